@@ -1,0 +1,36 @@
+# The two set-up commands: `make run` and `make test`. Both install what is missing first.
+.PHONY: all deps build build-x86_64 build-i686 test run clean
+
+JOBS ?= $(shell nproc)
+ROOT := $(CURDIR)
+
+all: build
+
+deps:
+	@tools/install-deps.sh
+
+build/x86_64/CMakeCache.txt: | deps
+	cmake -S . -B build/x86_64 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86_64.cmake \
+	    -DCMAKE_BUILD_TYPE=Release -DLUMENDOCK_TESTS=ON
+
+# The 32-bit build is the release; these machines cannot run it, so it is only built.
+build/i686/CMakeCache.txt: | deps
+	cmake -S . -B build/i686 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
+	    -DCMAKE_BUILD_TYPE=Release -DLUMENDOCK_TESTS=OFF
+
+build-x86_64: deps build/x86_64/CMakeCache.txt
+	cmake --build build/x86_64 -j $(JOBS)
+
+build-i686: deps build/i686/CMakeCache.txt
+	cmake --build build/i686 -j $(JOBS)
+
+build: build-x86_64 build-i686
+
+test: build
+	tools/with-display.sh ctest --test-dir build/x86_64 --output-on-failure -j $(JOBS) $(CTEST_ARGS)
+
+run: build-x86_64
+	tools/wine-exec.sh build/x86_64/Lumendock.exe
+
+clean:
+	rm -rf build

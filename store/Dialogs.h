@@ -1,0 +1,19 @@
+// The message boxes the stores need. The user interface provides the real one; tests record.
+#pragma once
+
+#include <string>
+
+namespace lumendock {
+
+enum class MessageKind { Warning, Error, Information, Confirmation };
+enum class MessageButtons { Ok, YesNo };
+enum class MessageResult { Ok, Yes, No };
+
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+    // Shows a modal box and returns the button that closed it.
+    virtual MessageResult Show(MessageKind kind, const std::wstring& text, MessageButtons buttons) = 0;
+};
+
+}  // namespace lumendock

@@ -1,0 +1,185 @@
+#include "store/Registry.h"
+
+#include <cstring>
+#include <vector>
+
+#include "base/Errors.h"
+#include "base/Text.h"
+
+namespace lumendock {
+
+namespace {
+
+[[noreturn]] void Fail(const wchar_t* pattern, std::wstring_view name) {
+    throw ERegistryException(FormatOne(pattern, name));
+}
+
+constexpr wchar_t kInvalidType[] = L"Invalid data type for '%s'";
+constexpr wchar_t kGetFailed[] = L"Failed to get data for '%s'";
+constexpr wchar_t kSetFailed[] = L"Failed to set data for '%s'";
+
+// Reads a whole value, whatever its size. False when it cannot be queried (missing, no key).
+bool QueryValue(HKEY key, const std::wstring& name, DWORD& type, std::vector<BYTE>& data) {
+    if (key == nullptr) {
+        return false;
+    }
+    DWORD cbData = 0;
+    if (RegQueryValueExW(key, name.c_str(), nullptr, &type, nullptr, &cbData) != ERROR_SUCCESS) {
+        return false;
+    }
+    // Another program may grow the value between the two calls; a few retries settle it.
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        // Never a null buffer, so that the API always copies and reports what it copied.
+        data.assign(static_cast<size_t>(cbData) + sizeof(wchar_t), 0);
+        DWORD cbGot = static_cast<DWORD>(data.size());
+        const LONG rc = RegQueryValueExW(key, name.c_str(), nullptr, &type, data.data(), &cbGot);
+        if (rc == ERROR_SUCCESS) {
+            data.resize(cbGot);
+            return true;
+        }
+        if (rc != ERROR_MORE_DATA) {
+            return false;
+        }
+        cbData = cbGot > cbData ? cbGot : cbData * 2;
+    }
+    return false;
+}
+
+bool DeleteTree(HKEY root, const std::wstring& relative) {
+    {
+        UniqueHKey key;
+        if (RegOpenKeyExW(root, relative.c_str(), 0, KEY_ALL_ACCESS, key.put()) != ERROR_SUCCESS) {
+            return false;
+        }
+        DWORD cSubKeys = 0;
+        DWORD cchMaxSubKey = 0;
+        if (RegQueryInfoKeyW(key.get(), nullptr, nullptr, nullptr, &cSubKeys, &cchMaxSubKey,
+                             nullptr, nullptr, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS) {
+            std::vector<wchar_t> subKey(static_cast<size_t>(cchMaxSubKey) + 1);
+            for (DWORD i = cSubKeys; i-- > 0;) {
+                DWORD cchSubKey = static_cast<DWORD>(subKey.size());
+                if (RegEnumKeyExW(key.get(), i, subKey.data(), &cchSubKey, nullptr, nullptr,
+                                  nullptr, nullptr) == ERROR_SUCCESS) {
+                    DeleteTree(root, relative + L'\\' + std::wstring(subKey.data(), cchSubKey));
+                }
+            }
+        }
+    }
+    return RegDeleteKeyW(root, relative.c_str()) == ERROR_SUCCESS;
+}
+
+}  // namespace
+
+std::wstring RelativeKeyPath(std::wstring_view path) {
+    if (!path.empty() && path.front() == L'\\') {
+        path.remove_prefix(1);
+    }
+    return std::wstring(path);
+}
+
+bool Registry::OpenKey(std::wstring_view path, bool canCreate) {
+    const std::wstring relative = RelativeKeyPath(path);
+    UniqueHKey key;
+    const LONG rc = canCreate ? RegCreateKeyExW(root_, relative.c_str(), 0, nullptr,
+                                                REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr,
+                                                key.put(), nullptr)
+                              : RegOpenKeyExW(root_, relative.c_str(), 0, KEY_ALL_ACCESS, key.put());
+    if (rc != ERROR_SUCCESS) {
+        return false;
+    }
+    current_ = std::move(key);
+    return true;
+}
+
+bool Registry::ValueExists(std::wstring_view name) const {
+    return CurrentKey() != nullptr &&
+           RegQueryValueExW(CurrentKey(), std::wstring(name).c_str(), nullptr, nullptr, nullptr,
+                            nullptr) == ERROR_SUCCESS;
+}
+
+RegDataType Registry::GetDataType(std::wstring_view name) const {
+    DWORD type = REG_NONE;
+    if (CurrentKey() == nullptr || RegQueryValueExW(CurrentKey(), std::wstring(name).c_str(), nullptr,
+                                                    &type, nullptr, nullptr) != ERROR_SUCCESS) {
+        return RegDataType::Unknown;
+    }
+    switch (type) {
+        case REG_SZ:
+            return RegDataType::String;
+        case REG_EXPAND_SZ:
+            return RegDataType::ExpandString;
+        case REG_DWORD:
+            return RegDataType::Integer;
+        case REG_BINARY:
+            return RegDataType::Binary;
+        default:
+            return RegDataType::Unknown;
+    }
+}
+
+int32_t Registry::ReadInteger(std::wstring_view name) const {
+    DWORD type = REG_NONE;
+    DWORD value = 0;
+    DWORD cbValue = sizeof value;
+    if (CurrentKey() == nullptr ||
+        RegQueryValueExW(CurrentKey(), std::wstring(name).c_str(), nullptr, &type,
+                         reinterpret_cast<BYTE*>(&value), &cbValue) != ERROR_SUCCESS) {
+        Fail(kGetFailed, name);
+    }
+    if (type != REG_DWORD) {
+        Fail(kInvalidType, name);
+    }
+    return static_cast<int32_t>(value);
+}
+
+std::wstring Registry::ReadString(std::wstring_view name) const {
+    DWORD type = REG_NONE;
+    std::vector<BYTE> data;
+    if (!QueryValue(CurrentKey(), std::wstring(name), type, data) || data.empty()) {
+        return {};
+    }
+    if (type != REG_SZ && type != REG_EXPAND_SZ) {
+        Fail(kInvalidType, name);
+    }
+    // An odd last byte is half a character: it is dropped, never read past.
+    std::wstring text(data.size() / sizeof(wchar_t), L'\0');
+    std::memcpy(text.data(), data.data(), text.size() * sizeof(wchar_t));
+    const size_t nul = text.find(L'\0');
+    if (nul != std::wstring::npos) {
+        text.resize(nul);
+    }
+    return text;
+}
+
+void Registry::WriteInteger(std::wstring_view name, int32_t value) {
+    const DWORD data = static_cast<DWORD>(value);
+    if (CurrentKey() == nullptr ||
+        RegSetValueExW(CurrentKey(), std::wstring(name).c_str(), 0, REG_DWORD,
+                       reinterpret_cast<const BYTE*>(&data), sizeof data) != ERROR_SUCCESS) {
+        Fail(kSetFailed, name);
+    }
+}
+
+void Registry::WriteString(std::wstring_view name, std::wstring_view text) {
+    const std::wstring data(text);
+    const size_t cbData = (data.size() + 1) * sizeof(wchar_t);
+    if (CurrentKey() == nullptr || cbData > MAXDWORD ||
+        RegSetValueExW(CurrentKey(), std::wstring(name).c_str(), 0, REG_SZ,
+                       reinterpret_cast<const BYTE*>(data.c_str()),
+                       static_cast<DWORD>(cbData)) != ERROR_SUCCESS) {
+        Fail(kSetFailed, name);
+    }
+}
+
+bool Registry::DeleteKey(std::wstring_view path) {
+    const std::wstring relative = RelativeKeyPath(path);
+    // An empty path names the root itself, which is never ours to delete.
+    return !relative.empty() && DeleteTree(root_, relative);
+}
+
+bool Registry::DeleteValue(std::wstring_view name) {
+    return CurrentKey() != nullptr &&
+           RegDeleteValueW(CurrentKey(), std::wstring(name).c_str()) == ERROR_SUCCESS;
+}
+
+}  // namespace lumendock

@@ -1,0 +1,64 @@
+// The one registry accessor the places stores share. It holds at most one open key, the current
+// key, and names keys by absolute paths from its root.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "base/Handle.h"
+
+namespace lumendock {
+
+using UniqueHKey = Owner<HKEY, &RegCloseKey>;
+
+enum class RegDataType { String, ExpandString, Integer, Binary, Unknown };
+
+class Registry {
+public:
+    explicit Registry(HKEY root = HKEY_CURRENT_USER) : root_(root) {}
+    Registry(const Registry&) = delete;
+    Registry& operator=(const Registry&) = delete;
+
+    HKEY RootKey() const { return root_; }
+    HKEY CurrentKey() const { return current_.get(); }
+
+    // Opens path (a leading backslash is optional: it is always taken from the root) with full
+    // access, creating every missing key along it when canCreate is set. On success it becomes
+    // the current key; on failure the current key stays as it was.
+    bool OpenKey(std::wstring_view path, bool canCreate);
+    void CloseKey() { current_.reset(); }
+
+    bool ValueExists(std::wstring_view name) const;
+    RegDataType GetDataType(std::wstring_view name) const;
+
+    // The signed number of a REG_DWORD value. Fewer than 4 bytes of data read as the bytes there,
+    // zero-extended. Throws ERegistryException when the value is missing, holds more than 4 bytes
+    // ("Failed to get data for '%s'") or is of another type ("Invalid data type for '%s'").
+    int32_t ReadInteger(std::wstring_view name) const;
+
+    // The text of a REG_SZ or REG_EXPAND_SZ value up to its first NUL, unexpanded. A missing value
+    // or one without data gives "". Data of any other type throws "Invalid data type for '%s'".
+    std::wstring ReadString(std::wstring_view name) const;
+
+    // Throw "Failed to set data for '%s'" when the write fails or no key is open.
+    void WriteInteger(std::wstring_view name, int32_t value);
+    void WriteString(std::wstring_view name, std::wstring_view text);
+
+    // Deletes path with everything below it, each key's subkeys from the last to the first. False,
+    // never throwing, when the key is absent or cannot be deleted. The current key stays open.
+    bool DeleteKey(std::wstring_view path);
+    // Deletes a value of the current key; false when it is missing or cannot be deleted.
+    bool DeleteValue(std::wstring_view name);
+
+private:
+    HKEY root_;
+    UniqueHKey current_;
+};
+
+// The path as the Win32 API wants it below the root: without its leading backslash.
+std::wstring RelativeKeyPath(std::wstring_view path);
+
+}  // namespace lumendock

@@ -1,0 +1,51 @@
+#include "store/WindowsPlaces.h"
+
+#include "base/Errors.h"
+#include "base/Handle.h"
+#include "store/Slot.h"
+
+namespace lumendock {
+
+WindowsPlace WindowsPlacesStore::ReadWin2KPlace(int slot) {
+    WindowsPlace place;
+    const std::wstring name = SlotName(slot, dialogs_);
+    if (!registry_.OpenKey(kPlacesBarKey, false)) {
+        return place;
+    }
+    auto close = scope_exit([this] { registry_.CloseKey(); });
+    if (registry_.GetDataType(name) == RegDataType::Integer) {
+        place.number = registry_.ReadInteger(name);
+    } else {
+        place.path = registry_.ReadString(name);
+    }
+    return place;
+}
+
+void WindowsPlacesStore::WriteWin2KPlace(int slot, int32_t number, const std::wstring& path) {
+    const std::wstring name = SlotName(slot, dialogs_);
+    auto close = scope_exit([this] { registry_.CloseKey(); });
+    try {
+        // Not tested on its own: when the key can be neither opened nor created, the write below
+        // fails and reports it. Closing first makes sure it then fails rather than lands in
+        // whatever key was open before.
+        registry_.CloseKey();
+        registry_.OpenKey(kPlacesBarKey, true);
+        if (!path.empty()) {
+            registry_.WriteString(name, path.back() == L'\\' ? path : path + L'\\');
+        } else {
+            registry_.WriteInteger(name, number);
+        }
+    } catch (const Exception& e) {
+        dialogs_.Show(MessageKind::Warning,
+                      L"You do not have permisions to edit the registry.\r\n" + e.Message(),
+                      MessageButtons::Ok);
+        throw;
+    }
+}
+
+void WindowsPlacesStore::DeleteRegKey(std::wstring_view keyPath) {
+    registry_.DeleteKey(keyPath);
+    registry_.CloseKey();
+}
+
+}  // namespace lumendock

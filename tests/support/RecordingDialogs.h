@@ -1,0 +1,30 @@
+// Stands in for the message boxes: records each one and answers from a script.
+#pragma once
+
+#include <deque>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "store/Dialogs.h"
+
+namespace lumendock::test {
+
+struct ShownMessage {
+    MessageKind kind;
+    std::wstring text;
+    MessageButtons buttons;
+    bool operator==(const ShownMessage&) const = default;
+};
+std::ostream& operator<<(std::ostream& os, const ShownMessage& message);
+
+class RecordingDialogs : public Dialogs {
+public:
+    MessageResult Show(MessageKind kind, const std::wstring& text, MessageButtons buttons) override;
+
+    std::vector<ShownMessage> shown;
+    // Answers for Yes/No boxes, taken in turn; No when the script has run out.
+    std::deque<MessageResult> answers;
+};
+
+}  // namespace lumendock::test
