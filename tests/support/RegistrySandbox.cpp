@@ -199,6 +199,11 @@ void RegistrySandbox::MakeUncreatable(std::wstring_view path) {
     ASSERT_NE(cut, std::wstring::npos) << "a key directly below the root cannot be blocked";
     const std::wstring parent = relative.substr(0, cut);
     ASSERT_FALSE(KeyExists(parent)) << "the parent must not exist yet";
+    // Only the parent is volatile, so that the rest of the tree can still be created around it.
+    const size_t cutParent = parent.rfind(L'\\');
+    if (cutParent != std::wstring::npos) {
+        CreateBelow(root_, parent.substr(0, cutParent));
+    }
     CreateBelow(root_, parent, REG_OPTION_VOLATILE);
 }
 
