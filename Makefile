@@ -27,7 +27,7 @@ build-i686: deps build/i686/CMakeCache.txt
 build: build-x86_64 build-i686
 
 test: build
-	tools/with-display.sh ctest --test-dir build/x86_64 --output-on-failure -j $(JOBS) $(CTEST_ARGS)
+	tools/with-display.sh ctest --test-dir build/x86_64 --output-on-failure --verbose -j $(JOBS) $(CTEST_ARGS)
 
 run: build-x86_64
 	tools/wine-exec.sh build/x86_64/Lumendock.exe
