@@ -281,3 +281,51 @@ TEST_F(RegistryTest, DeleteValue) {
 
 }  // namespace
 }  // namespace lumendock::test
+
+namespace lumendock::test {
+namespace {
+
+// The fixtures every registry test stands on: if one stopped working, tests would pass for the
+// wrong reason or write into the real hive.
+TEST(RegistrySandboxTest, RedirectsHkcuAndLeavesNothingBehind) {
+    std::wstring scratch;
+    {
+        RegistrySandbox sandbox;
+        scratch = sandbox.ScratchPath();
+        Registry registry;
+        ASSERT_TRUE(registry.OpenKey(L"\\Software\\Lumendock Sandbox Probe", true));
+        registry.WriteInteger(L"N", 1);
+        registry.CloseKey();
+        EXPECT_TRUE(sandbox.KeyExists(L"Software\\Lumendock Sandbox Probe"));
+    }
+    UniqueHKey key;
+    EXPECT_NE(RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Lumendock Sandbox Probe", 0, KEY_READ,
+                            key.put()),
+              ERROR_SUCCESS)
+        << "the write reached the real HKEY_CURRENT_USER";
+    EXPECT_NE(RegOpenKeyExW(HKEY_CURRENT_USER, scratch.c_str(), 0, KEY_READ, key.put()),
+              ERROR_SUCCESS)
+        << "the scratch key was left behind";
+}
+
+TEST(RegistrySandboxTest, FaultTricksHoldUnderWine) {
+    RegistrySandbox sandbox;
+    sandbox.MakeReadOnly(L"Software\\ReadOnly");
+    sandbox.MakeUncreatable(L"Software\\Volatile\\Blocked");
+    UniqueHKey key;
+    EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\ReadOnly", 0, KEY_READ, key.put()),
+              ERROR_SUCCESS);
+    EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\ReadOnly", 0, KEY_ALL_ACCESS, key.put()),
+              ERROR_ACCESS_DENIED);
+    EXPECT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Volatile\\Blocked", 0, nullptr,
+                              REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, key.put(), nullptr),
+              ERROR_CHILD_MUST_BE_VOLATILE);
+    EXPECT_TRUE(sandbox.KeyExists(L"Software\\Elsewhere") ||
+                RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Elsewhere", 0, nullptr,
+                                REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, key.put(),
+                                nullptr) == ERROR_SUCCESS)
+        << "only the blocked key's parent is volatile";
+}
+
+}  // namespace
+}  // namespace lumendock::test

@@ -187,6 +187,10 @@ RegistryTree RegistrySandbox::Snapshot() const {
     return tree;
 }
 
+std::wstring RegistrySandbox::ScratchPath() const {
+    return std::wstring(kScratchParent) + L'\\' + name_;
+}
+
 void RegistrySandbox::MakeReadOnly(std::wstring_view path) {
     CreateBelow(root_, path);
     SetDacl(root_, path, L"D:(A;;KR;;;WD)");

@@ -59,6 +59,8 @@ public:
     bool KeyExists(std::wstring_view path) const;
     std::optional<RegValue> Read(std::wstring_view path, std::wstring_view name) const;
     RegistryTree Snapshot() const;
+    // The scratch key's path below the real HKEY_CURRENT_USER.
+    std::wstring ScratchPath() const;
 
     // The key (created when absent) opens for reading but refuses full access.
     void MakeReadOnly(std::wstring_view path);
