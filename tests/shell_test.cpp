@@ -1,2 +1,654 @@
+// The shell services against Wine's real shell: special-folder icons, the system image lists, and
+// the browse-for-folder dialog driven in-process by a thread timer.
+#include <windows.h>
+
+#include <commctrl.h>
+#include <shellapi.h>
+#include <shlobj.h>
+
+#include <cstring>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
-TEST(Smoke, Runs) { SUCCEED(); }
+
+#include "base/Text.h"
+#include "shell/FolderPicker.h"
+#include "shell/ShellServices.h"
+
+namespace lumendock::shell {
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// Watching memory and handles at the shell's boundary
+
+// Every block of the shell's allocator that is alive, so that a test can tell which blocks an
+// operation left behind. Registered once for the whole program: COM does not revoke a spy while
+// blocks allocated under it are alive, and the shell keeps some for good.
+class AllocationSpy : public IMallocSpy {
+public:
+    static AllocationSpy& Instance() {
+        static AllocationSpy spy;
+        static const HRESULT hr = CoRegisterMallocSpy(&spy);
+        EXPECT_EQ(hr, S_OK) << "CoRegisterMallocSpy";
+        return spy;
+    }
+
+    std::set<void*> Live() {
+        std::lock_guard lock(mutex_);
+        return live_;
+    }
+    bool IsLive(void* block) {
+        std::lock_guard lock(mutex_);
+        return live_.count(block) != 0;
+    }
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
+        if (iid == IID_IUnknown || iid == IID_IMallocSpy) {
+            *object = static_cast<IMallocSpy*>(this);
+            return S_OK;
+        }
+        *object = nullptr;
+        return E_NOINTERFACE;
+    }
+    // Lives as long as the program.
+    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+    ULONG STDMETHODCALLTYPE Release() override { return 1; }
+
+    SIZE_T STDMETHODCALLTYPE PreAlloc(SIZE_T cbRequest) override { return cbRequest; }
+    void* STDMETHODCALLTYPE PostAlloc(void* actual) override {
+        std::lock_guard lock(mutex_);
+        if (actual != nullptr) {
+            live_.insert(actual);
+        }
+        return actual;
+    }
+    void* STDMETHODCALLTYPE PreFree(void* request, BOOL) override {
+        std::lock_guard lock(mutex_);
+        live_.erase(request);
+        return request;
+    }
+    void STDMETHODCALLTYPE PostFree(BOOL) override {}
+    SIZE_T STDMETHODCALLTYPE PreRealloc(void* request, SIZE_T cbRequest, void** newRequest,
+                                        BOOL) override {
+        std::lock_guard lock(mutex_);
+        live_.erase(request);
+        reallocating_ = request;
+        *newRequest = request;
+        return cbRequest;
+    }
+    void* STDMETHODCALLTYPE PostRealloc(void* actual, BOOL) override {
+        std::lock_guard lock(mutex_);
+        // A failed reallocation leaves the old block in place.
+        void* alive = actual != nullptr ? actual : reallocating_;
+        if (alive != nullptr) {
+            live_.insert(alive);
+        }
+        reallocating_ = nullptr;
+        return actual;
+    }
+    void* STDMETHODCALLTYPE PreGetSize(void* request, BOOL) override { return request; }
+    SIZE_T STDMETHODCALLTYPE PostGetSize(SIZE_T cbActual, BOOL) override { return cbActual; }
+    void* STDMETHODCALLTYPE PreDidAlloc(void* request, BOOL) override { return request; }
+    int STDMETHODCALLTYPE PostDidAlloc(void*, BOOL, int actual) override { return actual; }
+    void STDMETHODCALLTYPE PreHeapMinimize() override {}
+    void STDMETHODCALLTYPE PostHeapMinimize() override {}
+
+private:
+    AllocationSpy() = default;
+    std::mutex mutex_;
+    std::set<void*> live_;
+    void* reallocating_ = nullptr;
+};
+
+std::vector<void*> NewSince(const std::set<void*>& before, const std::set<void*>& after) {
+    std::vector<void*> added;
+    for (void* block : after) {
+        if (before.count(block) == 0) {
+            added.push_back(block);
+        }
+    }
+    return added;
+}
+
+// Points one entry of this program's import table elsewhere while it lives. The shell services
+// call the system through that table, so a test sees each call and what it handed back.
+class ImportPatch {
+public:
+    ImportPatch(const char* dll, const char* function, void* replacement) {
+        auto* base = reinterpret_cast<BYTE*>(GetModuleHandleW(nullptr));
+        const auto* dos = reinterpret_cast<IMAGE_DOS_HEADER*>(base);
+        const auto* nt = reinterpret_cast<IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
+        const IMAGE_DATA_DIRECTORY& imports =
+            nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+        for (auto* entry =
+                 reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress);
+             entry->Name != 0 && slot_ == nullptr; ++entry) {
+            if (lstrcmpiA(reinterpret_cast<const char*>(base + entry->Name), dll) != 0) {
+                continue;
+            }
+            auto* name = reinterpret_cast<IMAGE_THUNK_DATA*>(base + entry->OriginalFirstThunk);
+            auto* slot = reinterpret_cast<IMAGE_THUNK_DATA*>(base + entry->FirstThunk);
+            for (; name->u1.AddressOfData != 0; ++name, ++slot) {
+                if (IMAGE_SNAP_BY_ORDINAL(name->u1.Ordinal)) {
+                    continue;
+                }
+                const auto* byName =
+                    reinterpret_cast<IMAGE_IMPORT_BY_NAME*>(base + name->u1.AddressOfData);
+                if (std::strcmp(reinterpret_cast<const char*>(byName->Name), function) == 0) {
+                    slot_ = &slot->u1.Function;
+                    break;
+                }
+            }
+        }
+        if (slot_ != nullptr) {
+            original_ = Swap(replacement);
+        }
+    }
+    ~ImportPatch() {
+        if (slot_ != nullptr) {
+            Swap(original_);
+        }
+    }
+    ImportPatch(const ImportPatch&) = delete;
+    ImportPatch& operator=(const ImportPatch&) = delete;
+
+    explicit operator bool() const { return slot_ != nullptr; }
+    void* Original() const { return original_; }
+
+private:
+    void* Swap(void* target) {
+        DWORD oldProtection = 0;
+        VirtualProtect(slot_, sizeof *slot_, PAGE_READWRITE, &oldProtection);
+        void* previous = reinterpret_cast<void*>(*slot_);
+        *slot_ = reinterpret_cast<ULONG_PTR>(target);
+        VirtualProtect(slot_, sizeof *slot_, oldProtection, &oldProtection);
+        return previous;
+    }
+
+    decltype(IMAGE_THUNK_DATA::u1.Function)* slot_ = nullptr;
+    void* original_ = nullptr;
+};
+
+bool IconAlive(HICON icon) {
+    ICONINFO info{};
+    if (!GetIconInfo(icon, &info)) {
+        return false;
+    }
+    DeleteObject(info.hbmColor);
+    DeleteObject(info.hbmMask);
+    return true;
+}
+
+// Icons that SHGetFileInfoW handed to the program, each with whether it was alive on arrival.
+struct HandedIcon {
+    HICON icon;
+    bool aliveOnArrival;
+};
+using GetFileInfoFn = DWORD_PTR(WINAPI*)(LPCWSTR, DWORD, SHFILEINFOW*, UINT, UINT);
+GetFileInfoFn g_realGetFileInfo = nullptr;
+std::vector<HandedIcon> g_handedIcons;
+
+DWORD_PTR WINAPI RecordingGetFileInfo(LPCWSTR path, DWORD attributes, SHFILEINFOW* sfi, UINT cb,
+                                      UINT flags) {
+    const DWORD_PTR result = g_realGetFileInfo(path, attributes, sfi, cb, flags);
+    if ((flags & SHGFI_ICON) != 0 && sfi != nullptr && sfi->hIcon != nullptr) {
+        g_handedIcons.push_back({sfi->hIcon, IconAlive(sfi->hIcon)});
+    }
+    return result;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Special folders and their icons
+
+struct FolderCase {
+    int csidl;
+    const char* name;
+};
+// Folders Wine's shell locates in a fresh prefix; they show in the places bar by default.
+constexpr FolderCase kLocatedFolders[] = {
+    {CSIDL_DESKTOP, "Desktop"},
+    {CSIDL_PERSONAL, "My Documents"},
+    {CSIDL_DRIVES, "My Computer"},
+};
+// Numbers the shell has no folder for.
+constexpr FolderCase kUnlocatableFolders[] = {
+    {0x7F, "0x7F, beyond the last folder"},
+    {0x3F, "0x3F, a gap in the numbering"},
+    {-1, "-1"},
+};
+
+TEST(SpecialFolderIconIndex, LocatedFolderHasItsOwnIconInTheSmallSystemList) {
+    std::set<int> indexes;
+    for (const FolderCase& folder : kLocatedFolders) {
+        SCOPED_TRACE(folder.name);
+        ASSERT_TRUE(SpecialFolderLocation(nullptr, folder.csidl)) << "the shell should locate it";
+        const int index = SpecialFolderIconIndex(nullptr, folder.csidl);
+        EXPECT_GE(index, 0);
+        indexes.insert(index);
+        // Asked for afterwards: the list grows as icons are first asked for.
+        const HIMAGELIST smallIcons = GetSystemImageLists(L"").smallIcons;
+        ASSERT_NE(smallIcons, nullptr);
+        EXPECT_LT(index, ImageList_GetImageCount(smallIcons));
+    }
+    // Each of these folders has its own picture; one index for all would mean none was looked up.
+    EXPECT_EQ(indexes.size(), std::size(kLocatedFolders));
+}
+
+TEST(SpecialFolderIconIndex, UnlocatableFolderGivesMinusOne) {
+    for (const FolderCase& folder : kUnlocatableFolders) {
+        SCOPED_TRACE(folder.name);
+        EXPECT_FALSE(SpecialFolderLocation(nullptr, folder.csidl));
+        EXPECT_EQ(SpecialFolderIconIndex(nullptr, folder.csidl), -1);
+    }
+}
+
+TEST(SpecialFolderLocation, ListIsFreedThroughTheShellAllocatorWithItsOwner) {
+    AllocationSpy& spy = AllocationSpy::Instance();
+    for (const FolderCase& folder : kLocatedFolders) {
+        SCOPED_TRACE(folder.name);
+        void* block = nullptr;
+        {
+            const UniqueItemIdList pidl = SpecialFolderLocation(nullptr, folder.csidl);
+            ASSERT_TRUE(pidl);
+            block = pidl.get();
+            ASSERT_TRUE(spy.IsLive(block)) << "the list should come from the shell allocator";
+        }
+        EXPECT_FALSE(spy.IsLive(block)) << "the owner should have freed the list";
+    }
+}
+
+TEST(SpecialFolderIconIndex, LeavesNoItemIdListBehind) {
+    AllocationSpy& spy = AllocationSpy::Instance();
+    for (const FolderCase& folder : kLocatedFolders) {
+        SCOPED_TRACE(folder.name);
+        // The first look-up may fill the shell's caches for good.
+        SpecialFolderIconIndex(nullptr, folder.csidl);
+        const std::set<void*> before = spy.Live();
+        ASSERT_GE(SpecialFolderIconIndex(nullptr, folder.csidl), 0);
+        EXPECT_EQ(NewSince(before, spy.Live()).size(), 0u) << "blocks left behind";
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// System image lists
+
+TEST(GetSystemImageLists, GivesTheShellsSmallAndLargeLists) {
+    const SystemImageLists first = GetSystemImageLists(L"");
+    // The shell hands out the same lists every time; a second call would find destroyed ones if
+    // the first had destroyed them.
+    for (int call = 1; call <= 3; ++call) {
+        SCOPED_TRACE("call " + std::to_string(call));
+        const SystemImageLists lists = GetSystemImageLists(L"");
+        ASSERT_NE(lists.smallIcons, nullptr);
+        ASSERT_NE(lists.largeIcons, nullptr);
+        EXPECT_EQ(lists.smallIcons, first.smallIcons);
+        EXPECT_EQ(lists.largeIcons, first.largeIcons);
+        int cx = 0;
+        int cy = 0;
+        ASSERT_TRUE(ImageList_GetIconSize(lists.smallIcons, &cx, &cy));
+        EXPECT_EQ(cx, 16) << "small list";
+        EXPECT_EQ(cy, 16) << "small list";
+        ASSERT_TRUE(ImageList_GetIconSize(lists.largeIcons, &cx, &cy));
+        EXPECT_EQ(cx, 32) << "large list";
+        EXPECT_EQ(cy, 32) << "large list";
+    }
+}
+
+TEST(GetSystemImageLists, DestroysTheIconTheShellHandsOver) {
+    // Wine's GetGuiResources reports no counts, so the shell's calls are watched instead.
+    ImportPatch patch("shell32.dll", "SHGetFileInfoW",
+                      reinterpret_cast<void*>(&RecordingGetFileInfo));
+    ASSERT_TRUE(patch) << "SHGetFileInfoW not in the import table";
+    g_realGetFileInfo = reinterpret_cast<GetFileInfoFn>(patch.Original());
+    g_handedIcons.clear();
+
+    for (int call = 1; call <= 3; ++call) {
+        GetSystemImageLists(L"");
+    }
+
+    ASSERT_EQ(g_handedIcons.size(), 3u) << "one icon per call was expected from the shell";
+    for (size_t i = 0; i < g_handedIcons.size(); ++i) {
+        SCOPED_TRACE("icon of call " + std::to_string(i + 1));
+        EXPECT_TRUE(g_handedIcons[i].aliveOnArrival) << "the probe cannot see a live icon";
+        EXPECT_FALSE(IconAlive(g_handedIcons[i].icon)) << "leaked";
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The browse-for-folder dialog
+
+UINT CurrentErrorMode() {
+    using GetErrorModeFn = UINT(WINAPI*)();
+    static const auto getErrorMode = reinterpret_cast<GetErrorModeFn>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "GetErrorMode")));
+    if (getErrorMode != nullptr) {
+        return getErrorMode();
+    }
+    const UINT mode = SetErrorMode(0);
+    SetErrorMode(mode);
+    return mode;
+}
+
+std::wstring WindowsFolder() {
+    wchar_t path[MAX_PATH] = {};
+    GetWindowsDirectoryW(path, MAX_PATH);
+    return path;
+}
+
+std::wstring Canonical(std::wstring path) {
+    if (path.size() > 3 && path.back() == L'\\') {
+        path.pop_back();
+    }
+    CharUpperBuffW(path.data(), static_cast<DWORD>(path.size()));
+    return path;
+}
+
+std::wstring ClassOf(HWND window) {
+    wchar_t name[64] = {};
+    GetClassNameW(window, name, 64);
+    return name;
+}
+
+std::wstring TextOf(HWND window) {
+    wchar_t text[256] = {};
+    GetWindowTextW(window, text, 256);
+    return text;
+}
+
+HWND FindBrowseDialog() {
+    HWND found = nullptr;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND window, LPARAM param) -> BOOL {
+            if (IsWindowVisible(window) && ClassOf(window) == L"#32770") {
+                *reinterpret_cast<HWND*>(param) = window;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+bool ShowsText(HWND dialog, const std::wstring& text) {
+    struct Search {
+        const std::wstring* text;
+        bool found;
+    } search{&text, false};
+    EnumChildWindows(
+        dialog,
+        [](HWND child, LPARAM param) -> BOOL {
+            auto& s = *reinterpret_cast<Search*>(param);
+            s.found = TextOf(child) == *s.text;
+            return !s.found;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+std::wstring DesktopFolder() {
+    wchar_t path[MAX_PATH] = {};
+    SHGetSpecialFolderPathW(nullptr, path, CSIDL_DESKTOPDIRECTORY, FALSE);
+    return path;
+}
+
+enum class Answer { Cancel, Confirm, ConfirmMyComputer };
+
+// What the timer saw of the dialog while it showed.
+struct DialogWatch {
+    Answer answer = Answer::Cancel;
+    std::vector<HWND> windows;
+    std::wstring title;
+    ULONGLONG deadline = 0;
+
+    HWND dialog = nullptr;
+    HWND dialogOwner = nullptr;
+    bool titleShown = false;
+    UINT errorMode = 0;
+    std::vector<bool> enabled;  // per window, in the order of windows
+    bool forcedClosed = false;
+};
+DialogWatch* g_watch = nullptr;
+
+// Runs inside the dialog's modal loop, which dispatches the thread timer's messages.
+void CALLBACK WatchDialog(HWND, UINT, UINT_PTR, DWORD) {
+    DialogWatch& watch = *g_watch;
+    const HWND dialog = FindBrowseDialog();
+    if (dialog == nullptr) {
+        return;
+    }
+    if (GetTickCount64() > watch.deadline) {
+        // It would not close: end it rather than hang the test run.
+        watch.forcedClosed = true;
+        EndDialog(dialog, IDCANCEL);
+        return;
+    }
+    if (watch.dialog != nullptr) {
+        return;  // answered already
+    }
+    watch.dialog = dialog;
+    watch.dialogOwner = GetWindow(dialog, GW_OWNER);
+    watch.titleShown = ShowsText(dialog, watch.title);
+    watch.errorMode = CurrentErrorMode();
+    for (const HWND window : watch.windows) {
+        watch.enabled.push_back(IsWindowEnabled(window) != FALSE);
+    }
+    UniqueItemIdList drives;
+    switch (watch.answer) {
+        case Answer::Cancel:
+            PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+            break;
+        case Answer::ConfirmMyComputer:
+            // The user moves to an item that has no file-system path.
+            drives = SpecialFolderLocation(nullptr, CSIDL_DRIVES);
+            SendMessageW(dialog, BFFM_SETSELECTIONW, FALSE, reinterpret_cast<LPARAM>(drives.get()));
+            [[fallthrough]];
+        case Answer::Confirm:
+            PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+            break;
+    }
+}
+
+// One Pick on the real dialog, answered by the timer, with what it left behind in the shell's
+// allocator.
+struct PickRun {
+    bool picked = false;
+    std::wstring path;
+    DialogWatch watch;
+    std::vector<void*> leftBehind;
+};
+constexpr wchar_t kUntouched[] = L"untouched";
+constexpr wchar_t kTitle[] = L"Choose a folder for the places bar";
+
+PickRun RunPick(HWND owner, const std::wstring& initialFolder, Answer answer,
+                const std::vector<HWND>& windows) {
+    PickRun run;
+    run.path = kUntouched;
+    run.watch.answer = answer;
+    run.watch.windows = windows;
+    run.watch.title = kTitle;
+    run.watch.deadline = GetTickCount64() + 15000;
+    g_watch = &run.watch;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 100, &WatchDialog);
+    EXPECT_NE(timer, 0u) << "SetTimer";
+    AllocationSpy& spy = AllocationSpy::Instance();
+    const std::set<void*> before = spy.Live();
+    run.picked = ShellFolderPicker().Pick(owner, kTitle, initialFolder, run.path);
+    run.leftBehind = NewSince(before, spy.Live());
+    KillTimer(nullptr, timer);
+    g_watch = nullptr;
+    return run;
+}
+
+// The thread's top-level windows around the picker: how each is before Pick, and how it must be
+// while the dialog shows.
+struct WindowCase {
+    const char* name;
+    bool visible;
+    bool enabledBefore;
+    bool enabledWhileShown;
+};
+constexpr WindowCase kWindows[] = {
+    {"owner", true, true, false},
+    {"second window", true, true, false},
+    // Already disabled: must stay so afterwards, not be enabled with the others.
+    {"disabled window", true, false, false},
+    // Not visible: left alone.
+    {"hidden window", false, true, true},
+};
+constexpr size_t kOwner = 0;
+
+enum class Initial { Windows, Missing, Empty };
+enum class Expect { WindowsFolder, DesktopFolder, NoChoice };
+
+struct PickCase {
+    const char* name;
+    Initial initial;
+    bool withOwner;
+    Answer answer;
+    Expect expect;
+};
+
+std::ostream& operator<<(std::ostream& os, const PickCase& c) { return os << c.name; }
+
+const PickCase kPickCases[] = {
+    {"CancelKeepsPath", Initial::Windows, true, Answer::Cancel, Expect::NoChoice},
+    {"ConfirmGivesPreselectedFolder", Initial::Windows, true, Answer::Confirm,
+     Expect::WindowsFolder},
+    {"WithoutOwnerStillDisablesWindows", Initial::Windows, false, Answer::Confirm,
+     Expect::WindowsFolder},
+    // The dialog's OK takes any item; one without a path must not come back as an empty choice.
+    {"ItemWithoutPathIsNoChoice", Initial::Windows, true, Answer::ConfirmMyComputer,
+     Expect::NoChoice},
+    // Without an initial folder the dialog keeps its own first item, the desktop. (Asked to
+    // select "", Wine's dialog is left on an item without a path.)
+    {"EmptyInitialFolderKeepsDialogsDefault", Initial::Empty, true, Answer::Confirm,
+     Expect::DesktopFolder},
+    {"MissingInitialFolderKeepsDialogsDefault", Initial::Missing, true, Answer::Confirm,
+     Expect::DesktopFolder},
+};
+
+// Distinct from the picker's own mode, so that both that and the restored one can be told apart.
+constexpr UINT kModeBefore = SEM_NOOPENFILEERRORBOX;
+
+class FolderPickerTest : public ::testing::TestWithParam<PickCase> {
+protected:
+    // Created once: under Wine on the virtual display, destroying a visible top-level window
+    // takes two seconds.
+    static void SetUpTestSuite() {
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = DefWindowProcW;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.lpszClassName = kClass;
+        RegisterClassW(&wc);
+        int y = 40;
+        for (const WindowCase& w : kWindows) {
+            const HWND window =
+                CreateWindowExW(0, kClass, WideFromUtf8(w.name).c_str(), WS_OVERLAPPEDWINDOW, 40, y,
+                                300, 120, nullptr, nullptr, wc.hInstance, nullptr);
+            y += 140;
+            windows_.push_back(window);
+            if (window != nullptr && w.visible) {
+                ShowWindow(window, SW_SHOW);
+            }
+        }
+        // The dialog's first showing fills the shell's caches for good.
+        RunPick(nullptr, WindowsFolder(), Answer::Cancel, {});
+    }
+
+    static void TearDownTestSuite() {
+        for (const HWND window : windows_) {
+            DestroyWindow(window);
+        }
+        windows_.clear();
+        UnregisterClassW(kClass, GetModuleHandleW(nullptr));
+    }
+
+    void SetUp() override {
+        for (size_t i = 0; i < windows_.size(); ++i) {
+            ASSERT_NE(windows_[i], nullptr) << kWindows[i].name;
+            EnableWindow(windows_[i], kWindows[i].enabledBefore);
+        }
+        oldErrorMode_ = SetErrorMode(kModeBefore);
+    }
+
+    void TearDown() override { SetErrorMode(oldErrorMode_); }
+
+    static std::wstring InitialFolder(Initial initial) {
+        switch (initial) {
+            case Initial::Windows:
+                return WindowsFolder();
+            case Initial::Missing:
+                return WindowsFolder() + L"\\no such folder";
+            case Initial::Empty:
+                break;
+        }
+        return L"";
+    }
+
+    static constexpr wchar_t kClass[] = L"LumendockPickerTestWindow";
+    static inline std::vector<HWND> windows_;
+    UINT oldErrorMode_ = 0;
+};
+
+TEST_P(FolderPickerTest, ShowsModallyAndGivesTheChosenFolder) {
+    const PickCase& c = GetParam();
+    const HWND owner = c.withOwner ? windows_[kOwner] : nullptr;
+    const PickRun run = RunPick(owner, InitialFolder(c.initial), c.answer, windows_);
+    const DialogWatch& watch = run.watch;
+
+    ASSERT_NE(watch.dialog, nullptr) << "the browse dialog never showed";
+    EXPECT_FALSE(watch.forcedClosed) << "the dialog ignored the answer and had to be ended";
+    EXPECT_EQ(watch.dialogOwner, owner) << "the dialog's owner";
+    EXPECT_TRUE(watch.titleShown) << "the title is not in the dialog";
+    EXPECT_NE(watch.errorMode & SEM_FAILCRITICALERRORS, 0u)
+        << "critical-error boxes not suppressed while the dialog shows; mode " << watch.errorMode;
+    ASSERT_EQ(watch.enabled.size(), windows_.size());
+    for (size_t i = 0; i < windows_.size(); ++i) {
+        SCOPED_TRACE(kWindows[i].name);
+        EXPECT_EQ(watch.enabled[i], kWindows[i].enabledWhileShown) << "while the dialog shows";
+        EXPECT_EQ(IsWindowEnabled(windows_[i]) != FALSE, kWindows[i].enabledBefore)
+            << "after the dialog";
+    }
+    EXPECT_EQ(CurrentErrorMode(), kModeBefore) << "error mode after the dialog";
+    EXPECT_EQ(run.leftBehind.size(), 0u) << "blocks of the shell allocator not freed";
+
+    switch (c.expect) {
+        case Expect::WindowsFolder:
+        case Expect::DesktopFolder: {
+            const std::wstring expected =
+                c.expect == Expect::WindowsFolder ? WindowsFolder() : DesktopFolder();
+            EXPECT_TRUE(run.picked);
+            EXPECT_EQ(Canonical(run.path), Canonical(expected))
+                << Utf8FromWide(run.path) << " instead of " << Utf8FromWide(expected);
+            break;
+        }
+        case Expect::NoChoice:
+            EXPECT_FALSE(run.picked);
+            EXPECT_EQ(run.path, kUntouched) << Utf8FromWide(run.path);
+            break;
+    }
+}
+
+HRESULT WINAPI NoShellAllocator(IMalloc** malloc) {
+    *malloc = nullptr;
+    return E_OUTOFMEMORY;
+}
+
+TEST(FolderPicker, WithoutTheShellAllocatorShowsNothing) {
+    ImportPatch patch("shell32.dll", "SHGetMalloc", reinterpret_cast<void*>(&NoShellAllocator));
+    ASSERT_TRUE(patch) << "SHGetMalloc not in the import table";
+    const PickRun run = RunPick(nullptr, WindowsFolder(), Answer::Cancel, {});
+    EXPECT_EQ(run.watch.dialog, nullptr) << "the dialog showed";
+    EXPECT_FALSE(run.picked);
+    EXPECT_EQ(run.path, kUntouched) << Utf8FromWide(run.path);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FolderPickerTest, ::testing::ValuesIn(kPickCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace lumendock::shell
