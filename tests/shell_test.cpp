@@ -536,8 +536,7 @@ constexpr UINT kModeBefore = SEM_NOOPENFILEERRORBOX;
 
 class FolderPickerTest : public ::testing::TestWithParam<PickCase> {
 protected:
-    // Created once: under Wine on the virtual display, destroying a visible top-level window
-    // takes two seconds.
+    // The windows are shared by every case; each case sets their enabled states afresh.
     static void SetUpTestSuite() {
         WNDCLASSW wc{};
         wc.lpfnWndProc = DefWindowProcW;

@@ -12,14 +12,18 @@ wine_prefix_ready() {
     mkdir -p "$(dirname "$WINEPREFIX")"
     (
         flock 9
-        if [ ! -f "$WINEPREFIX/.lumendock-ready" ]; then
+        if [ ! -f "$WINEPREFIX/.lumendock-prefix-v2" ]; then
             rm -rf "$WINEPREFIX"
             wineboot -i >/dev/null 2>&1 || true
             # A crashing test must end with a backtrace on the console, not wait for someone to
             # close Wine's crash dialog.
             wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
+            # Wine draws the window frames itself. Left to a window manager, which the virtual
+            # display does not have, every visible window would take two seconds to destroy while
+            # Wine waits for an answer that never comes.
+            wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
             wineserver -w
-            touch "$WINEPREFIX/.lumendock-ready"
+            touch "$WINEPREFIX/.lumendock-prefix-v2"
         fi
     ) 9>"$WINEPREFIX.lock"
 }
