@@ -17,9 +17,13 @@
 #include "base/Text.h"
 #include "shell/FolderPicker.h"
 #include "shell/ShellServices.h"
+#include "support/ModalDialog.h"
 
 namespace lumendock::shell {
 namespace {
+
+using test::AnswerModalDialog;
+using test::ShowsText;
 
 // ---------------------------------------------------------------------------------------------
 // Watching memory and handles at the shell's boundary
@@ -346,49 +350,6 @@ std::wstring Canonical(std::wstring path) {
     return path;
 }
 
-std::wstring ClassOf(HWND window) {
-    wchar_t name[64] = {};
-    GetClassNameW(window, name, 64);
-    return name;
-}
-
-std::wstring TextOf(HWND window) {
-    wchar_t text[256] = {};
-    GetWindowTextW(window, text, 256);
-    return text;
-}
-
-HWND FindBrowseDialog() {
-    HWND found = nullptr;
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND window, LPARAM param) -> BOOL {
-            if (IsWindowVisible(window) && ClassOf(window) == L"#32770") {
-                *reinterpret_cast<HWND*>(param) = window;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&found));
-    return found;
-}
-
-bool ShowsText(HWND dialog, const std::wstring& text) {
-    struct Search {
-        const std::wstring* text;
-        bool found;
-    } search{&text, false};
-    EnumChildWindows(
-        dialog,
-        [](HWND child, LPARAM param) -> BOOL {
-            auto& s = *reinterpret_cast<Search*>(param);
-            s.found = TextOf(child) == *s.text;
-            return !s.found;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.found;
-}
-
 std::wstring DesktopFolder() {
     wchar_t path[MAX_PATH] = {};
     SHGetSpecialFolderPathW(nullptr, path, CSIDL_DESKTOPDIRECTORY, FALSE);
@@ -397,60 +358,15 @@ std::wstring DesktopFolder() {
 
 enum class Answer { Cancel, Confirm, ConfirmMyComputer };
 
-// What the timer saw of the dialog while it showed.
+// What was seen of the dialog while it showed.
 struct DialogWatch {
-    Answer answer = Answer::Cancel;
-    std::vector<HWND> windows;
-    std::wstring title;
-    ULONGLONG deadline = 0;
-
     HWND dialog = nullptr;
     HWND dialogOwner = nullptr;
     bool titleShown = false;
     UINT errorMode = 0;
-    std::vector<bool> enabled;  // per window, in the order of windows
-    bool forcedClosed = false;
+    std::vector<bool> enabled;  // per window, in the order of the windows passed
+    bool closedByAnswer = false;
 };
-DialogWatch* g_watch = nullptr;
-
-// Runs inside the dialog's modal loop, which dispatches the thread timer's messages.
-void CALLBACK WatchDialog(HWND, UINT, UINT_PTR, DWORD) {
-    DialogWatch& watch = *g_watch;
-    const HWND dialog = FindBrowseDialog();
-    if (dialog == nullptr) {
-        return;
-    }
-    if (GetTickCount64() > watch.deadline) {
-        // It would not close: end it rather than hang the test run.
-        watch.forcedClosed = true;
-        EndDialog(dialog, IDCANCEL);
-        return;
-    }
-    if (watch.dialog != nullptr) {
-        return;  // answered already
-    }
-    watch.dialog = dialog;
-    watch.dialogOwner = GetWindow(dialog, GW_OWNER);
-    watch.titleShown = ShowsText(dialog, watch.title);
-    watch.errorMode = CurrentErrorMode();
-    for (const HWND window : watch.windows) {
-        watch.enabled.push_back(IsWindowEnabled(window) != FALSE);
-    }
-    UniqueItemIdList drives;
-    switch (watch.answer) {
-        case Answer::Cancel:
-            PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
-            break;
-        case Answer::ConfirmMyComputer:
-            // The user moves to an item that has no file-system path.
-            drives = SpecialFolderLocation(nullptr, CSIDL_DRIVES);
-            SendMessageW(dialog, BFFM_SETSELECTIONW, FALSE, reinterpret_cast<LPARAM>(drives.get()));
-            [[fallthrough]];
-        case Answer::Confirm:
-            PostMessageW(dialog, WM_COMMAND, IDOK, 0);
-            break;
-    }
-}
 
 // One Pick on the real dialog, answered by the timer, with what it left behind in the shell's
 // allocator.
@@ -467,19 +383,36 @@ PickRun RunPick(HWND owner, const std::wstring& initialFolder, Answer answer,
                 const std::vector<HWND>& windows) {
     PickRun run;
     run.path = kUntouched;
-    run.watch.answer = answer;
-    run.watch.windows = windows;
-    run.watch.title = kTitle;
-    run.watch.deadline = GetTickCount64() + 15000;
-    g_watch = &run.watch;
-    const UINT_PTR timer = SetTimer(nullptr, 0, 100, &WatchDialog);
-    EXPECT_NE(timer, 0u) << "SetTimer";
+    DialogWatch& watch = run.watch;
     AllocationSpy& spy = AllocationSpy::Instance();
     const std::set<void*> before = spy.Live();
-    run.picked = ShellFolderPicker().Pick(owner, kTitle, initialFolder, run.path);
+    watch.closedByAnswer = AnswerModalDialog(
+        [&] { run.picked = ShellFolderPicker().Pick(owner, kTitle, initialFolder, run.path); },
+        [&](HWND dialog) {
+            watch.dialog = dialog;
+            watch.dialogOwner = GetWindow(dialog, GW_OWNER);
+            watch.titleShown = ShowsText(dialog, kTitle);
+            watch.errorMode = CurrentErrorMode();
+            for (const HWND window : windows) {
+                watch.enabled.push_back(IsWindowEnabled(window) != FALSE);
+            }
+            UniqueItemIdList drives;
+            switch (answer) {
+                case Answer::Cancel:
+                    PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+                    break;
+                case Answer::ConfirmMyComputer:
+                    // The user moves to an item that has no file-system path.
+                    drives = SpecialFolderLocation(nullptr, CSIDL_DRIVES);
+                    SendMessageW(dialog, BFFM_SETSELECTIONW, FALSE,
+                                 reinterpret_cast<LPARAM>(drives.get()));
+                    [[fallthrough]];
+                case Answer::Confirm:
+                    PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+                    break;
+            }
+        });
     run.leftBehind = NewSince(before, spy.Live());
-    KillTimer(nullptr, timer);
-    g_watch = nullptr;
     return run;
 }
 
@@ -600,7 +533,7 @@ TEST_P(FolderPickerTest, ShowsModallyAndGivesTheChosenFolder) {
     const DialogWatch& watch = run.watch;
 
     ASSERT_NE(watch.dialog, nullptr) << "the browse dialog never showed";
-    EXPECT_FALSE(watch.forcedClosed) << "the dialog ignored the answer and had to be ended";
+    EXPECT_TRUE(watch.closedByAnswer) << "the dialog ignored the answer and had to be ended";
     EXPECT_EQ(watch.dialogOwner, owner) << "the dialog's owner";
     EXPECT_TRUE(watch.titleShown) << "the title is not in the dialog";
     EXPECT_NE(watch.errorMode & SEM_FAILCRITICALERRORS, 0u)
