@@ -11,7 +11,8 @@ std::string Utf8FromWide(std::wstring_view text) {
         return {};
     }
     const int cchText = static_cast<int>(text.size());
-    const int cbOut = WideCharToMultiByte(CP_UTF8, 0, text.data(), cchText, nullptr, 0, nullptr, nullptr);
+    const int cbOut =
+        WideCharToMultiByte(CP_UTF8, 0, text.data(), cchText, nullptr, 0, nullptr, nullptr);
     std::string out(static_cast<size_t>(cbOut), '\0');
     WideCharToMultiByte(CP_UTF8, 0, text.data(), cchText, out.data(), cbOut, nullptr, nullptr);
     return out;

@@ -13,7 +13,8 @@ class Dialogs {
 public:
     virtual ~Dialogs() = default;
     // Shows a modal box and returns the button that closed it.
-    virtual MessageResult Show(MessageKind kind, const std::wstring& text, MessageButtons buttons) = 0;
+    virtual MessageResult Show(MessageKind kind, const std::wstring& text,
+                               MessageButtons buttons) = 0;
 };
 
 }  // namespace lumendock

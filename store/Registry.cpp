@@ -54,7 +54,8 @@ bool DeleteTree(HKEY root, const std::wstring& relative) {
         DWORD cSubKeys = 0;
         DWORD cchMaxSubKey = 0;
         if (RegQueryInfoKeyW(key.get(), nullptr, nullptr, nullptr, &cSubKeys, &cchMaxSubKey,
-                             nullptr, nullptr, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS) {
+                             nullptr, nullptr, nullptr, nullptr, nullptr,
+                             nullptr) == ERROR_SUCCESS) {
             std::vector<wchar_t> subKey(static_cast<size_t>(cchMaxSubKey) + 1);
             for (DWORD i = cSubKeys; i-- > 0;) {
                 DWORD cchSubKey = static_cast<DWORD>(subKey.size());
@@ -80,10 +81,10 @@ std::wstring RelativeKeyPath(std::wstring_view path) {
 bool Registry::OpenKey(std::wstring_view path, bool canCreate) {
     const std::wstring relative = RelativeKeyPath(path);
     UniqueHKey key;
-    const LONG rc = canCreate ? RegCreateKeyExW(root_, relative.c_str(), 0, nullptr,
-                                                REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr,
-                                                key.put(), nullptr)
-                              : RegOpenKeyExW(root_, relative.c_str(), 0, KEY_ALL_ACCESS, key.put());
+    const LONG rc =
+        canCreate ? RegCreateKeyExW(root_, relative.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                                    KEY_ALL_ACCESS, nullptr, key.put(), nullptr)
+                  : RegOpenKeyExW(root_, relative.c_str(), 0, KEY_ALL_ACCESS, key.put());
     if (rc != ERROR_SUCCESS) {
         return false;
     }
@@ -99,8 +100,9 @@ bool Registry::ValueExists(std::wstring_view name) const {
 
 RegDataType Registry::GetDataType(std::wstring_view name) const {
     DWORD type = REG_NONE;
-    if (CurrentKey() == nullptr || RegQueryValueExW(CurrentKey(), std::wstring(name).c_str(), nullptr,
-                                                    &type, nullptr, nullptr) != ERROR_SUCCESS) {
+    if (CurrentKey() == nullptr ||
+        RegQueryValueExW(CurrentKey(), std::wstring(name).c_str(), nullptr, &type, nullptr,
+                         nullptr) != ERROR_SUCCESS) {
         return RegDataType::Unknown;
     }
     switch (type) {

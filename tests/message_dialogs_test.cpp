@@ -44,16 +44,16 @@ TEST_P(MessageDialogsTest, ShowsCaptionTextAndButtonsAndReportsTheAnswer) {
     bool yes = false, no = false, ok = false;
     MessageResult result{};
 
-    const bool answered = AnswerModalDialog(
-        [&] { result = MessageDialogs().Show(c.kind, text, c.buttons); },
-        [&](HWND box) {
-            caption = WindowText(box);
-            textShown = ShowsText(box, text);
-            yes = GetDlgItem(box, IDYES) != nullptr;
-            no = GetDlgItem(box, IDNO) != nullptr;
-            ok = GetDlgItem(box, IDOK) != nullptr;
-            PostMessageW(box, WM_COMMAND, c.press, 0);
-        });
+    const bool answered =
+        AnswerModalDialog([&] { result = MessageDialogs().Show(c.kind, text, c.buttons); },
+                          [&](HWND box) {
+                              caption = WindowText(box);
+                              textShown = ShowsText(box, text);
+                              yes = GetDlgItem(box, IDYES) != nullptr;
+                              no = GetDlgItem(box, IDNO) != nullptr;
+                              ok = GetDlgItem(box, IDOK) != nullptr;
+                              PostMessageW(box, WM_COMMAND, c.press, 0);
+                          });
 
     ASSERT_TRUE(answered) << "the box never showed or ignored the answer";
     EXPECT_EQ(Utf8FromWide(caption), Utf8FromWide(c.caption));

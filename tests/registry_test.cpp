@@ -53,7 +53,9 @@ std::string Describe(const Outcome<std::wstring>& outcome) {
     return out.str();
 }
 
-Bytes Raw(std::initializer_list<BYTE> bytes) { return Bytes(bytes); }
+Bytes Raw(std::initializer_list<BYTE> bytes) {
+    return Bytes(bytes);
+}
 
 constexpr wchar_t kKey[] = L"\\Software\\Lumendock Test";
 const Thrown kInvalid{L"Invalid data type for 'V'"};
@@ -113,8 +115,9 @@ const ReadCase kReadCases[] = {
      kGetFailed, L"abc"},
     {"REG_SZ stops at the first NUL", RegValue{REG_SZ, TextBytes(std::wstring(L"ab\0cd", 5))},
      RegDataType::String, kGetFailed, L"ab"},
-    {"REG_SZ with an odd byte count", RegValue{REG_SZ, Concat(TextBytes(L"abc", false), Raw({0x41}))},
-     RegDataType::String, kGetFailed, L"abc"},
+    {"REG_SZ with an odd byte count",
+     RegValue{REG_SZ, Concat(TextBytes(L"abc", false), Raw({0x41}))}, RegDataType::String,
+     kGetFailed, L"abc"},
     {"REG_SZ of one byte", RegValue{REG_SZ, Raw({0x41})}, RegDataType::String, kInvalid, L""},
     {"REG_SZ without data", RegValue{REG_SZ, {}}, RegDataType::String, kInvalid, L""},
     {"REG_SZ of a megabyte without NUL", RegValue{REG_SZ, TextBytes(kMegaText, false)},
@@ -160,7 +163,8 @@ TEST_F(RegistryTest, OpenKeyCreatesThePathFromTheRootWhateverKeyIsOpen) {
     registry.WriteInteger(L"N", 42);
     registry.CloseKey();
 
-    EXPECT_EQ(sandbox.Read(L"Software\\New\\Deeper\\Key", L"N"), (RegValue{REG_DWORD, DwordBytes(42)}));
+    EXPECT_EQ(sandbox.Read(L"Software\\New\\Deeper\\Key", L"N"),
+              (RegValue{REG_DWORD, DwordBytes(42)}));
     EXPECT_FALSE(sandbox.KeyExists(L"Software\\Elsewhere\\Software"));
 }
 

@@ -445,7 +445,9 @@ struct PickCase {
     Expect expect;
 };
 
-std::ostream& operator<<(std::ostream& os, const PickCase& c) { return os << c.name; }
+std::ostream& operator<<(std::ostream& os, const PickCase& c) {
+    return os << c.name;
+}
 
 const PickCase kPickCases[] = {
     {"CancelKeepsPath", Initial::Windows, true, Answer::Cancel, Expect::NoChoice},

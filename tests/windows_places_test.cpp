@@ -14,7 +14,8 @@
 namespace lumendock::test {
 namespace {
 
-constexpr wchar_t kBar[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\comdlg32\\PlacesBar";
+constexpr wchar_t kBar[] =
+    L"Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\comdlg32\\PlacesBar";
 constexpr wchar_t kComdlg32[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\comdlg32";
 
 class WindowsPlacesTest : public SandboxTest {
@@ -37,14 +38,16 @@ const ReadCase kReadCases[] = {
     {"no value", std::nullopt, false, -1, L"", L""},
     {"special folder", RegValue{REG_DWORD, DwordBytes(5)}, false, 5, L"", L""},
     {"a number outside the catalogue", RegValue{REG_DWORD, DwordBytes(99)}, false, 99, L"", L""},
-    {"-1 stored reads as not set", RegValue{REG_DWORD, DwordBytes(0xFFFFFFFF)}, false, -1, L"", L""},
+    {"-1 stored reads as not set", RegValue{REG_DWORD, DwordBytes(0xFFFFFFFF)}, false, -1, L"",
+     L""},
     {"a negative number", RegValue{REG_DWORD, DwordBytes(0xFFFFFFFE)}, false, -2, L"", L""},
     {"DWORD of 8 bytes", RegValue{REG_DWORD, Bytes(8, 1)}, false, -1, L"",
      L"Failed to get data for 'Place3'"},
     {"custom folder keeps its backslash", RegValue{REG_SZ, TextBytes(L"D:\\Projects\\")}, false, -1,
      L"D:\\Projects\\", L""},
-    {"expandable string is not expanded", RegValue{REG_EXPAND_SZ, TextBytes(L"%USERPROFILE%\\Desktop")},
-     false, -1, L"%USERPROFILE%\\Desktop", L""},
+    {"expandable string is not expanded",
+     RegValue{REG_EXPAND_SZ, TextBytes(L"%USERPROFILE%\\Desktop")}, false, -1,
+     L"%USERPROFILE%\\Desktop", L""},
     {"empty string reads as not set", RegValue{REG_SZ, TextBytes(L"")}, false, -1, L"", L""},
     {"binary with data", RegValue{REG_BINARY, Bytes{1, 2}}, false, -1, L"",
      L"Invalid data type for 'Place3'"},
@@ -124,9 +127,14 @@ TEST_P(WindowsPlacesWriteTest, StoresOneValueAndCreatesTheKey) {
     store.WriteWin2KPlace(c.slot, c.number, c.path);
 
     RegistryTree expected;
-    expected.keys = {L"", L"Software", L"Software\\Microsoft", L"Software\\Microsoft\\Windows",
+    expected.keys = {L"",
+                     L"Software",
+                     L"Software\\Microsoft",
+                     L"Software\\Microsoft\\Windows",
                      L"Software\\Microsoft\\Windows\\CurrentVersion",
-                     L"Software\\Microsoft\\Windows\\CurrentVersion\\Policies", kComdlg32, kBar};
+                     L"Software\\Microsoft\\Windows\\CurrentVersion\\Policies",
+                     kComdlg32,
+                     kBar};
     expected.values[{kBar, name}] = c.stored;
     EXPECT_EQ(sandbox.Snapshot(), expected);
     EXPECT_EQ(registry.CurrentKey(), nullptr);
@@ -142,7 +150,8 @@ TEST_P(WindowsPlacesWriteTest, StoresOneValueAndCreatesTheKey) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, WindowsPlacesWriteTest, ::testing::ValuesIn(kWriteCases), CaseName());
+INSTANTIATE_TEST_SUITE_P(Cases, WindowsPlacesWriteTest, ::testing::ValuesIn(kWriteCases),
+                         CaseName());
 
 TEST_F(WindowsPlacesTest, WritingReplacesTheOtherFormAndKeepsTheOtherSlots) {
     sandbox.PlantString(kBar, L"Place0", L"C:\\Old\\");
@@ -160,7 +169,8 @@ TEST_F(WindowsPlacesTest, ASlotOutsideTheBarIsRefusedOnceAndAbandonsSilently) {
         for (const bool writing : {false, true}) {
             SCOPED_TRACE(writing ? "write" : "read");
             dialogs.shown.clear();
-            EXPECT_THROW(writing ? store.WriteWin2KPlace(slot, 5, L"C:\\") : (void)store.ReadWin2KPlace(slot),
+            EXPECT_THROW(writing ? store.WriteWin2KPlace(slot, 5, L"C:\\")
+                                 : (void)store.ReadWin2KPlace(slot),
                          EAbort);
             EXPECT_EQ(dialogs.shown, (std::vector<ShownMessage>{{MessageKind::Error,
                                                                  L"Invalid position specified!",
@@ -191,20 +201,20 @@ TEST_P(WindowsPlacesBlockedTest, AFailedWriteWarnsOnceAndThrowsTheErrorOn) {
     } catch (const ERegistryException& e) {
         EXPECT_EQ(Utf8FromWide(e.Message()), "Failed to set data for 'Place2'");
     }
-    EXPECT_EQ(dialogs.shown, (std::vector<ShownMessage>{
-                                 {MessageKind::Warning,
-                                  L"You do not have permisions to edit the registry.\r\n"
-                                  L"Failed to set data for 'Place2'",
-                                  MessageButtons::Ok}}));
+    EXPECT_EQ(dialogs.shown,
+              (std::vector<ShownMessage>{{MessageKind::Warning,
+                                          L"You do not have permisions to edit the registry.\r\n"
+                                          L"Failed to set data for 'Place2'",
+                                          MessageButtons::Ok}}));
     EXPECT_EQ(sandbox.Snapshot(), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, WindowsPlacesBlockedTest,
-    ::testing::Values(BlockedCase{"key may only be read", &RegistrySandbox::MakeReadOnly},
-                      BlockedCase{"key can be neither opened nor created",
-                                  &RegistrySandbox::MakeUncreatable}),
-    CaseName());
+INSTANTIATE_TEST_SUITE_P(Cases, WindowsPlacesBlockedTest,
+                         ::testing::Values(BlockedCase{"key may only be read",
+                                                       &RegistrySandbox::MakeReadOnly},
+                                           BlockedCase{"key can be neither opened nor created",
+                                                       &RegistrySandbox::MakeUncreatable}),
+                         CaseName());
 
 TEST_F(WindowsPlacesTest, ResetTakesTheBarWithItsSubkeysAndKeepsComdlg32) {
     for (int slot = 0; slot < 5; ++slot) {

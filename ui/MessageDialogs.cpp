@@ -25,7 +25,8 @@ KindStyle StyleOf(MessageKind kind) {
 
 }  // namespace
 
-MessageResult MessageDialogs::Show(MessageKind kind, const std::wstring& text, MessageButtons buttons) {
+MessageResult MessageDialogs::Show(MessageKind kind, const std::wstring& text,
+                                   MessageButtons buttons) {
     const KindStyle style = StyleOf(kind);
     UINT flags = style.icon | (buttons == MessageButtons::YesNo ? MB_YESNO : MB_OK);
     // Without an owner the box must still keep the user out of the program's other windows.

@@ -21,7 +21,6 @@ bool ShowsText(HWND window, const std::wstring& text);
 // with IDCANCEL so that a test fails instead of hanging. Returns true when onDialog ran and the
 // dialog closed by its answer.
 bool AnswerModalDialog(const std::function<void()>& run,
-                       const std::function<void(HWND dialog)>& onDialog,
-                       DWORD timeoutMs = 15000);
+                       const std::function<void(HWND dialog)>& onDialog, DWORD timeoutMs = 15000);
 
 }  // namespace lumendock::test

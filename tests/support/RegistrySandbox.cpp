@@ -30,10 +30,12 @@ UniqueHKey CreateBelow(HKEY root, std::wstring_view path, DWORD options = REG_OP
 
 void SetDacl(HKEY root, std::wstring_view path, const wchar_t* sddl) {
     UniqueHKey key;
-    Check(RegOpenKeyExW(root, RelativeKeyPath(path).c_str(), 0, WRITE_DAC | READ_CONTROL, key.put()),
-          "RegOpenKeyExW(WRITE_DAC)", path);
+    Check(
+        RegOpenKeyExW(root, RelativeKeyPath(path).c_str(), 0, WRITE_DAC | READ_CONTROL, key.put()),
+        "RegOpenKeyExW(WRITE_DAC)", path);
     PSECURITY_DESCRIPTOR sd = nullptr;
-    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl, SDDL_REVISION_1, &sd, nullptr)) {
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl, SDDL_REVISION_1, &sd,
+                                                              nullptr)) {
         ADD_FAILURE() << "bad SDDL";
         return;
     }
@@ -135,7 +137,9 @@ RegistrySandbox::~RegistrySandbox() {
     }
 }
 
-void RegistrySandbox::CreateKey(std::wstring_view path) { CreateBelow(root_, path); }
+void RegistrySandbox::CreateKey(std::wstring_view path) {
+    CreateBelow(root_, path);
+}
 
 void RegistrySandbox::Plant(std::wstring_view path, std::wstring_view name, DWORD type,
                             const Bytes& data) {
