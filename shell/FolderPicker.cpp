@@ -62,12 +62,12 @@ int CALLBACK SelectInitialFolder(HWND dialog, UINT message, LPARAM, LPARAM data)
 }
 
 // The chosen item's file-system path; false when it has none.
-bool PathOfItem(IMalloc* malloc, LPCITEMIDLIST pidl, std::wstring& path) {
-    auto* buffer = static_cast<wchar_t*>(malloc->Alloc(MAX_PATH * sizeof(wchar_t)));
+bool PathOfItem(IMalloc* allocator, LPCITEMIDLIST pidl, std::wstring& path) {
+    auto* buffer = static_cast<wchar_t*>(allocator->Alloc(MAX_PATH * sizeof(wchar_t)));
     if (buffer == nullptr) {
         return false;
     }
-    const auto freeBuffer = scope_exit([&] { malloc->Free(buffer); });
+    const auto freeBuffer = scope_exit([&] { allocator->Free(buffer); });
     buffer[0] = L'\0';
     if (!SHGetPathFromIDListW(pidl, buffer) || buffer[0] == L'\0') {
         return false;
@@ -80,8 +80,8 @@ bool PathOfItem(IMalloc* malloc, LPCITEMIDLIST pidl, std::wstring& path) {
 
 bool ShellFolderPicker::Pick(HWND owner, const std::wstring& title,
                              const std::wstring& initialFolder, std::wstring& path) {
-    const UniqueMalloc malloc = ShellAllocator();
-    if (!malloc) {
+    const UniqueMalloc allocator = ShellAllocator();
+    if (!allocator) {
         return false;
     }
 
@@ -107,7 +107,7 @@ bool ShellFolderPicker::Pick(HWND owner, const std::wstring& title,
     if (!chosen) {
         return false;
     }
-    return PathOfItem(malloc.get(), chosen.get(), path);
+    return PathOfItem(allocator.get(), chosen.get(), path);
 }
 
 }  // namespace lumendock::shell

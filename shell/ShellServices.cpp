@@ -17,20 +17,20 @@ void ReleaseInterface(IUnknown* unknown) {
 }
 
 UniqueMalloc ShellAllocator() {
-    UniqueMalloc malloc;
-    if (FAILED(SHGetMalloc(malloc.put()))) {
+    UniqueMalloc allocator;
+    if (FAILED(SHGetMalloc(allocator.put()))) {
         // A failing call may still have written to the pointer.
-        malloc.release();
+        allocator.release();
     }
-    return malloc;
+    return allocator;
 }
 
 void FreeItemIdList(LPITEMIDLIST pidl) {
     if (pidl == nullptr) {
         return;
     }
-    if (const UniqueMalloc malloc = ShellAllocator()) {
-        malloc.get()->Free(pidl);
+    if (const UniqueMalloc allocator = ShellAllocator()) {
+        allocator.get()->Free(pidl);
     }
 }
 
