@@ -17,6 +17,7 @@
 #include "base/Text.h"
 #include "shell/FolderPicker.h"
 #include "shell/ShellServices.h"
+#include "support/CaseName.h"
 #include "support/ModalDialog.h"
 
 namespace lumendock::shell {
@@ -438,7 +439,7 @@ enum class Initial { Windows, Missing, Empty };
 enum class Expect { WindowsFolder, DesktopFolder, NoChoice };
 
 struct PickCase {
-    const char* name;
+    const char* what;
     Initial initial;
     bool withOwner;
     Answer answer;
@@ -446,7 +447,7 @@ struct PickCase {
 };
 
 std::ostream& operator<<(std::ostream& os, const PickCase& c) {
-    return os << c.name;
+    return os << c.what;
 }
 
 const PickCase kPickCases[] = {
@@ -582,7 +583,7 @@ TEST(FolderPicker, WithoutTheShellAllocatorShowsNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FolderPickerTest, ::testing::ValuesIn(kPickCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test::CaseName());
 
 }  // namespace
 }  // namespace lumendock::shell
