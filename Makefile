@@ -1,5 +1,5 @@
 # The two set-up commands: `make run` and `make test`. Both install what is missing first.
-.PHONY: all deps build build-x86_64 build-i686 test run clean
+.PHONY: all deps build build-x86_64 build-i686 test run screenshot artwork clean
 
 JOBS ?= $(shell nproc)
 ROOT := $(CURDIR)
@@ -31,6 +31,14 @@ test: build
 
 run: build-x86_64
 	tools/wine-exec.sh build/x86_64/Lumendock.exe
+
+# PNGs of the window on each page at 96, 120, 144 and 192 DPI, in build/screenshots/.
+screenshot: build-x86_64
+	tools/screenshot.sh
+
+# Re-renders the pictures in app/art from their sources (only needed after editing them).
+artwork:
+	tools/render-art.sh
 
 clean:
 	rm -rf build

@@ -1,12 +1,53 @@
-// Program entry.
+// Program entry: the main window and its message loop.
 #include <windows.h>
+#include <commctrl.h>
 #include <objbase.h>
 
-int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+#include "BuildSettings.h"
+#include "base/Handle.h"
+#include "shell/FolderPicker.h"
+#include "shell/LinkOpener.h"
+#include "ui/MessageDialogs.h"
+#include "ui/frm_Placesbar.h"
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand) {
+    using namespace lumendock;
     // The Excel test needs a single-threaded apartment on the main thread.
     const HRESULT hrCom = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    if (SUCCEEDED(hrCom)) {
-        CoUninitialize();
+    auto leaveApartment = scope_exit([hrCom] {
+        if (SUCCEEDED(hrCom)) {
+            CoUninitialize();
+        }
+    });
+    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_TAB_CLASSES |
+                                                       ICC_BAR_CLASSES | ICC_WIN95_CLASSES};
+    InitCommonControlsEx(&controls);
+
+    MessageDialogs dialogs;
+    shell::ShellFolderPicker folderPicker;
+    shell::ShellLinkOpener linkOpener;
+    ui::AppServices services;
+    services.dialogs = &dialogs;
+    services.folderPicker = &folderPicker;
+    services.linkOpener = &linkOpener;
+    services.terminate = [] { PostQuitMessage(0); };
+    services.websiteAddress = LUMENDOCK_WEBSITE_URL;
+
+    ui::TfrmPlacesBar frmPlacesBar(services);
+    if (!frmPlacesBar.Create()) {
+        return 1;
     }
+    dialogs.SetOwner(frmPlacesBar.Handle());
+    frmPlacesBar.Show(showCommand);
+
+    MSG msg{};
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        if (!frmPlacesBar.PreTranslateMessage(msg)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+    }
+    // Halt: the window goes, and FormDestroy with it.
+    frmPlacesBar.Destroy();
     return 0;
 }

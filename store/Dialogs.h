@@ -5,7 +5,8 @@
 
 namespace lumendock {
 
-enum class MessageKind { Warning, Error, Information, Confirmation };
+// ApplicationError is the default box for an error nobody handled: captioned with the title.
+enum class MessageKind { Warning, Error, Information, Confirmation, ApplicationError };
 enum class MessageButtons { Ok, YesNo };
 enum class MessageResult { Ok, Yes, No };
 

@@ -23,6 +23,8 @@ struct BoxCase {
 const BoxCase kBoxCases[] = {
     {"warning", MessageKind::Warning, MessageButtons::Ok, IDOK, L"Warning", MessageResult::Ok},
     {"error", MessageKind::Error, MessageButtons::Ok, IDOK, L"Error", MessageResult::Ok},
+    {"application error", MessageKind::ApplicationError, MessageButtons::Ok, IDOK, L"Lumendock",
+     MessageResult::Ok},
     {"information", MessageKind::Information, MessageButtons::Ok, IDOK, L"Information",
      MessageResult::Ok},
     {"confirmation answered yes", MessageKind::Confirmation, MessageButtons::YesNo, IDYES,

@@ -1,5 +1,7 @@
 #include "ui/MessageDialogs.h"
 
+#include "ui/ErrorGuard.h"
+
 namespace lumendock {
 
 namespace {
@@ -19,6 +21,8 @@ KindStyle StyleOf(MessageKind kind) {
             return {L"Information", MB_ICONINFORMATION};
         case MessageKind::Confirmation:
             return {L"Confirm", MB_ICONQUESTION};
+        case MessageKind::ApplicationError:
+            return {kApplicationTitle, MB_ICONERROR};
     }
     return {L"Error", MB_ICONERROR};
 }

@@ -5,7 +5,8 @@
 namespace lumendock::test {
 
 std::ostream& operator<<(std::ostream& os, const ShownMessage& message) {
-    static const char* const kKinds[] = {"Warning", "Error", "Information", "Confirmation"};
+    static const char* const kKinds[] = {"Warning", "Error", "Information", "Confirmation",
+                                         "Application error"};
     return os << kKinds[static_cast<int>(message.kind)] << " \"" << Utf8FromWide(message.text)
               << "\"" << (message.buttons == MessageButtons::YesNo ? " [Yes/No]" : " [OK]");
 }

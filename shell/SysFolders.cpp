@@ -1,0 +1,69 @@
+#include "shell/SysFolders.h"
+
+#include "base/Errors.h"
+#include "shell/ShellServices.h"
+
+namespace lumendock::shell {
+
+IconIndexLookup ShellIconIndexLookup(HWND owner) {
+    return [owner](int32_t csidl) { return SpecialFolderIconIndex(owner, csidl); };
+}
+
+void AddSysFolder(HWND combo, int32_t csidl, const std::wstring& displayName,
+                  const IconIndexLookup& iconIndexOf, SysFolderItems& items) {
+    auto item = std::make_unique<TSysFolder>();
+    item->Csidl = csidl;
+    item->IconIndex = iconIndexOf(csidl);
+    item->DisplayName = displayName;
+    // The list inserts the string at its sorted place and answers that index: the item must go
+    // to the same index, or it would sit beside another folder's name.
+    const LRESULT index =
+        SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(displayName.c_str()));
+    if (index == CB_ERR || index == CB_ERRSPACE) {
+        throw Exception(L"Unable to insert a line");
+    }
+    items.reserve(items.size() + 1);
+    SendMessageW(combo, CB_SETITEMDATA, static_cast<WPARAM>(index),
+                 reinterpret_cast<LPARAM>(item.get()));
+    items.push_back(std::move(item));
+}
+
+void FillSysFolders(HWND combo, const IconIndexLookup& iconIndexOf, SysFolderItems& items) {
+    for (const CatalogueEntry& entry : kSysFolderCatalogue) {
+        AddSysFolder(combo, entry.csidl, entry.displayName, iconIndexOf, items);
+    }
+    SendMessageW(combo, CB_SETCURSEL, 0, 0);
+}
+
+TSysFolder* SysFolderAt(HWND combo, int index) {
+    const LRESULT data = SendMessageW(combo, CB_GETITEMDATA, static_cast<WPARAM>(index), 0);
+    if (data == CB_ERR) {
+        return nullptr;
+    }
+    return reinterpret_cast<TSysFolder*>(data);
+}
+
+void DetachSysFolders(HWND combo) {
+    const LRESULT count = SendMessageW(combo, CB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; ++i) {
+        SendMessageW(combo, CB_SETITEMDATA, static_cast<WPARAM>(i), 0);
+    }
+}
+
+std::wstring SystemImageListPath(const std::wstring& windowsVersionName) {
+    if (windowsVersionName == L"Microsoft Windows NT" ||
+        windowsVersionName == L"Microsoft Windows 95" ||
+        windowsVersionName == L"Microsoft Windows 98") {
+        return L"*.*";
+    }
+    return L"";
+}
+
+void LoadSystemImageLists(SharedImageLists& lists, const std::wstring& windowsVersionName) {
+    const SystemImageLists shellLists =
+        GetSystemImageLists(SystemImageListPath(windowsVersionName));
+    lists.small = shellLists.smallIcons;
+    lists.large = shellLists.largeIcons;
+}
+
+}  // namespace lumendock::shell

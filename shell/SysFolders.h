@@ -1,0 +1,83 @@
+// The shell special folders a Windows place can name, listed with their system icons in the
+// folder lists of the Windows page.
+#pragma once
+#include <windows.h>
+#include <commctrl.h>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace lumendock::shell {
+
+// The item behind one entry of a folder list.
+class TSysFolder {
+public:
+    int32_t Csidl = 0;
+    int32_t IconIndex = -1;  // in the system image lists; -1 when the shell has none
+    std::wstring DisplayName;
+};
+
+struct CatalogueEntry {
+    const wchar_t* displayName;
+    int32_t csidl;
+};
+
+// In the order the entries are added; the list controls sort them by name. The names are fixed
+// English texts, never the shell's own (possibly translated) names.
+inline constexpr std::array<CatalogueEntry, 18> kSysFolderCatalogue{{
+    {L"Network Neighborhood", 18},  // CSIDL_NETWORK
+    {L"Favorites", 6},              // CSIDL_FAVORITES
+    {L"My Computer", 17},           // CSIDL_DRIVES
+    {L"My Documents", 5},           // CSIDL_PERSONAL
+    {L"Recent", 8},                 // CSIDL_RECENT
+    {L"History", 34},               // CSIDL_HISTORY
+    {L"Desktop", 0},                // CSIDL_DESKTOP
+    {L"Recycle Bin", 10},           // CSIDL_BITBUCKET
+    {L"Send To", 9},                // CSIDL_SENDTO
+    {L"Printers", 4},               // CSIDL_PRINTERS
+    {L"Start Menu", 11},            // CSIDL_STARTMENU
+    {L"Startup", 7},                // CSIDL_STARTUP
+    {L"Programs", 2},               // CSIDL_PROGRAMS
+    {L"My Pictures", 39},           // CSIDL_MYPICTURES
+    {L"My Videos", 14},             // CSIDL_MYVIDEO
+    {L"My Music", 13},              // CSIDL_MYMUSIC
+    {L"Network Places", 19},        // CSIDL_NETHOOD
+    {L"Internet", 1},               // CSIDL_INTERNET
+}};
+
+// Looks up a special folder's small icon in the system image lists (-1 for none).
+using IconIndexLookup = std::function<int32_t(int32_t csidl)>;
+// The shell's own answer, asked afresh for every call.
+IconIndexLookup ShellIconIndexLookup(HWND owner);
+
+// Owns the items of the folder lists; the lists only point at them.
+using SysFolderItems = std::vector<std::unique_ptr<TSysFolder>>;
+
+// Adds one entry at its sorted place with a new item attached. Throws when the list refuses it.
+void AddSysFolder(HWND combo, int32_t csidl, const std::wstring& displayName,
+                  const IconIndexLookup& iconIndexOf, SysFolderItems& items);
+// Adds the whole catalogue and selects the first entry.
+void FillSysFolders(HWND combo, const IconIndexLookup& iconIndexOf, SysFolderItems& items);
+
+// The item of entry index, or null for an entry without one (or no such entry).
+TSysFolder* SysFolderAt(HWND combo, int index);
+
+// Detaches every item from the list's entries (the entries stay); the items themselves are freed
+// by their owner.
+void DetachSysFolders(HWND combo);
+
+// Attaches the shell's small and large system image lists, asked for with the path the version
+// needs. The lists are the shell's: shared, never destroyed.
+struct SharedImageLists {
+    HIMAGELIST small = nullptr;
+    HIMAGELIST large = nullptr;
+};
+void LoadSystemImageLists(SharedImageLists& lists, const std::wstring& windowsVersionName);
+// The path the system image lists are asked for with on that version.
+std::wstring SystemImageListPath(const std::wstring& windowsVersionName);
+
+}  // namespace lumendock::shell

@@ -1,0 +1,574 @@
+// The main window in-process under Wine: layout, start-up, the Windows page's rows and the
+// keyboard, against a private HKCU, with message boxes and the folder picker recorded.
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "base/Errors.h"
+#include "base/Gdi.h"
+#include "base/Text.h"
+#include "store/WindowsPlaces.h"
+#include "support/CaseName.h"
+#include "support/DibCanvas.h"
+#include "support/MainWindowHarness.h"
+#include "ui/Layout.h"
+#include "ui/Win32Helpers.h"
+
+namespace lumendock::test {
+namespace {
+
+using ui::HwndGetText;
+
+constexpr wchar_t kBar[] =
+    L"Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\comdlg32\\PlacesBar";
+constexpr int kDesktop = 0;
+
+RECT RectInParent(HWND hwnd) {
+    RECT rect{};
+    GetWindowRect(hwnd, &rect);
+    MapWindowPoints(nullptr, GetParent(hwnd), reinterpret_cast<POINT*>(&rect), 2);
+    return rect;
+}
+
+// The shell records where the special folders lie below Explorer's key when it is asked for them;
+// that is the shell's doing, not the program's.
+RegistryTree WithoutShellFolders(RegistryTree tree) {
+    const std::wstring shell = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer";
+    // Its ancestors too, which the shell creates on the way.
+    std::erase_if(tree.keys, [&](const std::wstring& key) {
+        return key.rfind(shell, 0) == 0 || (!key.empty() && shell.rfind(key + L"\\", 0) == 0);
+    });
+    std::erase_if(tree.values,
+                  [&](const auto& value) { return value.first.first.rfind(shell, 0) == 0; });
+    return tree;
+}
+
+std::string Describe(const RECT& r) {
+    return std::to_string(r.left) + "," + std::to_string(r.top) + " " +
+           std::to_string(r.right - r.left) + "x" + std::to_string(r.bottom - r.top);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The window and its layout
+
+TEST_F(MainWindowTest, WindowHasItsCaptionFrameAndClientSize) {
+    OpenWindow();
+    const HWND hwnd = form->Handle();
+    EXPECT_EQ(HwndGetText(hwnd), L"Quorvatex Lumendock");
+    wchar_t className[64] = {};
+    GetClassNameW(hwnd, className, 64);
+    EXPECT_STREQ(className, L"TfrmPlacesBar");
+    const LONG style = GetWindowLongW(hwnd, GWL_STYLE);
+    EXPECT_TRUE(style & WS_THICKFRAME);
+    EXPECT_TRUE(style & WS_MINIMIZEBOX);
+    EXPECT_TRUE(style & WS_SYSMENU);
+    EXPECT_FALSE(style & WS_MAXIMIZEBOX);
+    RECT client{};
+    GetClientRect(hwnd, &client);
+    EXPECT_EQ(client.right, 498);
+    EXPECT_EQ(client.bottom, 326);
+    EXPECT_EQ(Describe(RectInParent(form->dxRibbon1.Window())), "0,0 498x93");
+    EXPECT_EQ(Describe(RectInParent(form->pcMain)), "0,93 498x233");
+    // Centred on the work area.
+    RECT window{};
+    GetWindowRect(hwnd, &window);
+    RECT work{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    EXPECT_LE(std::abs((window.left - work.left) - (work.right - window.right)), 1);
+    EXPECT_LE(std::abs((window.top - work.top) - (work.bottom - window.bottom)), 1);
+}
+
+TEST_F(MainWindowTest, EveryPageControlSitsAtItsPlaceWithItsCaptionAndTag) {
+    OpenWindow();
+    for (const ui::ControlSpec& spec : ui::PageLayout()) {
+        const HWND page = spec.page == ui::kWindowsPageTag ? form->tsWin2K : form->tsOffice2K;
+        const HWND control = GetDlgItem(page, spec.id);
+        ASSERT_NE(control, nullptr) << "control " << spec.id;
+        RECT rect = RectInParent(control);
+        // A combo's window is its closed field; the drop-down list is not part of it.
+        const std::string expected = std::to_string(spec.x) + "," + std::to_string(spec.y) + " " +
+                                     std::to_string(spec.width) + "x" + std::to_string(spec.height);
+        if (spec.kind == ui::ControlKind::Label) {
+            // Sized to its text: its place is fixed, and nothing of the caption is cut off.
+            EXPECT_EQ(rect.left, spec.x) << "control " << spec.id;
+            EXPECT_EQ(rect.top, spec.y) << "control " << spec.id;
+            HDC dc = GetDC(control);
+            SIZE extent{};
+            {
+                SelectGuard font(dc,
+                                 reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
+                GetTextExtentPoint32W(dc, spec.caption, lstrlenW(spec.caption), &extent);
+            }
+            ReleaseDC(control, dc);
+            EXPECT_GE(rect.right - rect.left, extent.cx) << "control " << spec.id;
+        } else {
+            EXPECT_EQ(Describe(rect), expected) << "control " << spec.id;
+        }
+        if (spec.kind != ui::ControlKind::FolderList && spec.kind != ui::ControlKind::FolderEdit &&
+            spec.kind != ui::ControlKind::NameEdit) {
+            EXPECT_EQ(HwndGetText(control), spec.caption) << "control " << spec.id;
+        }
+        EXPECT_EQ(ui::HwndGetTag(control), spec.tag) << "control " << spec.id;
+    }
+    EXPECT_EQ(SendMessageW(form->edtOfficeName[0], EM_GETLIMITTEXT, 0, 0), 15);
+    // The info texts keep their two blanks between sentences.
+    EXPECT_NE(HwndGetText(form->lblWin2kInfo).find(L"PlacesBar.  This utility"),
+              std::wstring::npos);
+}
+
+TEST_F(MainWindowTest, PagesHaveTheirTabsTagsAndImages) {
+    OpenWindow();
+    ASSERT_EQ(SendMessageW(form->pcMain, TCM_GETITEMCOUNT, 0, 0), 2);
+    const struct {
+        const wchar_t* caption;
+        int image;
+        int tag;
+    } expected[] = {{L"Windows", 0, 0}, {L"Office", 6, 1}};
+    for (int i = 0; i < 2; ++i) {
+        wchar_t text[32] = {};
+        TCITEMW item{};
+        item.mask = TCIF_TEXT | TCIF_IMAGE | TCIF_PARAM;
+        item.pszText = text;
+        item.cchTextMax = 32;
+        SendMessageW(form->pcMain, TCM_GETITEMW, static_cast<WPARAM>(i),
+                     reinterpret_cast<LPARAM>(&item));
+        EXPECT_STREQ(text, expected[i].caption);
+        EXPECT_EQ(item.iImage, expected[i].image);
+        EXPECT_EQ(item.lParam, expected[i].tag);
+    }
+    EXPECT_EQ(form->ActivePageTag(), ui::kWindowsPageTag);
+    EXPECT_TRUE(IsWindowVisible(form->tsWin2K));
+    EXPECT_FALSE(IsWindowVisible(form->tsOffice2K));
+    // Ctrl+Tab turns to the Office page and back.
+    PressKey(VK_TAB, false, true);
+    EXPECT_EQ(form->ActivePageTag(), ui::kOfficePageTag);
+    EXPECT_TRUE(IsWindowVisible(form->tsOffice2K));
+    EXPECT_FALSE(IsWindowVisible(form->tsWin2K));
+    PressKey(VK_TAB, true, true);
+    EXPECT_EQ(form->ActivePageTag(), ui::kWindowsPageTag);
+}
+
+TEST_F(MainWindowTest, RibbonButtonsAreRealButtonsThatReachTheCommands) {
+    OpenWindow();
+    const wchar_t* const kCaptions[] = {L"&Save",   L"&Defaults", L"&Test",    L"E&xit",  L"&About",
+                                        L"&Forums", L"&Donate",   L"&Website", L"&E-mail"};
+    for (int i = 0; i < 9; ++i) {
+        const HWND button = form->dxRibbon1.Button(ui::kIdSave + i);
+        ASSERT_NE(button, nullptr) << Utf8FromWide(kCaptions[i]);
+        EXPECT_EQ(HwndGetText(button), kCaptions[i]);
+    }
+    Click(form->dxRibbon1.Button(ui::kIdExit));
+    EXPECT_EQ(terminateCalls, 1);
+    // Alt+X from inside a list.
+    SetFocus(form->cboWin2KPlace[2]);
+    MSG msg{
+        form->cboWin2KPlace[2], WM_SYSKEYDOWN, 'X', static_cast<LPARAM>(1u | (1u << 29)), 0, {}};
+    if (!form->PreTranslateMessage(msg)) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+    PumpMessages(form.get());
+    EXPECT_EQ(terminateCalls, 2);
+}
+
+TEST_F(MainWindowTest, CloseBoxEndsTheProgramAndDestroyFreesEveryItemOnce) {
+    OpenWindow();
+    SendMessageW(form->Handle(), WM_CLOSE, 0, 0);
+    EXPECT_EQ(terminateCalls, 1);
+    EXPECT_TRUE(IsWindow(form->Handle()));  // the message loop's end destroys it
+    EXPECT_EQ(form->sysFolderItems().size(), 90u);
+    form->Destroy();
+    EXPECT_EQ(form->Handle(), nullptr);
+    EXPECT_TRUE(form->sysFolderItems().empty());
+    EXPECT_EQ(form->registry(), nullptr);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Start-up
+
+struct RowState {
+    int csidl;  // of the selected entry
+    bool custom;
+    const wchar_t* path;  // the folder edit's text
+};
+
+struct StartCase {
+    const char* what;
+    void (*plant)(RegistrySandbox&);
+    RowState rows[5];
+    const wchar_t* error;  // the default error box, or null
+};
+
+const RowState kDefaultRow{kDesktop, false, L""};
+
+void PrintTo(const StartCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+const StartCase kStartCases[] = {
+    {"no values",
+     [](RegistrySandbox&) {},
+     {kDefaultRow, kDefaultRow, kDefaultRow, kDefaultRow, kDefaultRow},
+     nullptr},
+    {"special folders and a custom folder",
+     [](RegistrySandbox& s) {
+         s.PlantDword(kBar, L"Place0", 17);
+         s.PlantDword(kBar, L"Place1", 5);
+         s.PlantString(kBar, L"Place2", L"D:\\Projects\\");
+         s.PlantString(kBar, L"Place3", L"C:\\Users\\表", REG_EXPAND_SZ);
+     },
+     {{17, false, L""},
+      {5, false, L""},
+      {kDesktop, true, L"D:\\Projects\\"},
+      {kDesktop, true, L"C:\\Users\\表"},
+      kDefaultRow},
+     nullptr},
+    {"a number outside the catalogue and minus one",
+     [](RegistrySandbox& s) {
+         s.PlantDword(kBar, L"Place3", 99);
+         s.PlantDword(kBar, L"Place4", 0xFFFFFFFF);
+     },
+     {kDefaultRow, kDefaultRow, kDefaultRow, kDefaultRow, kDefaultRow},
+     nullptr},
+    {"empty text loads like no value",
+     [](RegistrySandbox& s) { s.PlantString(kBar, L"Place0", L""); },
+     {kDefaultRow, kDefaultRow, kDefaultRow, kDefaultRow, kDefaultRow},
+     nullptr},
+    // Every open asks for full access, reading too: a key that grants only reading reads as empty.
+    {"key that may only be read",
+     [](RegistrySandbox& s) {
+         s.PlantDword(kBar, L"Place0", 5);
+         s.PlantString(kBar, L"Place1", L"D:\\Projects\\");
+         s.MakeReadOnly(kBar);
+     },
+     {kDefaultRow, kDefaultRow, kDefaultRow, kDefaultRow, kDefaultRow},
+     nullptr},
+    // An unreadable value stops the loading at its row: the rows after it keep their defaults.
+    {"unreadable value stops the loading",
+     [](RegistrySandbox& s) {
+         s.PlantDword(kBar, L"Place0", 6);
+         s.Plant(kBar, L"Place1", REG_BINARY, Bytes{1, 2, 3});
+         s.PlantDword(kBar, L"Place2", 5);
+     },
+     {{6, false, L""}, kDefaultRow, kDefaultRow, kDefaultRow, kDefaultRow},
+     L"Invalid data type for 'Place1'"},
+};
+
+class StartUp : public MainWindowTest, public ::testing::WithParamInterface<StartCase> {};
+
+TEST_P(StartUp, RowsShowTheStoredPlaces) {
+    const StartCase& c = GetParam();
+    c.plant(sandbox);
+    const RegistryTree before = sandbox.Snapshot();
+    OpenWindow();
+
+    ASSERT_TRUE(IsWindowVisible(form->Handle())) << "the window must open whatever happened";
+    for (int row = 0; row < 5; ++row) {
+        const RowState& want = c.rows[row];
+        SCOPED_TRACE("row " + std::to_string(row));
+        EXPECT_EQ(SelectedCsidl(row), want.csidl);
+        EXPECT_EQ(form->chkWin2K[row].Checked(), want.custom);
+        EXPECT_EQ(form->edtWin2KFolder[row].Text(), want.path);
+        // The row's controls follow its Custom box.
+        EXPECT_EQ(IsWindowEnabled(form->cboWin2KPlace[row]) != FALSE, !want.custom);
+        EXPECT_EQ(form->edtWin2KFolder[row].Enabled(), want.custom);
+        EXPECT_EQ(IsWindowEnabled(form->edtWin2KFolder[row].Button()) != FALSE, want.custom);
+        const auto colours = form->FolderListColours(row);
+        EXPECT_EQ(colours.brush, want.custom ? COLOR_APPWORKSPACE : COLOR_WINDOW);
+        EXPECT_EQ(colours.text, want.custom ? COLOR_INACTIVECAPTION : COLOR_WINDOWTEXT);
+    }
+    if (c.error != nullptr) {
+        ASSERT_EQ(dialogs.shown.size(), 1u);
+        EXPECT_EQ(dialogs.shown[0].kind, MessageKind::ApplicationError);
+        EXPECT_EQ(Utf8FromWide(dialogs.shown[0].text), Utf8FromWide(c.error));
+    } else {
+        EXPECT_TRUE(dialogs.shown.empty()) << ::testing::PrintToString(dialogs.shown);
+    }
+    // Loading the Windows page writes nothing.
+    EXPECT_EQ(WithoutShellFolders(sandbox.Snapshot()), WithoutShellFolders(before));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StartUp, ::testing::ValuesIn(kStartCases), CaseName());
+
+TEST_F(MainWindowTest, EveryListHoldsTheCatalogueWithItsOwnItems) {
+    OpenWindow();
+    std::set<const void*> distinct;
+    for (int row = 0; row < 5; ++row) {
+        const HWND combo = form->cboWin2KPlace[row];
+        ASSERT_EQ(SendMessageW(combo, CB_GETCOUNT, 0, 0), 18);
+        wchar_t first[32] = {};
+        SendMessageW(combo, CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(first));
+        EXPECT_STREQ(first, L"Desktop");
+        for (int i = 0; i < 18; ++i) {
+            distinct.insert(shell::SysFolderAt(combo, i));
+        }
+        // Entries 16 pixels high (the closed field's height is checked with the layout).
+        EXPECT_EQ(SendMessageW(combo, CB_GETITEMHEIGHT, 0, 0), 16);
+    }
+    distinct.erase(nullptr);
+    EXPECT_EQ(distinct.size(), 90u);
+    EXPECT_NE(form->systemImageLists.small, nullptr);
+    EXPECT_NE(form->systemImageLists.large, nullptr);
+}
+
+struct VersionGateCase {
+    const char* what;
+    std::optional<shell::WindowsVersion> version;
+    bool windowsPage;
+};
+
+void PrintTo(const VersionGateCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+const VersionGateCase kGateCases[] = {
+    {"xp", shell::WindowsVersion{VER_PLATFORM_WIN32_NT, 5, 1}, true},
+    {"me", shell::WindowsVersion{VER_PLATFORM_WIN32_WINDOWS, 4, 90}, true},
+    {"windows 10", shell::WindowsVersion{VER_PLATFORM_WIN32_NT, 10, 0}, true},
+    {"nt 4", shell::WindowsVersion{VER_PLATFORM_WIN32_NT, 4, 0}, false},
+    {"98", shell::WindowsVersion{VER_PLATFORM_WIN32_WINDOWS, 4, 10}, false},
+    {"query failed", std::nullopt, false},
+};
+
+class VersionGate : public MainWindowTest, public ::testing::WithParamInterface<VersionGateCase> {};
+
+TEST_P(VersionGate, OlderSystemsShowOnlyTheOfficePage) {
+    const VersionGateCase& c = GetParam();
+    version = c.version;
+    sandbox.PlantString(kBar, L"Place0", L"D:\\Projects\\");
+    OpenWindow();
+    EXPECT_EQ(form->PageTabShown(ui::kWindowsPageTag), c.windowsPage);
+    EXPECT_TRUE(form->PageTabShown(ui::kOfficePageTag));
+    EXPECT_EQ(form->ActivePageTag(), c.windowsPage ? ui::kWindowsPageTag : ui::kOfficePageTag);
+    EXPECT_EQ(IsWindowVisible(form->tsWin2K) != FALSE, c.windowsPage);
+    EXPECT_EQ(IsWindowVisible(form->tsOffice2K) != FALSE, !c.windowsPage);
+    EXPECT_EQ(SendMessageW(form->cboWin2KPlace[0], CB_GETCOUNT, 0, 0), c.windowsPage ? 18 : 0);
+    EXPECT_EQ(form->systemImageLists.small != nullptr, c.windowsPage);
+    // Not loaded on the older systems.
+    EXPECT_EQ(form->chkWin2K[0].Checked(), c.windowsPage);
+    EXPECT_TRUE(dialogs.shown.empty());
+    // Every folder edit starts disabled but the loaded custom row's.
+    for (int row = 1; row < 5; ++row) {
+        EXPECT_FALSE(form->edtWin2KFolder[row].Enabled());
+        EXPECT_FALSE(form->edtOfficeFolder[row].Enabled());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, VersionGate, ::testing::ValuesIn(kGateCases), CaseName());
+
+// ---------------------------------------------------------------------------------------------
+// Rows
+
+TEST_F(MainWindowTest, CustomToggleKeepsTextAndSelection) {
+    OpenWindow();
+    SelectCsidl(1, 13);  // My Music
+    form->edtWin2KFolder[1].SetText(L"E:\\Music\\");
+    Click(form->chkWin2K[1].Handle());
+    EXPECT_TRUE(form->chkWin2K[1].Checked());
+    EXPECT_FALSE(IsWindowEnabled(form->cboWin2KPlace[1]));
+    EXPECT_TRUE(form->edtWin2KFolder[1].Enabled());
+    EXPECT_EQ(form->FolderListColours(1).brush, COLOR_APPWORKSPACE);
+    Click(form->chkWin2K[1].Handle());
+    EXPECT_FALSE(form->chkWin2K[1].Checked());
+    EXPECT_TRUE(IsWindowEnabled(form->cboWin2KPlace[1]));
+    EXPECT_FALSE(form->edtWin2KFolder[1].Enabled());
+    EXPECT_EQ(form->FolderListColours(1).brush, COLOR_WINDOW);
+    EXPECT_EQ(SelectedCsidl(1), 13);
+    EXPECT_EQ(form->edtWin2KFolder[1].Text(), L"E:\\Music\\");
+}
+
+TEST_F(MainWindowTest, SettingTheBoxFromCodeRunsTheHandlerOnlyOnAChange) {
+    OpenWindow();
+    // The handler is what enables the edit: setting the state the box already has must not.
+    form->edtWin2KFolder[0].SetEnabled(true);
+    form->chkWin2K[0].SetChecked(false);
+    EXPECT_TRUE(form->edtWin2KFolder[0].Enabled());
+    form->chkWin2K[0].SetChecked(true);
+    EXPECT_TRUE(form->edtWin2KFolder[0].Enabled());
+    EXPECT_FALSE(IsWindowEnabled(form->cboWin2KPlace[0]));
+    form->chkWin2K[0].SetChecked(false);
+    EXPECT_FALSE(form->edtWin2KFolder[0].Enabled());
+}
+
+struct SaveCase {
+    const char* what;
+    int csidl;  // selected entry
+    bool custom;
+    const wchar_t* path;  // edit text
+    RegValue stored;
+    RowState reloaded;
+};
+
+void PrintTo(const SaveCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+const SaveCase kSaveCases[] = {
+    {"special folder", 17, false, L"", {REG_DWORD, DwordBytes(17)}, {17, false, L""}},
+    {"special folder ignores the edit",
+     5,
+     false,
+     L"C:\\Ignored",
+     {REG_DWORD, DwordBytes(5)},
+     {5, false, L""}},
+    {"custom folder gets its backslash",
+     0,
+     true,
+     L"C:\\Data",
+     {REG_SZ, TextBytes(L"C:\\Data\\")},
+     {kDesktop, true, L"C:\\Data\\"}},
+    {"custom folder with its backslash",
+     0,
+     true,
+     L"D:\\Projects\\",
+     {REG_SZ, TextBytes(L"D:\\Projects\\")},
+     {kDesktop, true, L"D:\\Projects\\"}},
+    {"custom with an empty edit stores minus one",
+     13,
+     true,
+     L"",
+     {REG_DWORD, DwordBytes(0xFFFFFFFF)},
+     {kDesktop, false, L""}},
+};
+
+class SaveRow : public MainWindowTest, public ::testing::WithParamInterface<SaveCase> {};
+
+TEST_P(SaveRow, StoresTheRowAndLoadsItBack) {
+    const SaveCase& c = GetParam();
+    OpenWindow();
+    const int row = 3;
+    SelectCsidl(row, c.csidl);
+    form->chkWin2K[row].SetChecked(c.custom);
+    form->edtWin2KFolder[row].SetText(c.path);
+    form->SaveWin2KPlace(form->chkWin2K[row], form->cboWin2KPlace[row], form->edtWin2KFolder[row]);
+    EXPECT_EQ(sandbox.Read(kBar, L"Place3"), c.stored);
+    EXPECT_FALSE(sandbox.Read(kBar, L"Place2").has_value()) << "only its own slot";
+
+    form->InitWin2KPlaces();
+    EXPECT_EQ(SelectedCsidl(row), c.reloaded.csidl);
+    EXPECT_EQ(form->chkWin2K[row].Checked(), c.reloaded.custom);
+    EXPECT_EQ(form->edtWin2KFolder[row].Text(), c.reloaded.path);
+    EXPECT_TRUE(dialogs.shown.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SaveRow, ::testing::ValuesIn(kSaveCases), CaseName());
+
+TEST_F(MainWindowTest, NumberOutsideTheCatalogueIsSavedAsDesktop) {
+    sandbox.PlantDword(kBar, L"Place3", 99);
+    OpenWindow();
+    form->SaveWin2KPlace(form->chkWin2K[3], form->cboWin2KPlace[3], form->edtWin2KFolder[3]);
+    EXPECT_EQ(sandbox.Read(kBar, L"Place3"), (RegValue{REG_DWORD, DwordBytes(0)}));
+}
+
+TEST_F(MainWindowTest, RefusedWriteWarnsAndRaises) {
+    sandbox.MakeReadOnly(kBar);
+    OpenWindow();
+    EXPECT_THROW(
+        form->SaveWin2KPlace(form->chkWin2K[0], form->cboWin2KPlace[0], form->edtWin2KFolder[0]),
+        ERegistryException);
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].kind, MessageKind::Warning);
+    EXPECT_EQ(
+        dialogs.shown[0].text.rfind(L"You do not have permisions to edit the registry.\r\n", 0),
+        0u);
+}
+
+TEST_F(MainWindowTest, FolderButtonReplacesTheTextOnlyWhenConfirmed) {
+    OpenWindow();
+    Click(form->chkWin2K[2].Handle());
+    ui::FolderEdit& edit = form->edtWin2KFolder[2];
+    edit.SetText(L"C:\\Before");
+    picker.answers = {std::wstring(L"C:\\Picked\\Folder"), std::nullopt};
+
+    Click(edit.Button());
+    EXPECT_EQ(edit.Text(), L"C:\\Picked\\Folder");
+    SetFocus(edit.Handle());
+    PressKey(VK_F4);  // the keyboard's way to the button
+    EXPECT_EQ(edit.Text(), L"C:\\Picked\\Folder") << "cancelled: nothing changes";
+
+    ASSERT_EQ(picker.calls.size(), 2u);
+    for (const auto& call : picker.calls) {
+        EXPECT_EQ(call.title, L"Select a directory");
+        EXPECT_EQ(call.initialFolder, L"");
+        EXPECT_EQ(call.owner, form->Handle());
+    }
+    // A disabled edit's button does nothing.
+    Click(form->edtWin2KFolder[0].Button());
+    EXPECT_EQ(picker.calls.size(), 2u);
+}
+
+TEST_F(MainWindowTest, TabWalksThePageControlThenEachRowThenTheRibbon) {
+    sandbox.PlantString(kBar, L"Place1", L"D:\\Projects\\");
+    OpenWindow();
+    SetFocus(form->pcMain);
+    std::vector<HWND> expected = {form->cboWin2KPlace[0],
+                                  form->chkWin2K[0].Handle(),
+                                  form->chkWin2K[1].Handle(),
+                                  form->edtWin2KFolder[1].Handle(),
+                                  form->cboWin2KPlace[2],
+                                  form->chkWin2K[2].Handle(),
+                                  form->cboWin2KPlace[3],
+                                  form->chkWin2K[3].Handle(),
+                                  form->cboWin2KPlace[4],
+                                  form->chkWin2K[4].Handle(),
+                                  form->dxRibbon1.Button(ui::kIdSave)};
+    for (size_t i = 0; i < expected.size(); ++i) {
+        PressKey(VK_TAB);
+        EXPECT_EQ(GetFocus(), expected[i]) << "stop " << i;
+    }
+    // Backwards from the first row lands on the page control.
+    SetFocus(form->cboWin2KPlace[0]);
+    PressKey(VK_TAB, true);
+    EXPECT_EQ(GetFocus(), form->pcMain);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Drawing through the window's handler
+
+TEST_F(MainWindowTest, DrawHandlerUsesTheRowColoursAndTheHighlight) {
+    sandbox.PlantString(kBar, L"Place1", L"D:\\Projects\\");
+    OpenWindow();
+    const int width = 200, height = 20;
+    DibCanvas canvas(width, height);
+    auto pixel = [&](int x, int y) { return canvas.At(x, y); };
+    const struct {
+        const char* what;
+        int row;
+        UINT state;
+        int colour;
+    } cases[] = {
+        {"enabled row", 0, 0, COLOR_WINDOW},
+        {"custom row", 1, ODS_DISABLED, COLOR_APPWORKSPACE},
+        {"selected entry", 0, ODS_SELECTED, COLOR_HIGHLIGHT},
+        {"selected in a custom row", 1, ODS_SELECTED, COLOR_HIGHLIGHT},
+    };
+    int iconWidth = 0, iconHeight = 0;
+    ImageList_GetIconSize(form->systemImageLists.small, &iconWidth, &iconHeight);
+    for (const auto& c : cases) {
+        DRAWITEMSTRUCT item{};
+        item.CtlType = ODT_COMBOBOX;
+        item.hwndItem = form->cboWin2KPlace[c.row];
+        item.itemID = 0;  // Desktop
+        item.itemState = c.state;
+        item.hDC = canvas.Dc();
+        item.rcItem = {0, 0, width, 16};
+        form->cboWin2KPlace0DrawItem(item);
+        const COLORREF fill = GetSysColor(c.colour);
+        EXPECT_EQ(pixel(0, 0), fill) << c.what;
+        EXPECT_EQ(pixel(1, 1), fill) << c.what;
+        EXPECT_EQ(pixel(width - 1, 15), fill) << c.what;
+        // The white square of the icon begins at +2,+2.
+        EXPECT_EQ(pixel(2, 2), RGB(255, 255, 255)) << c.what;
+        // Nothing but the fill between the icon and the text.
+        EXPECT_EQ(pixel(2 + iconWidth + 2, 8), fill) << c.what;
+    }
+}
+
+}  // namespace
+}  // namespace lumendock::test

@@ -1,0 +1,38 @@
+// A 32-bit top-down bitmap selected into a memory DC, for tests that look at what was drawn.
+#pragma once
+#include <windows.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "base/Gdi.h"
+
+namespace lumendock::test {
+
+class DibCanvas {
+public:
+    // Every pixel starts as fill (0x00RRGGBB): a sentinel shows what nothing drew on.
+    DibCanvas(int width, int height, uint32_t fill = 0);
+    ~DibCanvas();
+    DibCanvas(const DibCanvas&) = delete;
+    DibCanvas& operator=(const DibCanvas&) = delete;
+
+    HDC Dc() const { return dc_.get(); }
+    HBITMAP Bitmap() const { return bitmap_.get(); }
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+
+    COLORREF At(int x, int y) const;
+    // Row by row from the top, 0x00RRGGBB.
+    std::vector<DWORD> Pixels() const;
+
+private:
+    int width_;
+    int height_;
+    UniqueBitmap bitmap_;
+    UniqueMemoryDc dc_;
+    HGDIOBJ old_ = nullptr;
+    uint32_t* bits_ = nullptr;
+};
+
+}  // namespace lumendock::test

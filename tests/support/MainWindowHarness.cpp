@@ -1,0 +1,109 @@
+#include "support/MainWindowHarness.h"
+
+#include "shell/SysFolders.h"
+
+namespace lumendock::test {
+
+bool FakeFolderPicker::Pick(HWND owner, const std::wstring& title,
+                            const std::wstring& initialFolder, std::wstring& path) {
+    calls.push_back({owner, title, initialFolder});
+    if (answers.empty()) {
+        return false;
+    }
+    const std::optional<std::wstring> answer = answers.front();
+    answers.pop_front();
+    if (!answer) {
+        return false;
+    }
+    path = *answer;
+    return true;
+}
+
+void RecordingLinkOpener::Open(HWND owner, const wchar_t* verb, const std::wstring& link) {
+    calls.push_back({owner, verb != nullptr ? verb : L"(default)", link});
+}
+
+void PumpMessages(ui::TfrmPlacesBar* form) {
+    MSG msg{};
+    for (int round = 0; round < 1000 && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE); ++round) {
+        if (form == nullptr || !form->PreTranslateMessage(msg)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+    }
+}
+
+void MainWindowTest::OpenWindow() {
+    ui::AppServices services;
+    services.dialogs = &dialogs;
+    services.folderPicker = &picker;
+    services.linkOpener = &links;
+    services.queryVersion = [this] { return version; };
+    services.terminate = [this] { ++terminateCalls; };
+    form = std::make_unique<ui::TfrmPlacesBar>(services);
+    ASSERT_TRUE(form->Create());
+    form->Show(SW_SHOW);
+    PumpMessages(form.get());
+}
+
+int MainWindowTest::SelectedCsidl(int row) const {
+    const HWND combo = form->cboWin2KPlace[row];
+    const LRESULT index = SendMessageW(combo, CB_GETCURSEL, 0, 0);
+    const shell::TSysFolder* item =
+        index >= 0 ? shell::SysFolderAt(combo, static_cast<int>(index)) : nullptr;
+    return item != nullptr ? item->Csidl : -1;
+}
+
+std::wstring MainWindowTest::SelectedName(int row) const {
+    const HWND combo = form->cboWin2KPlace[row];
+    const LRESULT index = SendMessageW(combo, CB_GETCURSEL, 0, 0);
+    const shell::TSysFolder* item =
+        index >= 0 ? shell::SysFolderAt(combo, static_cast<int>(index)) : nullptr;
+    return item != nullptr ? item->DisplayName : L"";
+}
+
+void MainWindowTest::SelectCsidl(int row, int csidl) {
+    const HWND combo = form->cboWin2KPlace[row];
+    const LRESULT count = SendMessageW(combo, CB_GETCOUNT, 0, 0);
+    for (int i = 0; i < count; ++i) {
+        const shell::TSysFolder* item = shell::SysFolderAt(combo, i);
+        if (item != nullptr && item->Csidl == csidl) {
+            SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
+            SendMessageW(GetParent(combo), WM_COMMAND,
+                         MAKEWPARAM(GetDlgCtrlID(combo), CBN_SELCHANGE),
+                         reinterpret_cast<LPARAM>(combo));
+            return;
+        }
+    }
+    ADD_FAILURE() << "no entry for CSIDL " << csidl;
+}
+
+void MainWindowTest::Click(HWND button) {
+    SendMessageW(button, BM_CLICK, 0, 0);
+    PumpMessages(form.get());
+}
+
+void MainWindowTest::PressKey(UINT vk, bool shift, bool control) {
+    BYTE keys[256] = {};
+    GetKeyboardState(keys);
+    const BYTE savedShift = keys[VK_SHIFT];
+    const BYTE savedControl = keys[VK_CONTROL];
+    keys[VK_SHIFT] = shift ? 0x80 : 0;
+    keys[VK_CONTROL] = control ? 0x80 : 0;
+    SetKeyboardState(keys);
+    MSG msg{};
+    msg.hwnd = GetFocus() != nullptr ? GetFocus() : form->Handle();
+    msg.message = WM_KEYDOWN;
+    msg.wParam = vk;
+    msg.lParam = 1;
+    if (!form->PreTranslateMessage(msg)) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+    keys[VK_SHIFT] = savedShift;
+    keys[VK_CONTROL] = savedControl;
+    SetKeyboardState(keys);
+    PumpMessages(form.get());
+}
+
+}  // namespace lumendock::test

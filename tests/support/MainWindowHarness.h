@@ -1,0 +1,73 @@
+// The real main window, created in the test's own process on the virtual display, with message
+// boxes, the folder picker and link opening replaced by recorders, and a private HKCU.
+#pragma once
+#include <windows.h>
+
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "shell/FolderPicker.h"
+#include "shell/LinkOpener.h"
+#include "support/RecordingDialogs.h"
+#include "support/RegistrySandbox.h"
+#include "ui/frm_Placesbar.h"
+
+namespace lumendock::test {
+
+class FakeFolderPicker : public shell::FolderPicker {
+public:
+    struct Call {
+        HWND owner;
+        std::wstring title;
+        std::wstring initialFolder;
+    };
+    bool Pick(HWND owner, const std::wstring& title, const std::wstring& initialFolder,
+              std::wstring& path) override;
+
+    std::vector<Call> calls;
+    // Folders to answer with, in turn; an empty optional cancels, as does an empty script.
+    std::deque<std::optional<std::wstring>> answers;
+};
+
+class RecordingLinkOpener : public shell::LinkOpener {
+public:
+    struct Call {
+        HWND owner;
+        std::wstring verb;  // "(default)" for none
+        std::wstring link;
+    };
+    void Open(HWND owner, const wchar_t* verb, const std::wstring& link) override;
+    std::vector<Call> calls;
+};
+
+// Dispatches what is queued for this thread, as the program's message loop does.
+void PumpMessages(ui::TfrmPlacesBar* form = nullptr);
+
+class MainWindowTest : public SandboxTest {
+protected:
+    void TearDown() override { form.reset(); }
+
+    // Creates and shows the window (FormCreate runs inside), then lets it settle.
+    void OpenWindow();
+
+    // Row helpers for the Windows page.
+    int SelectedCsidl(int row) const;
+    std::wstring SelectedName(int row) const;
+    void SelectCsidl(int row, int csidl);  // as the user would: selection, then CBN_SELCHANGE
+    void Click(HWND button);               // BM_CLICK, then the queue is dispatched
+    // Feeds a key press through the window's keyboard handling as the message loop would.
+    void PressKey(UINT vk, bool shift = false, bool control = false);
+
+    RecordingDialogs dialogs;
+    FakeFolderPicker picker;
+    RecordingLinkOpener links;
+    std::optional<shell::WindowsVersion> version =
+        shell::WindowsVersion{VER_PLATFORM_WIN32_NT, 5, 1};
+    int terminateCalls = 0;
+    std::unique_ptr<ui::TfrmPlacesBar> form;
+};
+
+}  // namespace lumendock::test

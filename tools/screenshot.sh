@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Pictures the main window on each page at several DPI settings: build/screenshots/<dpi>/*.png.
+# Each DPI has its own Wine prefix with that LogPixels setting, made once.
+set -euo pipefail
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+EXE="$ROOT/build/x86_64/tests/lumendock_screenshots.exe"
+OUT="$ROOT/build/screenshots"
+DPIS="${LUMENDOCK_SCREENSHOT_DPIS:-96 120 144 192}"
+
+for dpi in $DPIS; do
+    prefix="$ROOT/build/wineprefix-dpi$dpi"
+    dir="$OUT/$dpi"
+    mkdir -p "$dir"
+    rm -f "$dir"/*.bmp "$dir"/*.png
+    WINEPREFIX_LUMENDOCK="$prefix" LUMENDOCK_DPI="$dpi" "$ROOT/tools/with-display.sh" bash -c '
+        set -e
+        if [ ! -f "$WINEPREFIX/.lumendock-dpi" ]; then
+            wine reg add "HKCU\\Control Panel\\Desktop" /v LogPixels /t REG_DWORD /d "$LUMENDOCK_DPI" /f >/dev/null 2>&1
+            wine reg add "HKCC\\Software\\Fonts" /v LogPixels /t REG_DWORD /d "$LUMENDOCK_DPI" /f >/dev/null 2>&1
+            wineserver -w
+            touch "$WINEPREFIX/.lumendock-dpi"
+        fi
+        wine "$0" "$(winepath -w "$1")"
+    ' "$EXE" "$dir"
+    for bmp in "$dir"/*.bmp; do
+        convert "$bmp" "${bmp%.bmp}.png"
+        rm -f "$bmp"
+    done
+done
+ls "$OUT"/*/*.png

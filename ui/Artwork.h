@@ -1,0 +1,44 @@
+// The program's own pictures, loaded from its resources at the size the screen needs.
+#pragma once
+#include <windows.h>
+#include <commctrl.h>
+
+#include "base/Handle.h"
+
+namespace lumendock::ui {
+
+inline void DestroyImageList(HIMAGELIST list) {
+    ImageList_Destroy(list);
+}
+using UniqueImageList = Owner<HIMAGELIST, &DestroyImageList>;
+inline void DestroyIconResource(HICON icon) {
+    DestroyIcon(icon);
+}
+using UniqueIcon = Owner<HICON, &DestroyIconResource>;
+
+// Picture indexes, shared by the ribbon's buttons and the tabs.
+enum Picture : int {
+    kPictureWindows = 0,
+    kPictureDefaults = 1,
+    kPictureWebsite = 2,
+    kPictureTest = 3,
+    kPictureSave = 4,
+    kPictureDonate = 5,
+    kPictureOffice = 6,
+    kPictureAbout = 7,
+    kPictureEmail = 8,
+    kPictureForums = 9,
+    kPictureExit = 10,
+    kPictureCount = 11,
+};
+
+// The drawn size closest to what a picture of `size` pixels at 96 DPI needs at `dpi`: pictures
+// are drawn at a few sizes and never stretched.
+int NearestDrawnSize(int size, UINT dpi);
+
+// The eleven pictures at the drawn size nearest to size at dpi.
+UniqueImageList LoadPictures(int size, UINT dpi);
+// One icon resource at the drawn size nearest to size at dpi; that size is returned in drawnSize.
+UniqueIcon LoadIconAt(int resourceId, int size, UINT dpi, int* drawnSize = nullptr);
+
+}  // namespace lumendock::ui

@@ -1,0 +1,163 @@
+#include "ui/FolderEdit.h"
+
+#include "ui/Win32Helpers.h"
+
+namespace lumendock::ui {
+
+namespace {
+
+constexpr wchar_t kSelfProperty[] = L"Lumendock.FolderEdit";
+constexpr int kButtonId = 1;
+
+}  // namespace
+
+void FolderEdit::Create(HWND parent, int id, const RECT& bounds, ButtonHandler onButton) {
+    onButton_ = std::move(onButton);
+    edit_ = CreateWindowExW(
+        WS_EX_CLIENTEDGE, L"EDIT", L"",
+        WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPCHILDREN | ES_AUTOHSCROLL, bounds.left,
+        bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top, parent,
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
+    if (edit_ == nullptr) {
+        return;
+    }
+    SetPropW(edit_, kSelfProperty, this);
+    baseProc_ = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(edit_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&FolderEdit::EditProc)));
+    // Not a tab stop: the keyboard reaches it through F4 or Alt+Down in the edit.
+    button_ =
+        CreateWindowExW(0, L"BUTTON", L"Select Folder", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, 0, 0,
+                        0, 0, edit_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kButtonId)),
+                        GetModuleHandleW(nullptr), nullptr);
+    LayOutButton();
+}
+
+void FolderEdit::SetGlyph(HICON glyph, int size) {
+    glyph_ = glyph;
+    glyphSize_ = size;
+    if (button_ != nullptr) {
+        InvalidateRect(button_, nullptr, FALSE);
+    }
+}
+
+void FolderEdit::SetFont(HFONT font) {
+    SendMessageW(edit_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    LayOutButton();
+}
+
+void FolderEdit::SetBounds(const RECT& bounds) {
+    SetWindowPos(edit_, nullptr, bounds.left, bounds.top, bounds.right - bounds.left,
+                 bounds.bottom - bounds.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    LayOutButton();
+}
+
+bool FolderEdit::Enabled() const {
+    return IsWindowEnabled(edit_) != FALSE;
+}
+
+void FolderEdit::SetEnabled(bool enabled) {
+    EnableWindow(edit_, enabled);
+    EnableWindow(button_, enabled);
+    InvalidateRect(edit_, nullptr, TRUE);
+}
+
+std::wstring FolderEdit::Text() const {
+    return HwndGetText(edit_);
+}
+
+void FolderEdit::SetText(const std::wstring& text) {
+    HwndSetText(edit_, text);
+}
+
+void FolderEdit::PressButton() {
+    if (Enabled() && onButton_) {
+        onButton_(*this);
+    }
+}
+
+void FolderEdit::LayOutButton() {
+    if (edit_ == nullptr || button_ == nullptr) {
+        return;
+    }
+    RECT client{};
+    GetClientRect(edit_, &client);
+    // A square button filling the client height at the right end; the text stops short of it.
+    const int side = client.bottom - client.top;
+    SetWindowPos(button_, nullptr, client.right - side, 0, side, side,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    SendMessageW(edit_, EM_SETMARGINS, EC_RIGHTMARGIN, MAKELPARAM(0, side + 1));
+}
+
+void FolderEdit::DrawButton(const DRAWITEMSTRUCT& item) const {
+    const bool pressed = (item.itemState & ODS_SELECTED) != 0;
+    const bool disabled = (item.itemState & ODS_DISABLED) != 0;
+    RECT rect = item.rcItem;
+    FillRect(item.hDC, &rect, GetSysColorBrush(COLOR_BTNFACE));
+    DrawEdge(item.hDC, &rect, pressed ? BDR_SUNKENOUTER : BDR_RAISEDINNER, BF_RECT);
+    if (glyph_ == nullptr) {
+        return;
+    }
+    const int cx = glyphSize_;
+    const int cy = glyphSize_;
+    const int offset = pressed ? 1 : 0;
+    const int x = rect.left + (rect.right - rect.left - cx) / 2 + offset;
+    const int y = rect.top + (rect.bottom - rect.top - cy) / 2 + offset;
+    if (disabled) {
+        DrawStateW(item.hDC, nullptr, nullptr, reinterpret_cast<LPARAM>(glyph_), 0, x, y, cx, cy,
+                   DST_ICON | DSS_DISABLED);
+    } else {
+        DrawIconEx(item.hDC, x, y, glyph_, cx, cy, 0, nullptr, DI_NORMAL);
+    }
+}
+
+LRESULT CALLBACK FolderEdit::EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* self = static_cast<FolderEdit*>(GetPropW(hwnd, kSelfProperty));
+    if (self == nullptr) {
+        return DefWindowProcW(hwnd, message, wParam, lParam);
+    }
+    const WNDPROC base = self->baseProc_;
+    switch (message) {
+        case WM_COMMAND:
+            if (LOWORD(wParam) == kButtonId && HIWORD(wParam) == BN_CLICKED) {
+                self->PressButton();
+                return 0;
+            }
+            break;
+        case WM_DRAWITEM: {
+            const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+            if (item != nullptr && item->hwndItem == self->button_) {
+                self->DrawButton(*item);
+                return TRUE;
+            }
+            break;
+        }
+        case WM_KEYDOWN:
+            if (wParam == VK_F4) {
+                self->PressButton();
+                return 0;
+            }
+            break;
+        case WM_SYSKEYDOWN:
+            if (wParam == VK_DOWN) {
+                self->PressButton();
+                return 0;
+            }
+            break;
+        case WM_SIZE: {
+            const LRESULT result = CallWindowProcW(base, hwnd, message, wParam, lParam);
+            self->LayOutButton();
+            return result;
+        }
+        case WM_NCDESTROY:
+            SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(base));
+            RemovePropW(hwnd, kSelfProperty);
+            self->edit_ = nullptr;
+            self->button_ = nullptr;
+            return CallWindowProcW(base, hwnd, message, wParam, lParam);
+        default:
+            break;
+    }
+    return CallWindowProcW(base, hwnd, message, wParam, lParam);
+}
+
+}  // namespace lumendock::ui

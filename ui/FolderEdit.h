@@ -1,0 +1,52 @@
+// An edit with a small folder button at its right end. The button is a child of the edit, so the
+// two move, show and enable together; a disabled edit paints the disabled colour.
+#pragma once
+#include <windows.h>
+
+#include <functional>
+#include <string>
+
+namespace lumendock::ui {
+
+class FolderEdit {
+public:
+    using ButtonHandler = std::function<void(FolderEdit& sender)>;
+
+    FolderEdit() = default;
+    FolderEdit(const FolderEdit&) = delete;
+    FolderEdit& operator=(const FolderEdit&) = delete;
+
+    // Creates the edit (control id `id`) and its button; the handler must not throw.
+    void Create(HWND parent, int id, const RECT& bounds, ButtonHandler onButton);
+    void SetGlyph(HICON glyph, int size);  // not owned; drawn at size × size
+    void SetFont(HFONT font);
+    void SetBounds(const RECT& bounds);
+
+    HWND Handle() const { return edit_; }
+    HWND Button() const { return button_; }
+
+    bool Enabled() const;
+    void SetEnabled(bool enabled);
+    std::wstring Text() const;
+    void SetText(const std::wstring& text);
+
+    // As if the button was pressed (also F4 or Alt+Down in the edit).
+    void PressButton();
+
+    // The colour of a disabled edit.
+    static int DisabledColourIndex() { return COLOR_APPWORKSPACE; }
+
+private:
+    static LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+    void LayOutButton();
+    void DrawButton(const DRAWITEMSTRUCT& item) const;
+
+    HWND edit_ = nullptr;
+    HWND button_ = nullptr;
+    WNDPROC baseProc_ = nullptr;
+    HICON glyph_ = nullptr;
+    int glyphSize_ = 16;
+    ButtonHandler onButton_;
+};
+
+}  // namespace lumendock::ui

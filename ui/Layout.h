@@ -1,0 +1,58 @@
+// The main window's layout: every control of both pages with its place and size in pixels at
+// 96 DPI, relative to its page; the window walks this table to create and to place them.
+#pragma once
+#include <vector>
+
+namespace lumendock::ui {
+
+enum class ControlKind { Label, WrappedLabel, FolderList, CheckBox, FolderEdit, NameEdit };
+
+struct ControlSpec {
+    int page;  // the page's tag
+    ControlKind kind;
+    int id;
+    int x, y, width, height;
+    const wchar_t* caption;
+    int tag;
+};
+
+// Control identifiers. 1 and 2 are left alone: the dialog manager sends them for Enter and Esc.
+enum ControlId : int {
+    kIdPageControl = 100,
+    kIdWindowsPage = 101,
+    kIdOfficePage = 102,
+    kIdRibbon = 103,
+    kIdLabelWin2kInfo = 110,
+    kIdLabelSystemFolders = 111,
+    kIdLabelUserFolders = 112,
+    kIdLabelOfficeInfo = 113,
+    kIdLabelFolderName = 114,
+    kIdLabelOfficeFolder = 115,
+    kIdOfficeSwitch = 116,
+    kIdFolderList0 = 200,     // + row
+    kIdCustomBox0 = 210,      // + row
+    kIdWindowsFolder0 = 220,  // + row
+    kIdOfficeName0 = 230,     // + row
+    kIdOfficeFolder0 = 240,   // + row
+    kIdSave = 300,
+    kIdDefaults,
+    kIdTest,
+    kIdExit,
+    kIdAbout,
+    kIdForums,
+    kIdDonate,
+    kIdWebsite,
+    kIdEmail,
+};
+
+// Both pages' controls in the order they are created, which is their first tab order.
+const std::vector<ControlSpec>& PageLayout();
+
+// The window's client area, the ribbon's height and the page control below it, at 96 DPI.
+inline constexpr int kClientWidth = 498;
+inline constexpr int kClientHeight = 326;
+inline constexpr int kRibbonHeight = 93;
+// A folder list's entries, and its closed selection field, are this high.
+inline constexpr int kFolderEntryHeight = 16;
+
+}  // namespace lumendock::ui

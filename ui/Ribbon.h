@@ -1,0 +1,122 @@
+// The command bar above the tabs: captioned groups of large owner-drawn buttons in a silver look,
+// with tooltips, Alt access letters and key tips.
+#pragma once
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <string>
+#include <vector>
+
+#include "base/Gdi.h"
+
+namespace lumendock::ui {
+
+struct RibbonCommand {
+    int id;                // WM_COMMAND id and control id of the button
+    std::wstring caption;  // with "&" before the access letter
+    std::wstring hint;     // tooltip text
+    std::wstring keyTip;   // letters typed in key-tip mode; empty: the access letter
+    int image;             // index in the large image list
+};
+
+struct RibbonGroup {
+    std::wstring caption;
+    std::vector<RibbonCommand> commands;
+};
+
+// Window class of the key-tip badges, the small popups shown in key-tip mode (window text = tip).
+inline constexpr wchar_t kKeyTipClassName[] = L"LumendockKeyTip";
+
+class Ribbon {
+public:
+    Ribbon() = default;
+    ~Ribbon();
+    Ribbon(const Ribbon&) = delete;
+    Ribbon& operator=(const Ribbon&) = delete;
+
+    // Creates the ribbon as a child window of `parent` (control id `controlId`); `bounds` in device
+    // pixels; `dpi` the window's DPI (96 = 100 %) used to scale every layout size and the font.
+    bool Create(HWND parent, int controlId, const RECT& bounds, UINT dpi,
+                std::vector<RibbonGroup> groups);
+    void SetBounds(const RECT& bounds);
+    void SetDpi(UINT dpi);             // relayout (caller supplies new images afterwards)
+    void SetImages(HIMAGELIST large);  // not owned; drawn at its own size, centred in the slot
+    void SetAppGlyph(HICON glyph);     // not owned
+    HWND Window() const { return window_; }
+    HWND Button(int id) const;
+    HWND Tooltips() const { return tooltips_; }
+    bool InKeyTipMode() const { return keyTipMode_; }
+    // Called by the owner's message loop for every message before TranslateMessage and
+    // IsDialogMessage. Returns true when the message was consumed (Alt access letters, key tips).
+    bool PreTranslateMessage(const MSG& msg);
+
+private:
+    struct Slot {
+        const RibbonCommand* command = nullptr;
+        size_t group = 0;
+        HWND window = nullptr;
+        HWND badge = nullptr;
+        RECT rect{};
+        wchar_t accessLetter = 0;  // upper case; 0 when the caption has none
+        std::wstring tip;          // upper case
+        bool hot = false;
+    };
+    struct GroupBox {
+        RECT rect{};
+        RECT caption{};
+    };
+
+    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    static LRESULT CALLBACK ButtonProc(HWND button, UINT message, WPARAM wParam, LPARAM lParam,
+                                       UINT_PTR subclassId, DWORD_PTR refData);
+    static LRESULT CALLBACK RootProc(HWND root, UINT message, WPARAM wParam, LPARAM lParam,
+                                     UINT_PTR subclassId, DWORD_PTR refData);
+    static LRESULT CALLBACK KeyTipProc(HWND badge, UINT message, WPARAM wParam, LPARAM lParam);
+
+    LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT OnButtonMessage(Slot& slot, UINT message, WPARAM wParam, LPARAM lParam);
+    void OnPaint();
+    void OnDrawItem(const DRAWITEMSTRUCT& item);
+    void OnDestroy();
+
+    int Scale(int value) const { return MulDiv(value, dpi_, 96); }
+    void CreateFontForDpi();
+    void Layout();
+    void PaintBackground(HDC dc) const;
+    void PaintButton(HDC dc, const Slot& slot, UINT state) const;
+    void PaintKeyTip(HWND badge, HDC dc) const;
+    Slot* SlotOf(HWND button);
+    bool ShowsAccessLetters() const;
+    void SetAltHeld(bool held);
+
+    bool OnKeyDown(const MSG& msg);
+    bool OnKeyUp(const MSG& msg);
+    bool OnKeyTipKey(UINT vk);
+    void EnterKeyTips();
+    void LeaveKeyTips();
+    void ShowKeyTips();
+    void Run(const Slot& slot);
+    bool IsUsable(const Slot& slot) const;
+
+    HWND window_ = nullptr;
+    HWND tooltips_ = nullptr;
+    HWND root_ = nullptr;  // subclassed while in key-tip mode
+    UINT dpi_ = 96;
+    std::vector<RibbonGroup> groups_;
+    std::vector<Slot> slots_;
+    std::vector<GroupBox> boxes_;
+    RECT glyphRect_{};
+    UniqueFont font_;
+    HIMAGELIST images_ = nullptr;
+    HICON glyph_ = nullptr;
+    bool keyboardCues_ = false;  // the system shows access letters at all times
+    bool altHeld_ = false;
+    bool altArmed_ = false;  // Alt went down and no other key since: its release enters key tips
+    bool altUsed_ = false;   // Alt served an access letter: its release must not open the menu
+    bool f10Armed_ = false;
+    bool keyTipMode_ = false;
+    std::wstring typed_;  // key-tip letters typed so far, upper case
+};
+
+}  // namespace lumendock::ui

@@ -1,0 +1,61 @@
+#include "ui/Win32Helpers.h"
+
+#include <vector>
+
+namespace lumendock::ui {
+
+std::wstring HwndGetText(HWND hwnd) {
+    const int cch = GetWindowTextLengthW(hwnd);
+    if (cch <= 0) {
+        return {};
+    }
+    std::vector<wchar_t> buffer(static_cast<size_t>(cch) + 1);
+    const int cchCopied = GetWindowTextW(hwnd, buffer.data(), static_cast<int>(buffer.size()));
+    return std::wstring(buffer.data(), static_cast<size_t>(cchCopied > 0 ? cchCopied : 0));
+}
+
+void HwndSetText(HWND hwnd, const std::wstring& text) {
+    SetWindowTextW(hwnd, text.c_str());
+}
+
+void HwndSetTag(HWND hwnd, int tag) {
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, tag);
+}
+
+int HwndGetTag(HWND hwnd) {
+    return static_cast<int>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+}
+
+void SetTabOrder(const HWND* windows, size_t count) {
+    HWND after = HWND_TOP;
+    for (size_t i = 0; i < count; ++i) {
+        SetWindowPos(windows[i], after, 0, 0, 0, 0,
+                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOREDRAW);
+        after = windows[i];
+    }
+}
+
+void SetTabOrder(std::initializer_list<HWND> windows) {
+    SetTabOrder(windows.begin(), windows.size());
+}
+
+UINT DpiOfWindow(HWND hwnd) {
+    // GetDpiForWindow exists from Windows 10 1607 on; before it, the system DPI holds.
+    using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
+    static const auto getDpiForWindow = reinterpret_cast<GetDpiForWindowFn>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+    if (getDpiForWindow != nullptr && hwnd != nullptr) {
+        const UINT dpi = getDpiForWindow(hwnd);
+        if (dpi != 0) {
+            return dpi;
+        }
+    }
+    HDC screen = GetDC(nullptr);
+    const int dpi = screen != nullptr ? GetDeviceCaps(screen, LOGPIXELSY) : 96;
+    if (screen != nullptr) {
+        ReleaseDC(nullptr, screen);
+    }
+    return dpi > 0 ? static_cast<UINT>(dpi) : 96;
+}
+
+}  // namespace lumendock::ui

@@ -1,0 +1,28 @@
+// Small helpers named after the handle they act on.
+#pragma once
+#include <windows.h>
+
+#include <string>
+
+namespace lumendock::ui {
+
+// Layout sizes are pixels at 96 DPI.
+inline int Scale(int value, UINT dpi) {
+    return MulDiv(value, static_cast<int>(dpi), 96);
+}
+
+std::wstring HwndGetText(HWND hwnd);
+void HwndSetText(HWND hwnd, const std::wstring& text);
+
+// A control's integer tag, as the page routines use it to tell rows apart.
+void HwndSetTag(HWND hwnd, int tag);
+int HwndGetTag(HWND hwnd);
+
+// Places the windows one after another in the tab (z) order of their parent, the first on top.
+void SetTabOrder(std::initializer_list<HWND> windows);
+void SetTabOrder(const HWND* windows, size_t count);
+
+// The DPI the window's monitor uses, from the newest API the system has.
+UINT DpiOfWindow(HWND hwnd);
+
+}  // namespace lumendock::ui

@@ -1,0 +1,169 @@
+// The main window: the ribbon of commands above a page control with the "Windows" and "Office"
+// pages. The controls hold the pages' state; the commands read it back from them.
+#pragma once
+#include <windows.h>
+#include <commctrl.h>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "base/Gdi.h"
+#include "shell/FolderPicker.h"
+#include "shell/LinkOpener.h"
+#include "shell/SysFolders.h"
+#include "shell/WindowsVersion.h"
+#include "store/Dialogs.h"
+#include "store/Registry.h"
+#include "ui/Artwork.h"
+#include "ui/CheckBox.h"
+#include "ui/FolderEdit.h"
+#include "ui/Ribbon.h"
+
+namespace lumendock::ui {
+
+// What the window needs from outside; tests replace each.
+struct AppServices {
+    Dialogs* dialogs = nullptr;  // message boxes, the default error box included
+    shell::FolderPicker* folderPicker = nullptr;
+    shell::LinkOpener* linkOpener = nullptr;
+    std::function<std::optional<shell::WindowsVersion>()> queryVersion = shell::QueryWindowsVersion;
+    std::function<void()> terminate;  // ends the message loop
+    std::wstring websiteAddress = L"https://www.example.com/";
+};
+
+// Page tags, as the page-dependent commands tell the pages apart.
+inline constexpr int kWindowsPageTag = 0;
+inline constexpr int kOfficePageTag = 1;
+
+class TfrmPlacesBar {
+public:
+    static constexpr wchar_t kClassName[] = L"TfrmPlacesBar";
+    static constexpr wchar_t kCaption[] = L"Quorvatex Lumendock";
+
+    explicit TfrmPlacesBar(AppServices services);
+    ~TfrmPlacesBar();
+    TfrmPlacesBar(const TfrmPlacesBar&) = delete;
+    TfrmPlacesBar& operator=(const TfrmPlacesBar&) = delete;
+
+    // Creates the window with its layout and runs FormCreate; the window is not shown yet. An
+    // error leaving FormCreate is shown in the default error box and the window stays.
+    bool Create();
+    // Shows the window centred on the desktop's work area.
+    void Show(int showCommand);
+    // Destroys the window (FormDestroy runs once).
+    void Destroy();
+    HWND Handle() const { return hwnd_; }
+
+    // Keyboard handling before a message is dispatched: the ribbon's keys, Ctrl+Tab between the
+    // pages, Tab through the controls. True when the message was used up.
+    bool PreTranslateMessage(MSG& msg);
+
+    // The active page's tag.
+    int ActivePageTag() const;
+    void SetActivePage(int tag);
+    bool PageTabShown(int tag) const;
+
+    // ---- Controls (the tests and the commands reach them by name) ----
+    HWND pcMain = nullptr;
+    HWND tsWin2K = nullptr;
+    HWND tsOffice2K = nullptr;
+    HWND lblWin2kInfo = nullptr;
+    HWND lblSytemFolders = nullptr;
+    HWND lblUserFolders = nullptr;
+    std::array<HWND, 5> cboWin2KPlace{};
+    std::array<CheckBox, 5> chkWin2K;
+    std::array<FolderEdit, 5> edtWin2KFolder;
+    HWND lblOfficeInfo = nullptr;
+    CheckBox chkOfficePlacesBar;
+    HWND lblFolderName = nullptr;
+    HWND lblOfficeFolder = nullptr;
+    std::array<HWND, 5> edtOfficeName{};
+    std::array<FolderEdit, 5> edtOfficeFolder;
+    Ribbon dxRibbon1;
+    // The shell's system image lists (shared, never destroyed).
+    shell::SharedImageLists systemImageLists;
+
+    // ---- Event handlers ----
+    void FormCreate();
+    void FormDestroy();
+    void cboWin2KPlace0DrawItem(const DRAWITEMSTRUCT& item);
+    void chkWin2K0Click(CheckBox& sender);
+    void btnFolderPicker1Click(FolderEdit& sender);
+    void chkOfficePlacesBarClick();
+    void btnBarSaveClick();
+    void btnBarDefaultsClick();
+    void btnBarTestClick();
+    void btnBarExitClick();
+    void btnBarAboutClick();
+    void btnBarForumsClick();
+    void btnBarDonateClick();
+    void btnBarInfoClick();
+    void bnBarEmailClick();
+
+    // ---- Windows page ----
+    void InitWin2KPlaces();
+    void LoadWin2KPlace(CheckBox& custom, HWND folders, FolderEdit& folder);
+    void SaveWin2KPlace(CheckBox& custom, HWND folders, FolderEdit& folder);
+
+    // ---- Office page (filled in by the Office places) ----
+    void InitOfficePlaces();
+
+    // The colours a folder list is drawn in, as system colour indexes.
+    struct ListColours {
+        int brush = COLOR_WINDOW;
+        int text = COLOR_WINDOWTEXT;
+    };
+    ListColours FolderListColours(int row) const { return listColours_[row]; }
+
+    Registry* registry() { return FRegistry.get(); }
+    const shell::SysFolderItems& sysFolderItems() const { return sysFolders_; }
+    UINT Dpi() const { return dpi_; }
+
+private:
+    static LRESULT CALLBACK WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+    static LRESULT CALLBACK PageProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    // Messages the pages pass up: commands, owner drawing and colours of their controls.
+    bool HandleChildMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
+
+    void CreateControls();
+    void CreatePage(HWND& page, int tag);
+    void ApplyFonts();
+    void LayOut();
+    SIZE TextExtent(const wchar_t* text) const;
+    void ShowActivePage();
+    void OnCommand(int id, int code, HWND control);
+    HBRUSH OnControlColour(HDC dc, HWND control, bool isStatic);
+    template <typename F>
+    void Guard(F&& f) noexcept;
+
+    int TabTag(int index) const;   // -1 for no such tab
+    int TabOfPage(int tag) const;  // -1 when the page has no tab
+    int RowOfFolderList(HWND combo) const;
+    bool IsFolderEdit(HWND hwnd) const;
+    std::vector<HWND> TabStops() const;
+    bool MoveFocus(bool backwards);
+
+    AppServices services_;
+    HWND hwnd_ = nullptr;
+    HWND tooltip_ = nullptr;
+    UINT dpi_ = 96;
+    bool formDestroyed_ = false;
+    std::unique_ptr<Registry> FRegistry;
+    shell::SysFolderItems sysFolders_;
+    std::array<ListColours, 5> listColours_{};
+
+    UniqueFont font_;
+    UniqueImageList ilSmallImages;
+    UniqueImageList ilLargeImages;
+    UniqueIcon appIcon_;
+    UniqueIcon appIconSmall_;
+    UniqueIcon appButtonGlyph_;
+    UniqueIcon folderGlyph_;
+    int folderGlyphSize_ = 16;
+};
+
+}  // namespace lumendock::ui
