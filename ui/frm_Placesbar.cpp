@@ -681,6 +681,13 @@ LRESULT TfrmPlacesBar::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         case WM_SIZE:
             LayOut();
             return 0;
+        case WM_SETTINGCHANGE:
+        case WM_SYSCOLORCHANGE:
+            // Top-level windows alone hear of these; the controls that draw themselves need them.
+            SendMessageW(dxRibbon1.Window(), message, wParam, lParam);
+            SendMessageW(pcMain, message, wParam, lParam);
+            InvalidateRect(hwnd_, nullptr, TRUE);
+            break;
         case WM_CLOSE:
             // Closing the window ends the program the way the Exit command does.
             Guard([&] { btnBarExitClick(); });

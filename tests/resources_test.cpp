@@ -1,0 +1,119 @@
+// The resources the executable carries: manifest, version record, icons and pictures. This test
+// program is linked with the same resource script as the program.
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "base/Text.h"
+#include "ui/Artwork.h"
+#include "ui/ResourceIds.h"
+
+namespace lumendock::test {
+namespace {
+
+std::string ManifestText() {
+    const HMODULE self = GetModuleHandleW(nullptr);
+    HRSRC found = FindResourceW(self, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));
+    if (found == nullptr) {
+        return {};
+    }
+    const HGLOBAL loaded = LoadResource(self, found);
+    const auto* bytes = static_cast<const char*>(LockResource(loaded));
+    return std::string(bytes, SizeofResource(self, found));
+}
+
+TEST(Manifest, NamesTheProgramAsksForNoElevationAndLoadsCommonControls6) {
+    const std::string manifest = ManifestText();
+    ASSERT_FALSE(manifest.empty());
+    const char* const kExpected[] = {
+        R"(<assemblyIdentity name="Quorvatex.Lumendock" processorArchitecture="amd64" version="1.0.8.56" type="win32"/>)",
+        "<description>Quorvatex Lumendock</description>",
+        R"(name="Microsoft.Windows.Common-Controls" version="6.0.0.0" processorArchitecture="amd64" publicKeyToken="6595b64144ccf1df" language="*")",
+        R"(<requestedExecutionLevel level="asInvoker" uiAccess="false"/>)",
+        ">true</dpiAware>",
+    };
+    for (const char* expected : kExpected) {
+        EXPECT_NE(manifest.find(expected), std::string::npos) << expected;
+    }
+    EXPECT_EQ(manifest.find("requireAdministrator"), std::string::npos);
+}
+
+std::wstring VersionString(const std::vector<BYTE>& block, const wchar_t* name) {
+    const std::wstring path = std::wstring(L"\\StringFileInfo\\040904E4\\") + name;
+    void* value = nullptr;
+    UINT cch = 0;
+    if (!VerQueryValueW(block.data(), path.c_str(), &value, &cch) || value == nullptr) {
+        return L"<missing>";
+    }
+    return std::wstring(static_cast<const wchar_t*>(value));
+}
+
+TEST(VersionRecord, CarriesTheProductsNumbersAndTexts) {
+    wchar_t self[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    DWORD handle = 0;
+    const DWORD cbBlock = GetFileVersionInfoSizeW(self, &handle);
+    ASSERT_GT(cbBlock, 0u);
+    std::vector<BYTE> block(cbBlock);
+    ASSERT_TRUE(GetFileVersionInfoW(self, 0, cbBlock, block.data()));
+
+    VS_FIXEDFILEINFO* fixed = nullptr;
+    UINT cbFixed = 0;
+    ASSERT_TRUE(VerQueryValueW(block.data(), L"\\", reinterpret_cast<void**>(&fixed), &cbFixed));
+    EXPECT_EQ(fixed->dwFileVersionMS, MAKELONG(1, 1));
+    EXPECT_EQ(fixed->dwFileVersionLS, MAKELONG(61, 0));
+
+    const struct {
+        const wchar_t* name;
+        const wchar_t* value;
+    } kStrings[] = {
+        {L"CompanyName", L"Quorvatex Inc."},
+        {L"FileDescription", L"Lumendock"},
+        {L"FileVersion", L"1.1.0.61"},
+        {L"ProductName", L"Quorvatex Lumendock"},
+        {L"ProductVersion", L"1.0.9"},
+        {L"Comments", L"Program allows user to change Win/Office PlacesBar locations."},
+        {L"InternalName", L""},
+        {L"OriginalFilename", L""},
+        {L"LegalTrademarks", L""},
+    };
+    for (const auto& s : kStrings) {
+        EXPECT_EQ(Utf8FromWide(VersionString(block, s.name)), Utf8FromWide(s.value))
+            << Utf8FromWide(s.name);
+    }
+    EXPECT_NE(VersionString(block, L"LegalCopyright").find(L"Quorvatex"), std::wstring::npos);
+}
+
+TEST(Artwork, EveryPictureLoadsAtEveryDrawnSize) {
+    const struct {
+        int size;  // at 96 DPI
+        UINT dpi;
+        int drawn;
+    } kSizes[] = {{16, 96, 16}, {16, 120, 20}, {16, 144, 24}, {16, 192, 32},
+                  {32, 96, 32}, {32, 120, 40}, {32, 144, 48}, {32, 192, 64}};
+    for (const auto& s : kSizes) {
+        EXPECT_EQ(ui::NearestDrawnSize(s.size, s.dpi), s.drawn) << s.size << " at " << s.dpi;
+        const ui::UniqueImageList pictures = ui::LoadPictures(s.size, s.dpi);
+        ASSERT_TRUE(pictures);
+        EXPECT_EQ(ImageList_GetImageCount(pictures.get()), ui::kPictureCount);
+        for (int id : {IDI_PICTURE0, IDI_PICTURE0 + 10, IDI_FOLDER, IDI_APPBUTTON, IDI_LUMENDOCK}) {
+            int drawn = 0;
+            const ui::UniqueIcon icon = ui::LoadIconAt(id, s.size, s.dpi, &drawn);
+            ASSERT_TRUE(icon) << "icon " << id << " at " << s.drawn;
+            ICONINFO info{};
+            ASSERT_TRUE(GetIconInfo(icon.get(), &info));
+            BITMAP bitmap{};
+            GetObjectW(info.hbmColor, sizeof bitmap, &bitmap);
+            EXPECT_EQ(bitmap.bmWidth, drawn) << "icon " << id;
+            EXPECT_EQ(bitmap.bmBitsPixel, 32) << "icon " << id << ": pictures carry alpha";
+            DeleteObject(info.hbmColor);
+            DeleteObject(info.hbmMask);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace lumendock::test
