@@ -116,7 +116,10 @@ TEST_F(MainWindowTest, EveryPageControlSitsAtItsPlaceWithItsCaptionAndTag) {
         }
         EXPECT_EQ(ui::HwndGetTag(control), spec.tag) << "control " << spec.id;
     }
+    // Only typing is limited: a longer name set from code is kept whole.
     EXPECT_EQ(SendMessageW(form->edtOfficeName[0], EM_GETLIMITTEXT, 0, 0), 15);
+    ui::HwndSetText(form->edtOfficeName[0], L"A name of twenty-four ch");
+    EXPECT_EQ(HwndGetText(form->edtOfficeName[0]), L"A name of twenty-four ch");
     // The info texts keep their two blanks between sentences.
     EXPECT_NE(HwndGetText(form->lblWin2kInfo).find(L"PlacesBar.  This utility"),
               std::wstring::npos);
@@ -526,6 +529,24 @@ TEST_F(MainWindowTest, TabWalksThePageControlThenEachRowThenTheRibbon) {
     SetFocus(form->cboWin2KPlace[0]);
     PressKey(VK_TAB, true);
     EXPECT_EQ(GetFocus(), form->pcMain);
+}
+
+TEST_F(MainWindowTest, FocusComesBackToItsControlWhenTheWindowIsActivatedAgain) {
+    OpenWindow();
+    SetForegroundWindow(form->Handle());
+    SetFocus(form->cboWin2KPlace[2]);
+    PumpMessages(form.get());
+    const HWND other = CreateWindowExW(0, L"STATIC", L"other", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50,
+                                       nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    SetForegroundWindow(other);
+    SetActiveWindow(other);
+    PumpMessages(form.get());
+    EXPECT_NE(GetFocus(), form->cboWin2KPlace[2]);
+    SetForegroundWindow(form->Handle());
+    SetActiveWindow(form->Handle());
+    PumpMessages(form.get());
+    EXPECT_EQ(GetFocus(), form->cboWin2KPlace[2]);
+    DestroyWindow(other);
 }
 
 // ---------------------------------------------------------------------------------------------

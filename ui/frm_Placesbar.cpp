@@ -681,6 +681,21 @@ LRESULT TfrmPlacesBar::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         case WM_SIZE:
             LayOut();
             return 0;
+        case WM_ACTIVATE:
+            // Coming back from another window, a dialog or the folder picker, the keyboard
+            // returns to the control that had it.
+            if (LOWORD(wParam) == WA_INACTIVE) {
+                const HWND focus = GetFocus();
+                if (focus != nullptr && IsChild(hwnd_, focus)) {
+                    lastFocus_ = focus;
+                }
+            } else if (lastFocus_ != nullptr && IsWindow(lastFocus_) &&
+                       IsChild(hwnd_, lastFocus_) && IsWindowEnabled(lastFocus_) &&
+                       IsWindowVisible(lastFocus_)) {
+                SetFocus(lastFocus_);
+                return 0;
+            }
+            break;
         case WM_SETTINGCHANGE:
         case WM_SYSCOLORCHANGE:
             // Top-level windows alone hear of these; the controls that draw themselves need them.

@@ -150,6 +150,7 @@ private:
     AppServices services_;
     HWND hwnd_ = nullptr;
     HWND tooltip_ = nullptr;
+    HWND lastFocus_ = nullptr;
     UINT dpi_ = 96;
     bool formDestroyed_ = false;
     std::unique_ptr<Registry> FRegistry;
