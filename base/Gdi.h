@@ -22,7 +22,7 @@ using UniqueFont = Owner<HFONT, &DeleteGdiObject>;
 using UniqueBrush = Owner<HBRUSH, &DeleteGdiObject>;
 using UniquePen = Owner<HPEN, &DeleteGdiObject>;
 using UniqueMemoryDc = Owner<HDC, &DeleteMemoryDc>;
-using UniqueIconHandle = Owner<HICON, &DestroyIconHandle>;
+using UniqueIcon = Owner<HICON, &DestroyIconHandle>;
 
 // Selects an object into a DC and selects the previous one back at the end of the scope.
 class SelectGuard {

@@ -2,13 +2,9 @@
 
 #include <shellapi.h>
 
+#include "base/Gdi.h"
+
 namespace lumendock::shell {
-
-namespace {
-
-using UniqueIcon = Owner<HICON, &DestroyIcon>;
-
-}  // namespace
 
 void ReleaseInterface(IUnknown* unknown) {
     if (unknown != nullptr) {

@@ -254,7 +254,7 @@ class DrawTest : public ::testing::TestWithParam<DrawCase> {};
 TEST_P(DrawTest, IconTextAndColoursLandWhereTheyBelong) {
     const DrawCase& c = GetParam();
     HIMAGELIST list = ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, 1, 0);
-    UniqueIconHandle icon(MakeTestIcon(16));
+    UniqueIcon icon(MakeTestIcon(16));
     ImageList_AddIcon(list, icon.get());
 
     Canvas canvas(200, 40);
@@ -296,7 +296,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, DrawTest, ::testing::ValuesIn(kDrawCases), CaseN
 
 TEST(DrawLargerIcons, TextMovesWithTheIconWidth) {
     HIMAGELIST list = ImageList_Create(24, 24, ILC_COLOR32 | ILC_MASK, 1, 0);
-    UniqueIconHandle icon(MakeTestIcon(16));
+    UniqueIcon icon(MakeTestIcon(16));
     ImageList_AddIcon(list, icon.get());
     Canvas canvas(200, 40);
     const RECT rect{0, 0, 200, 16};

@@ -86,35 +86,37 @@ TEST_F(MainWindowTest, WindowHasItsCaptionFrameAndClientSize) {
 
 TEST_F(MainWindowTest, EveryPageControlSitsAtItsPlaceWithItsCaptionAndTag) {
     OpenWindow();
-    for (const ui::ControlSpec& spec : ui::PageLayout()) {
-        const HWND page = spec.page == ui::kWindowsPageTag ? form->tsWin2K : form->tsOffice2K;
-        const HWND control = GetDlgItem(page, spec.id);
-        ASSERT_NE(control, nullptr) << "control " << spec.id;
+    for (const ui::PlacedControl& placed : ui::PageLayout()) {
+        const HWND page = placed.page == ui::kWindowsPageTag ? form->tsWin2K : form->tsOffice2K;
+        const HWND control = GetDlgItem(page, placed.id);
+        ASSERT_NE(control, nullptr) << "control " << placed.id;
         RECT rect = RectInParent(control);
         // A combo's window is its closed field; the drop-down list is not part of it.
-        const std::string expected = std::to_string(spec.x) + "," + std::to_string(spec.y) + " " +
-                                     std::to_string(spec.width) + "x" + std::to_string(spec.height);
-        if (spec.kind == ui::ControlKind::Label) {
+        const std::string expected = std::to_string(placed.x) + "," + std::to_string(placed.y) +
+                                     " " + std::to_string(placed.width) + "x" +
+                                     std::to_string(placed.height);
+        if (placed.kind == ui::ControlKind::Label) {
             // Sized to its text: its place is fixed, and nothing of the caption is cut off.
-            EXPECT_EQ(rect.left, spec.x) << "control " << spec.id;
-            EXPECT_EQ(rect.top, spec.y) << "control " << spec.id;
+            EXPECT_EQ(rect.left, placed.x) << "control " << placed.id;
+            EXPECT_EQ(rect.top, placed.y) << "control " << placed.id;
             HDC dc = GetDC(control);
             SIZE extent{};
             {
                 SelectGuard font(dc,
                                  reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
-                GetTextExtentPoint32W(dc, spec.caption, lstrlenW(spec.caption), &extent);
+                GetTextExtentPoint32W(dc, placed.caption, lstrlenW(placed.caption), &extent);
             }
             ReleaseDC(control, dc);
-            EXPECT_GE(rect.right - rect.left, extent.cx) << "control " << spec.id;
+            EXPECT_GE(rect.right - rect.left, extent.cx) << "control " << placed.id;
         } else {
-            EXPECT_EQ(Describe(rect), expected) << "control " << spec.id;
+            EXPECT_EQ(Describe(rect), expected) << "control " << placed.id;
         }
-        if (spec.kind != ui::ControlKind::FolderList && spec.kind != ui::ControlKind::FolderEdit &&
-            spec.kind != ui::ControlKind::NameEdit) {
-            EXPECT_EQ(HwndGetText(control), spec.caption) << "control " << spec.id;
+        if (placed.kind != ui::ControlKind::FolderList &&
+            placed.kind != ui::ControlKind::FolderEdit &&
+            placed.kind != ui::ControlKind::NameEdit) {
+            EXPECT_EQ(HwndGetText(control), placed.caption) << "control " << placed.id;
         }
-        EXPECT_EQ(ui::HwndGetTag(control), spec.tag) << "control " << spec.id;
+        EXPECT_EQ(ui::HwndGetTag(control), placed.tag) << "control " << placed.id;
     }
     // Only typing is limited: a longer name set from code is kept whole.
     EXPECT_EQ(SendMessageW(form->edtOfficeName[0], EM_GETLIMITTEXT, 0, 0), 15);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/Gdi.h"
 #include "base/Text.h"
 #include "ui/Artwork.h"
 #include "ui/ResourceIds.h"
@@ -101,16 +102,16 @@ TEST(Artwork, EveryPictureLoadsAtEveryDrawnSize) {
         EXPECT_EQ(ImageList_GetImageCount(pictures.get()), ui::kPictureCount);
         for (int id : {IDI_PICTURE0, IDI_PICTURE0 + 10, IDI_FOLDER, IDI_APPBUTTON, IDI_LUMENDOCK}) {
             int drawn = 0;
-            const ui::UniqueIcon icon = ui::LoadIconAt(id, s.size, s.dpi, &drawn);
+            const UniqueIcon icon = ui::LoadIconAt(id, s.size, s.dpi, &drawn);
             ASSERT_TRUE(icon) << "icon " << id << " at " << s.drawn;
             ICONINFO info{};
             ASSERT_TRUE(GetIconInfo(icon.get(), &info));
+            const UniqueBitmap colour(info.hbmColor);
+            const UniqueBitmap mask(info.hbmMask);
             BITMAP bitmap{};
-            GetObjectW(info.hbmColor, sizeof bitmap, &bitmap);
+            GetObjectW(colour.get(), sizeof bitmap, &bitmap);
             EXPECT_EQ(bitmap.bmWidth, drawn) << "icon " << id;
             EXPECT_EQ(bitmap.bmBitsPixel, 32) << "icon " << id << ": pictures carry alpha";
-            DeleteObject(info.hbmColor);
-            DeleteObject(info.hbmMask);
         }
     }
 }

@@ -1069,37 +1069,13 @@ INSTANTIATE_TEST_SUITE_P(Dpi, RibbonDpiTest, ::testing::Values(96u, 144u),
 // pressed and Test focused, in key-tip mode after "D", and at half width.
 
 bool SaveBitmap(const std::string& path, const Picture& picture) {
-    BITMAPFILEHEADER file{};
-    BITMAPINFOHEADER header{};
-    header.biSize = sizeof(header);
-    header.biWidth = picture.width;
-    header.biHeight = -picture.height;
-    header.biPlanes = 1;
-    header.biBitCount = 32;
-    const DWORD bytes = static_cast<DWORD>(picture.pixels.size() * sizeof(DWORD));
-    file.bfType = 0x4D42;
-    file.bfOffBits = sizeof(file) + sizeof(header);
-    file.bfSize = file.bfOffBits + bytes;
-    FILE* out = std::fopen(path.c_str(), "wb");
-    if (out == nullptr) {
-        return false;
-    }
-    std::fwrite(&file, sizeof(file), 1, out);
-    std::fwrite(&header, sizeof(header), 1, out);
-    for (DWORD pixel : picture.pixels) {
-        pixel |= 0xFF000000;  // opaque: viewers read the fourth byte as alpha
-        std::fwrite(&pixel, sizeof(pixel), 1, out);
-    }
-    return std::fclose(out) == 0;
+    return test::SaveBmp(WideFromUtf8(path), picture.width, picture.height, picture.pixels);
 }
 
 // What the screen shows in a rectangle, popups included.
 Picture Screen(const RECT& rect) {
     test::DibCanvas canvas(rect.right - rect.left, rect.bottom - rect.top);
-    HDC screen = GetDC(nullptr);
-    BitBlt(canvas.Dc(), 0, 0, canvas.Width(), canvas.Height(), screen, rect.left, rect.top,
-           SRCCOPY);
-    ReleaseDC(nullptr, screen);
+    canvas.CopyFromScreen(rect.left, rect.top);
     return Picture{canvas.Width(), canvas.Height(), canvas.Pixels()};
 }
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "base/Gdi.h"
 #include "shell/FolderPicker.h"
 #include "shell/LinkOpener.h"
+#include "support/DibCanvas.h"
 #include "support/RegistrySandbox.h"
 #include "ui/MessageDialogs.h"
 #include "ui/frm_Placesbar.h"
@@ -37,44 +37,12 @@ void Settle(ui::TfrmPlacesBar& form, DWORD ms) {
     }
 }
 
-bool WriteBmp(const std::wstring& path, HBITMAP bitmap, int width, int height) {
-    BITMAPINFOHEADER header{sizeof header, width, -height, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
-    const int cbRow = ((width * 3 + 3) / 4) * 4;
-    std::vector<BYTE> pixels(static_cast<size_t>(cbRow) * static_cast<size_t>(height));
-    HDC screen = GetDC(nullptr);
-    GetDIBits(screen, bitmap, 0, static_cast<UINT>(height), pixels.data(),
-              reinterpret_cast<BITMAPINFO*>(&header), DIB_RGB_COLORS);
-    ReleaseDC(nullptr, screen);
-    BITMAPFILEHEADER file{};
-    file.bfType = 0x4D42;
-    file.bfOffBits = sizeof file + sizeof header;
-    file.bfSize = static_cast<DWORD>(file.bfOffBits + pixels.size());
-    FILE* out = _wfopen(path.c_str(), L"wb");
-    if (out == nullptr) {
-        return false;
-    }
-    fwrite(&file, sizeof file, 1, out);
-    fwrite(&header, sizeof header, 1, out);
-    fwrite(pixels.data(), 1, pixels.size(), out);
-    fclose(out);
-    return true;
-}
-
 // What the screen shows inside rect (screen coordinates).
 bool Capture(const RECT& rect, const std::wstring& path) {
-    const int width = rect.right - rect.left;
-    const int height = rect.bottom - rect.top;
-    HDC screen = GetDC(nullptr);
-    UniqueBitmap bitmap(CreateCompatibleBitmap(screen, width, height));
-    UniqueMemoryDc memory(CreateCompatibleDC(screen));
-    {
-        SelectGuard select(memory.get(), bitmap.get());
-        BitBlt(memory.get(), 0, 0, width, height, screen, rect.left, rect.top, SRCCOPY);
-    }
-    ReleaseDC(nullptr, screen);
-    const bool written = WriteBmp(path, bitmap.get(), width, height);
-    std::printf("%ls %dx%d\n", path.c_str(), width, height);
-    return written;
+    test::DibCanvas canvas(rect.right - rect.left, rect.bottom - rect.top);
+    canvas.CopyFromScreen(rect.left, rect.top);
+    std::printf("%ls %dx%d\n", path.c_str(), canvas.Width(), canvas.Height());
+    return test::SaveBmp(path, canvas.Width(), canvas.Height(), canvas.Pixels());
 }
 
 bool CaptureWindow(HWND hwnd, const std::wstring& path) {

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/Gdi.h"
 #include "base/Text.h"
 #include "shell/FolderPicker.h"
 #include "shell/ShellServices.h"
@@ -182,8 +183,8 @@ bool IconAlive(HICON icon) {
     if (!GetIconInfo(icon, &info)) {
         return false;
     }
-    DeleteObject(info.hbmColor);
-    DeleteObject(info.hbmMask);
+    const UniqueBitmap colour(info.hbmColor);
+    const UniqueBitmap mask(info.hbmMask);
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include "base/Gdi.h"
 #include "base/Handle.h"
 
 namespace lumendock::ui {
@@ -11,10 +12,6 @@ inline void DestroyImageList(HIMAGELIST list) {
     ImageList_Destroy(list);
 }
 using UniqueImageList = Owner<HIMAGELIST, &DestroyImageList>;
-inline void DestroyIconResource(HICON icon) {
-    DestroyIcon(icon);
-}
-using UniqueIcon = Owner<HICON, &DestroyIconResource>;
 
 // Picture indexes, shared by the ribbon's buttons and the tabs.
 enum Picture : int {

@@ -7,8 +7,8 @@ namespace {
 constexpr int kWin = 0;
 constexpr int kOffice = 1;
 
-std::vector<ControlSpec> BuildLayout() {
-    std::vector<ControlSpec> layout;
+std::vector<PlacedControl> BuildLayout() {
+    std::vector<PlacedControl> layout;
     auto add = [&](int page, ControlKind kind, int id, int x, int y, int w, int h,
                    const wchar_t* caption = L"", int tag = 0) {
         layout.push_back({page, kind, id, x, y, w, h, caption, tag});
@@ -54,8 +54,8 @@ std::vector<ControlSpec> BuildLayout() {
 
 }  // namespace
 
-const std::vector<ControlSpec>& PageLayout() {
-    static const std::vector<ControlSpec> layout = BuildLayout();
+const std::vector<PlacedControl>& PageLayout() {
+    static const std::vector<PlacedControl> layout = BuildLayout();
     return layout;
 }
 

@@ -7,7 +7,7 @@ namespace lumendock::ui {
 
 enum class ControlKind { Label, WrappedLabel, FolderList, CheckBox, FolderEdit, NameEdit };
 
-struct ControlSpec {
+struct PlacedControl {
     int page;  // the page's tag
     ControlKind kind;
     int id;
@@ -46,7 +46,7 @@ enum ControlId : int {
 };
 
 // Both pages' controls in the order they are created, which is their first tab order.
-const std::vector<ControlSpec>& PageLayout();
+const std::vector<PlacedControl>& PageLayout();
 
 // The window's client area, the ribbon's height and the page control below it, at 96 DPI.
 inline constexpr int kClientWidth = 498;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/Gdi.h"
+#include "ui/Win32Helpers.h"
 
 namespace lumendock::ui {
 
@@ -80,7 +81,7 @@ private:
     void OnDrawItem(const DRAWITEMSTRUCT& item);
     void OnDestroy();
 
-    int Scale(int value) const { return MulDiv(value, dpi_, 96); }
+    int Scale(int value) const { return ui::Scale(value, dpi_); }
     void CreateFontForDpi();
     void Layout();
     void PaintBackground(HDC dc) const;

@@ -35,10 +35,6 @@ void SetTabOrder(const HWND* windows, size_t count) {
     }
 }
 
-void SetTabOrder(std::initializer_list<HWND> windows) {
-    SetTabOrder(windows.begin(), windows.size());
-}
-
 UINT DpiOfWindow(HWND hwnd) {
     // GetDpiForWindow exists from Windows 10 1607 on; before it, the system DPI holds.
     using GetDpiForWindowFn = UINT(WINAPI*)(HWND);

@@ -19,7 +19,6 @@ void HwndSetTag(HWND hwnd, int tag);
 int HwndGetTag(HWND hwnd);
 
 // Places the windows one after another in the tab (z) order of their parent, the first on top.
-void SetTabOrder(std::initializer_list<HWND> windows);
 void SetTabOrder(const HWND* windows, size_t count);
 
 // The DPI the window's monitor uses, from the newest API the system has.

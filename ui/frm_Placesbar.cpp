@@ -179,17 +179,17 @@ void TfrmPlacesBar::CreateControls() {
     };
     auto onCustomClick = [this](CheckBox& sender) { chkWin2K0Click(sender); };
 
-    for (const ControlSpec& spec : PageLayout()) {
-        const HWND page = spec.page == kWindowsPageTag ? tsWin2K : tsOffice2K;
-        const HMENU id = reinterpret_cast<HMENU>(static_cast<INT_PTR>(spec.id));
+    for (const PlacedControl& placed : PageLayout()) {
+        const HWND page = placed.page == kWindowsPageTag ? tsWin2K : tsOffice2K;
+        const HMENU id = reinterpret_cast<HMENU>(static_cast<INT_PTR>(placed.id));
         HWND control = nullptr;
-        switch (spec.kind) {
+        switch (placed.kind) {
             case ControlKind::Label:
             case ControlKind::WrappedLabel:
                 control = CreateWindowExW(
-                    0, L"STATIC", spec.caption,
+                    0, L"STATIC", placed.caption,
                     WS_CHILD | WS_VISIBLE | SS_NOPREFIX |
-                        (spec.kind == ControlKind::Label ? SS_LEFTNOWORDWRAP : SS_LEFT),
+                        (placed.kind == ControlKind::Label ? SS_LEFTNOWORDWRAP : SS_LEFT),
                     0, 0, 0, 0, page, id, instance, nullptr);
                 break;
             case ControlKind::FolderList:
@@ -198,17 +198,17 @@ void TfrmPlacesBar::CreateControls() {
                                               CBS_DROPDOWNLIST | CBS_OWNERDRAWVARIABLE |
                                               CBS_HASSTRINGS | CBS_SORT,
                                           0, 0, 0, 0, page, id, instance, nullptr);
-                cboWin2KPlace[spec.id - kIdFolderList0] = control;
+                cboWin2KPlace[placed.id - kIdFolderList0] = control;
                 break;
             case ControlKind::CheckBox:
-                control = CreateWindowExW(0, L"BUTTON", spec.caption,
+                control = CreateWindowExW(0, L"BUTTON", placed.caption,
                                           WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 0,
                                           0, 0, 0, page, id, instance, nullptr);
-                if (spec.id == kIdOfficeSwitch) {
+                if (placed.id == kIdOfficeSwitch) {
                     chkOfficePlacesBar.Attach(control,
                                               [this](CheckBox&) { chkOfficePlacesBarClick(); });
                 } else {
-                    chkWin2K[spec.id - kIdCustomBox0].Attach(control, onCustomClick);
+                    chkWin2K[placed.id - kIdCustomBox0].Attach(control, onCustomClick);
                 }
                 break;
             case ControlKind::NameEdit:
@@ -217,13 +217,11 @@ void TfrmPlacesBar::CreateControls() {
                                           0, 0, page, id, instance, nullptr);
                 // Only typing is limited: a longer stored name is shown and saved whole.
                 SendMessageW(control, EM_SETLIMITTEXT, 15, 0);
-                edtOfficeName[spec.id - kIdOfficeName0] = control;
+                edtOfficeName[placed.id - kIdOfficeName0] = control;
                 break;
             case ControlKind::FolderEdit: {
-                FolderEdit& edit = spec.id >= kIdOfficeFolder0
-                                       ? edtOfficeFolder[spec.id - kIdOfficeFolder0]
-                                       : edtWin2KFolder[spec.id - kIdWindowsFolder0];
-                edit.Create(page, spec.id, RECT{}, onFolderButton);
+                FolderEdit& edit = FolderEditOf(placed.id);
+                edit.Create(page, placed.id, RECT{}, onFolderButton);
                 edit.SetGlyph(folderGlyph_.get(), folderGlyphSize_);
                 control = edit.Handle();
                 TTTOOLINFOW tool{};
@@ -237,9 +235,9 @@ void TfrmPlacesBar::CreateControls() {
             }
         }
         if (control != nullptr) {
-            HwndSetTag(control, spec.tag);
+            HwndSetTag(control, placed.tag);
         }
-        switch (spec.id) {
+        switch (placed.id) {
             case kIdLabelWin2kInfo:
                 lblWin2kInfo = control;
                 break;
@@ -274,8 +272,6 @@ void TfrmPlacesBar::CreateControls() {
 }
 
 void TfrmPlacesBar::ApplyFonts() {
-    NONCLIENTMETRICSW metrics{};
-    metrics.cbSize = sizeof metrics;
     // The dialog font of the system (Tahoma on XP, scaled with the DPI), 8 points.
     LOGFONTW logFont{};
     logFont.lfHeight = -MulDiv(8, static_cast<int>(dpi_), 72);
@@ -318,12 +314,12 @@ void TfrmPlacesBar::LayOut() {
                      std::max(0L, display.bottom - display.top), SWP_NOZORDER | SWP_NOACTIVATE);
     }
 
-    for (const ControlSpec& spec : PageLayout()) {
-        const HWND page = spec.page == kWindowsPageTag ? tsWin2K : tsOffice2K;
-        const HWND control = GetDlgItem(page, spec.id);
-        RECT bounds{Scale(spec.x, dpi_), Scale(spec.y, dpi_), Scale(spec.x + spec.width, dpi_),
-                    Scale(spec.y + spec.height, dpi_)};
-        if (spec.kind == ControlKind::FolderList) {
+    for (const PlacedControl& placed : PageLayout()) {
+        const HWND page = placed.page == kWindowsPageTag ? tsWin2K : tsOffice2K;
+        const HWND control = GetDlgItem(page, placed.id);
+        RECT bounds{Scale(placed.x, dpi_), Scale(placed.y, dpi_),
+                    Scale(placed.x + placed.width, dpi_), Scale(placed.y + placed.height, dpi_)};
+        if (placed.kind == ControlKind::FolderList) {
             // A combo's window height includes its drop-down list: room for every entry.
             bounds.bottom += Scale(kFolderEntryHeight * 18 + 4, dpi_);
             SetWindowPos(control, nullptr, bounds.left, bounds.top, bounds.right - bounds.left,
@@ -333,16 +329,13 @@ void TfrmPlacesBar::LayOut() {
                          Scale(kFolderEntryHeight, dpi_));
             continue;
         }
-        if (spec.kind == ControlKind::FolderEdit) {
-            FolderEdit& edit = spec.id >= kIdOfficeFolder0
-                                   ? edtOfficeFolder[spec.id - kIdOfficeFolder0]
-                                   : edtWin2KFolder[spec.id - kIdWindowsFolder0];
-            edit.SetBounds(bounds);
+        if (placed.kind == ControlKind::FolderEdit) {
+            FolderEditOf(placed.id).SetBounds(bounds);
             continue;
         }
-        if (spec.kind == ControlKind::Label) {
+        if (placed.kind == ControlKind::Label) {
             // One-line labels take the size of their text, whatever the font's width.
-            const SIZE extent = TextExtent(spec.caption);
+            const SIZE extent = TextExtent(placed.caption);
             bounds.right = bounds.left + extent.cx;
             bounds.bottom = bounds.top + extent.cy;
         }
@@ -412,12 +405,9 @@ bool TfrmPlacesBar::PageTabShown(int tag) const {
 void TfrmPlacesBar::FormCreate() {
     FRegistry = std::make_unique<Registry>(HKEY_CURRENT_USER);
 
-    for (const ControlSpec& spec : PageLayout()) {
-        if (spec.kind == ControlKind::FolderEdit) {
-            FolderEdit& edit = spec.id >= kIdOfficeFolder0
-                                   ? edtOfficeFolder[spec.id - kIdOfficeFolder0]
-                                   : edtWin2KFolder[spec.id - kIdWindowsFolder0];
-            edit.SetEnabled(false);
+    for (const PlacedControl& placed : PageLayout()) {
+        if (placed.kind == ControlKind::FolderEdit) {
+            FolderEditOf(placed.id).SetEnabled(false);
         }
     }
 
@@ -459,6 +449,11 @@ void TfrmPlacesBar::FormDestroy() {
 }
 
 // ---- Folder lists ----
+
+FolderEdit& TfrmPlacesBar::FolderEditOf(int id) {
+    return id >= kIdOfficeFolder0 ? edtOfficeFolder[id - kIdOfficeFolder0]
+                                  : edtWin2KFolder[id - kIdWindowsFolder0];
+}
 
 int TfrmPlacesBar::RowOfFolderList(HWND combo) const {
     for (int row = 0; row < 5; ++row) {
@@ -779,9 +774,9 @@ bool TfrmPlacesBar::PreTranslateMessage(MSG& msg) {
     if (msg.message == WM_KEYDOWN) {
         const bool control = GetKeyState(VK_CONTROL) < 0;
         const bool shift = GetKeyState(VK_SHIFT) < 0;
-        const bool dropped =
-            GetFocus() != nullptr && (SendMessageW(GetFocus(), CB_GETDROPPEDSTATE, 0, 0) != 0 &&
-                                      RowOfFolderList(GetFocus()) >= 0);
+        const HWND focus = GetFocus();
+        const bool dropped = focus != nullptr && RowOfFolderList(focus) >= 0 &&
+                             SendMessageW(focus, CB_GETDROPPEDSTATE, 0, 0) != 0;
         if (msg.wParam == VK_TAB && !dropped) {
             if (control) {
                 // Ctrl+Tab turns the pages, as in every tabbed dialog.

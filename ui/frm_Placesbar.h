@@ -140,8 +140,9 @@ private:
     template <typename F>
     void Guard(F&& f) noexcept;
 
-    int TabTag(int index) const;   // -1 for no such tab
-    int TabOfPage(int tag) const;  // -1 when the page has no tab
+    int TabTag(int index) const;       // -1 for no such tab
+    int TabOfPage(int tag) const;      // -1 when the page has no tab
+    FolderEdit& FolderEditOf(int id);  // id of one of the ten folder edits
     int RowOfFolderList(HWND combo) const;
     bool IsFolderEdit(HWND hwnd) const;
     std::vector<HWND> TabStops() const;
@@ -160,8 +161,6 @@ private:
     UniqueFont font_;
     UniqueImageList ilSmallImages;
     UniqueImageList ilLargeImages;
-    UniqueIcon appIcon_;
-    UniqueIcon appIconSmall_;
     UniqueIcon appButtonGlyph_;
     UniqueIcon folderGlyph_;
     int folderGlyphSize_ = 16;

@@ -1,5 +1,7 @@
 #include "support/DibCanvas.h"
 
+#include <cstdio>
+
 namespace lumendock::test {
 
 DibCanvas::DibCanvas(int width, int height, uint32_t fill) : width_(width), height_(height) {
@@ -39,6 +41,36 @@ std::vector<DWORD> DibCanvas::Pixels() const {
         pixel &= 0xFFFFFF;
     }
     return pixels;
+}
+
+void DibCanvas::CopyFromScreen(int left, int top) {
+    HDC screen = GetDC(nullptr);
+    BitBlt(dc_.get(), 0, 0, width_, height_, screen, left, top, SRCCOPY);
+    ReleaseDC(nullptr, screen);
+}
+
+bool SaveBmp(const std::wstring& path, int width, int height, const std::vector<DWORD>& pixels) {
+    BITMAPINFOHEADER header{};
+    header.biSize = sizeof header;
+    header.biWidth = width;
+    header.biHeight = -height;
+    header.biPlanes = 1;
+    header.biBitCount = 32;
+    BITMAPFILEHEADER file{};
+    file.bfType = 0x4D42;
+    file.bfOffBits = sizeof file + sizeof header;
+    file.bfSize = static_cast<DWORD>(file.bfOffBits + pixels.size() * sizeof(DWORD));
+    FILE* out = _wfopen(path.c_str(), L"wb");
+    if (out == nullptr) {
+        return false;
+    }
+    std::fwrite(&file, sizeof file, 1, out);
+    std::fwrite(&header, sizeof header, 1, out);
+    for (DWORD pixel : pixels) {
+        pixel |= 0xFF000000;  // opaque: viewers read the fourth byte as alpha
+        std::fwrite(&pixel, sizeof pixel, 1, out);
+    }
+    return std::fclose(out) == 0;
 }
 
 }  // namespace lumendock::test

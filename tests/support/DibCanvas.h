@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "base/Gdi.h"
@@ -25,6 +26,8 @@ public:
     COLORREF At(int x, int y) const;
     // Row by row from the top, 0x00RRGGBB.
     std::vector<DWORD> Pixels() const;
+    // Copies what the screen shows at left, top (popups included) onto the whole canvas.
+    void CopyFromScreen(int left, int top);
 
 private:
     int width_;
@@ -34,5 +37,8 @@ private:
     HGDIOBJ old_ = nullptr;
     uint32_t* bits_ = nullptr;
 };
+
+// Writes pixels (row by row from the top, 0x00RRGGBB) as an opaque 32-bit BMP file.
+bool SaveBmp(const std::wstring& path, int width, int height, const std::vector<DWORD>& pixels);
 
 }  // namespace lumendock::test

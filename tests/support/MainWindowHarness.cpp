@@ -54,14 +54,6 @@ int MainWindowTest::SelectedCsidl(int row) const {
     return item != nullptr ? item->Csidl : -1;
 }
 
-std::wstring MainWindowTest::SelectedName(int row) const {
-    const HWND combo = form->cboWin2KPlace[row];
-    const LRESULT index = SendMessageW(combo, CB_GETCURSEL, 0, 0);
-    const shell::TSysFolder* item =
-        index >= 0 ? shell::SysFolderAt(combo, static_cast<int>(index)) : nullptr;
-    return item != nullptr ? item->DisplayName : L"";
-}
-
 void MainWindowTest::SelectCsidl(int row, int csidl) {
     const HWND combo = form->cboWin2KPlace[row];
     const LRESULT count = SendMessageW(combo, CB_GETCOUNT, 0, 0);

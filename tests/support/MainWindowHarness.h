@@ -55,7 +55,6 @@ protected:
 
     // Row helpers for the Windows page.
     int SelectedCsidl(int row) const;
-    std::wstring SelectedName(int row) const;
     void SelectCsidl(int row, int csidl);  // as the user would: selection, then CBN_SELCHANGE
     void Click(HWND button);               // BM_CLICK, then the queue is dispatched
     // Feeds a key press through the window's keyboard handling as the message loop would.
