@@ -1,5 +1,8 @@
 #include "base/Errors.h"
 
+#include <windows.h>
+
+#include "base/Handle.h"
 #include "base/Text.h"
 
 namespace lumendock {
@@ -8,5 +11,23 @@ Exception::Exception(std::wstring message)
     : message_(std::move(message)), utf8_(Utf8FromWide(message_)) {}
 
 EAbort::EAbort() : Exception(L"Operation aborted") {}
+
+std::wstring SystemErrorText(unsigned long code) {
+    Owner<HLOCAL, &LocalFree> buffer;
+    const DWORD cchText = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, code, 0, reinterpret_cast<wchar_t*>(buffer.put()), 0, nullptr);
+    std::wstring text;
+    if (cchText > 0 && buffer) {
+        text.assign(static_cast<const wchar_t*>(buffer.get()), cchText);
+    }
+    while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' ')) {
+        text.pop_back();
+    }
+    if (text.empty()) {
+        text = L"System error " + std::to_wstring(code) + L".";
+    }
+    return text;
+}
 
 }  // namespace lumendock

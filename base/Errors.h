@@ -31,4 +31,7 @@ public:
     EAbort();
 };
 
+// The system's own text for a Win32 error code, without the line break it ends with.
+std::wstring SystemErrorText(unsigned long code);
+
 }  // namespace lumendock

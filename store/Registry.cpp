@@ -86,6 +86,7 @@ bool Registry::OpenKey(std::wstring_view path, bool canCreate) {
                                     KEY_ALL_ACCESS, nullptr, key.put(), nullptr)
                   : RegOpenKeyExW(root_, relative.c_str(), 0, KEY_ALL_ACCESS, key.put());
     if (rc != ERROR_SUCCESS) {
+        lastError_ = rc;
         return false;
     }
     current_ = std::move(key);
@@ -155,22 +156,27 @@ std::wstring Registry::ReadString(std::wstring_view name) const {
 
 void Registry::WriteInteger(std::wstring_view name, int32_t value) {
     const DWORD data = static_cast<DWORD>(value);
-    if (CurrentKey() == nullptr ||
-        RegSetValueExW(CurrentKey(), std::wstring(name).c_str(), 0, REG_DWORD,
-                       reinterpret_cast<const BYTE*>(&data), sizeof data) != ERROR_SUCCESS) {
+    SetValue(name, REG_DWORD, reinterpret_cast<const BYTE*>(&data), sizeof data);
+}
+
+void Registry::SetValue(std::wstring_view name, DWORD type, const BYTE* data, size_t cbData) {
+    LONG rc = ERROR_INVALID_HANDLE;
+    if (cbData > MAXDWORD) {
+        rc = ERROR_INVALID_PARAMETER;
+    } else if (CurrentKey() != nullptr) {
+        rc = RegSetValueExW(CurrentKey(), std::wstring(name).c_str(), 0, type, data,
+                            static_cast<DWORD>(cbData));
+    }
+    if (rc != ERROR_SUCCESS) {
+        lastError_ = rc;
         Fail(kSetFailed, name);
     }
 }
 
 void Registry::WriteString(std::wstring_view name, std::wstring_view text) {
     const std::wstring data(text);
-    const size_t cbData = (data.size() + 1) * sizeof(wchar_t);
-    if (CurrentKey() == nullptr || cbData > MAXDWORD ||
-        RegSetValueExW(CurrentKey(), std::wstring(name).c_str(), 0, REG_SZ,
-                       reinterpret_cast<const BYTE*>(data.c_str()),
-                       static_cast<DWORD>(cbData)) != ERROR_SUCCESS) {
-        Fail(kSetFailed, name);
-    }
+    SetValue(name, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
+             (data.size() + 1) * sizeof(wchar_t));
 }
 
 bool Registry::DeleteKey(std::wstring_view path) {

@@ -53,9 +53,16 @@ public:
     // Deletes a value of the current key; false when it is missing or cannot be deleted.
     bool DeleteValue(std::wstring_view name);
 
+    // The Win32 error of the last open or write that failed, for telling the user why.
+    LONG LastError() const { return lastError_; }
+
 private:
+    // Throws "Failed to set data for '%s'" and records why.
+    void SetValue(std::wstring_view name, DWORD type, const BYTE* data, size_t cbData);
+
     HKEY root_;
     UniqueHKey current_;
+    LONG lastError_ = ERROR_SUCCESS;
 };
 
 // The path as the Win32 API wants it below the root: without its leading backslash.

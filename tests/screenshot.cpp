@@ -67,6 +67,17 @@ int wmain(int argc, wchar_t** argv) {
         sandbox.PlantString(kBar, L"Place2", L"C:\\Projects\\Lumendock\\");
         sandbox.PlantDword(kBar, L"Place3", 17);
         sandbox.PlantString(kBar, L"Place4", L"D:\\Shared\\Team files\\");
+        // The Office places switched on with three rows filled.
+        const std::wstring places = L"Software\\Microsoft\\Office\\9.0\\Common\\Open Find\\Places";
+        sandbox.PlantDword(places, L"ItemSize", 0);
+        const wchar_t* const officeRows[][2] = {{L"Projects", L"C:\\Projects"},
+                                                {L"Team files", L"D:\\Shared\\Team files"},
+                                                {L"Photos", L"E:\\Pictures\\2026"}};
+        for (int slot = 0; slot < 3; ++slot) {
+            const std::wstring key = places + L"\\UserDefinedPlaces\\Place" + std::to_wstring(slot);
+            sandbox.PlantString(key, L"Name", officeRows[slot][0]);
+            sandbox.PlantString(key, L"Path", officeRows[slot][1]);
+        }
 
         MessageDialogs dialogs;
         shell::ShellFolderPicker picker;
@@ -104,6 +115,11 @@ int wmain(int argc, wchar_t** argv) {
         SetFocus(form.pcMain);
         Settle(form, 500);
         ok = CaptureWindow(form.Handle(), folder + L"\\office.bmp") && ok;
+
+        // Switched off: the rows keep their texts, disabled.
+        SendMessageW(form.chkOfficePlacesBar.Handle(), BM_CLICK, 0, 0);
+        Settle(form, 300);
+        ok = CaptureWindow(form.Handle(), folder + L"\\office-off.bmp") && ok;
         form.Destroy();
     }
     if (SUCCEEDED(hrCom)) {

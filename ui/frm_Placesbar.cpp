@@ -501,8 +501,6 @@ void TfrmPlacesBar::cboWin2KPlace0DrawItem(const DRAWITEMSTRUCT& item) {
 
 // ---- Handlers the later commands fill in ----
 
-void TfrmPlacesBar::InitOfficePlaces() {}
-void TfrmPlacesBar::chkOfficePlacesBarClick() {}
 void TfrmPlacesBar::btnBarSaveClick() {}
 void TfrmPlacesBar::btnBarDefaultsClick() {}
 void TfrmPlacesBar::btnBarTestClick() {}
@@ -564,7 +562,7 @@ void TfrmPlacesBar::OnCommand(int id, int code, HWND control) {
     }
 }
 
-bool TfrmPlacesBar::IsFolderEdit(HWND hwnd) const {
+bool TfrmPlacesBar::IsPageEdit(HWND hwnd) const {
     for (const auto* edits : {&edtWin2KFolder, &edtOfficeFolder}) {
         for (const FolderEdit& edit : *edits) {
             if (edit.Handle() == hwnd) {
@@ -572,11 +570,11 @@ bool TfrmPlacesBar::IsFolderEdit(HWND hwnd) const {
             }
         }
     }
-    return false;
+    return std::find(edtOfficeName.begin(), edtOfficeName.end(), hwnd) != edtOfficeName.end();
 }
 
 HBRUSH TfrmPlacesBar::OnControlColour(HDC dc, HWND control, bool isStatic) {
-    if (isStatic && IsFolderEdit(control) && !IsWindowEnabled(control)) {
+    if (isStatic && IsPageEdit(control) && !IsWindowEnabled(control)) {
         const int colour = FolderEdit::DisabledColourIndex();
         SetBkColor(dc, GetSysColor(colour));
         SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "base/Gdi.h"
 #include "shell/FolderPicker.h"
@@ -16,6 +17,7 @@
 #include "shell/SysFolders.h"
 #include "shell/WindowsVersion.h"
 #include "store/Dialogs.h"
+#include "store/OfficePlaces.h"
 #include "store/Registry.h"
 #include "ui/Artwork.h"
 #include "ui/CheckBox.h"
@@ -44,7 +46,7 @@ public:
     static constexpr wchar_t kCaption[] = L"Quorvatex Lumendock";
 
     explicit TfrmPlacesBar(AppServices services);
-    ~TfrmPlacesBar();
+    virtual ~TfrmPlacesBar();
     TfrmPlacesBar(const TfrmPlacesBar&) = delete;
     TfrmPlacesBar& operator=(const TfrmPlacesBar&) = delete;
 
@@ -92,7 +94,8 @@ public:
     void cboWin2KPlace0DrawItem(const DRAWITEMSTRUCT& item);
     void chkWin2K0Click(CheckBox& sender);
     void btnFolderPicker1Click(FolderEdit& sender);
-    void chkOfficePlacesBarClick();
+    // Virtual so that tests can see how often the loop with InitOfficePlaces runs it.
+    virtual void chkOfficePlacesBarClick();
     void btnBarSaveClick();
     void btnBarDefaultsClick();
     void btnBarTestClick();
@@ -108,8 +111,14 @@ public:
     void LoadWin2KPlace(CheckBox& custom, HWND folders, FolderEdit& folder);
     void SaveWin2KPlace(CheckBox& custom, HWND folders, FolderEdit& folder);
 
-    // ---- Office page (filled in by the Office places) ----
+    // ---- Office page ----
     void InitOfficePlaces();
+    void LoadOfficePlace(HWND name, FolderEdit& folder);
+    void SetEditEnabled(HWND edit, bool enabled);
+    void SetEditEnabled(FolderEdit& edit, bool enabled);
+    // Writes every row whose name and folder are both non-blank, whatever the switch shows, and
+    // returns the places that could not be written.
+    std::vector<OfficeWriteFailure> SaveOfficePlaces();
 
     // The colours a folder list is drawn in, as system colour indexes.
     struct ListColours {
@@ -144,7 +153,7 @@ private:
     int TabOfPage(int tag) const;      // -1 when the page has no tab
     FolderEdit& FolderEditOf(int id);  // id of one of the ten folder edits
     int RowOfFolderList(HWND combo) const;
-    bool IsFolderEdit(HWND hwnd) const;
+    bool IsPageEdit(HWND hwnd) const;  // one of the folder or name edits
     std::vector<HWND> TabStops() const;
     bool MoveFocus(bool backwards);
 

@@ -40,7 +40,7 @@ void MainWindowTest::OpenWindow() {
     services.linkOpener = &links;
     services.queryVersion = [this] { return version; };
     services.terminate = [this] { ++terminateCalls; };
-    form = std::make_unique<ui::TfrmPlacesBar>(services);
+    form = std::make_unique<ObservedForm>(services);
     ASSERT_TRUE(form->Create());
     form->Show(SW_SHOW);
     PumpMessages(form.get());

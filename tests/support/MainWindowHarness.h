@@ -43,6 +43,17 @@ public:
     std::vector<Call> calls;
 };
 
+// The real window, counting how often the Office switch's handler runs.
+class ObservedForm : public ui::TfrmPlacesBar {
+public:
+    using TfrmPlacesBar::TfrmPlacesBar;
+    void chkOfficePlacesBarClick() override {
+        ++officeSwitchRuns;
+        TfrmPlacesBar::chkOfficePlacesBarClick();
+    }
+    int officeSwitchRuns = 0;
+};
+
 // Dispatches what is queued for this thread, as the program's message loop does.
 void PumpMessages(ui::TfrmPlacesBar* form = nullptr);
 
@@ -66,7 +77,7 @@ protected:
     std::optional<shell::WindowsVersion> version =
         shell::WindowsVersion{VER_PLATFORM_WIN32_NT, 5, 1};
     int terminateCalls = 0;
-    std::unique_ptr<ui::TfrmPlacesBar> form;
+    std::unique_ptr<ObservedForm> form;
 };
 
 }  // namespace lumendock::test

@@ -100,6 +100,19 @@ std::ostream& operator<<(std::ostream& os, const RegistryTree& tree) {
     return os;
 }
 
+RegistryTree Without(RegistryTree tree, const std::wstring& branch) {
+    std::erase_if(tree.keys, [&](const std::wstring& key) {
+        return key.rfind(branch, 0) == 0 || (!key.empty() && branch.rfind(key + L"\\", 0) == 0);
+    });
+    std::erase_if(tree.values,
+                  [&](const auto& value) { return value.first.first.rfind(branch, 0) == 0; });
+    return tree;
+}
+
+RegistryTree WithoutShellFolders(RegistryTree tree) {
+    return Without(std::move(tree), L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer");
+}
+
 Bytes DwordBytes(uint32_t value) {
     Bytes data(sizeof value);
     std::memcpy(data.data(), &value, sizeof value);

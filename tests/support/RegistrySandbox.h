@@ -37,6 +37,12 @@ struct RegistryTree {
 };
 std::ostream& operator<<(std::ostream& os, const RegistryTree& tree);
 
+// The tree with everything below `branch` left out, and the keys on the way to it.
+RegistryTree Without(RegistryTree tree, const std::wstring& branch);
+// The shell records where the special folders lie below Explorer's key when it is asked for them;
+// that is the shell's doing, not the program's.
+RegistryTree WithoutShellFolders(RegistryTree tree);
+
 // Byte images of the common kinds of data.
 Bytes DwordBytes(uint32_t value);
 // UTF-16 text with its terminating NUL (withNul false leaves it off).

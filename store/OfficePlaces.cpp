@@ -1,0 +1,145 @@
+#include "store/OfficePlaces.h"
+
+#include "base/Errors.h"
+#include "base/Handle.h"
+#include "store/Slot.h"
+#include "store/WindowsPlaces.h"
+
+namespace lumendock {
+
+namespace {
+
+constexpr wchar_t kName[] = L"Name";
+constexpr wchar_t kPath[] = L"Path";
+
+}  // namespace
+
+std::wstring OfficePlacesKey(std::wstring_view version) {
+    return L"\\Software\\Microsoft\\Office\\" + std::wstring(version) +
+           L"\\Common\\Open Find\\Places";
+}
+
+std::wstring OfficePlaceKey(std::wstring_view version, std::wstring_view slotName) {
+    return OfficePlacesKey(version) + L"\\UserDefinedPlaces\\" + std::wstring(slotName);
+}
+
+std::wstring TrimControls(std::wstring_view text) {
+    while (!text.empty() && text.front() <= L' ') {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && text.back() <= L' ') {
+        text.remove_suffix(1);
+    }
+    return std::wstring(text);
+}
+
+std::wstring DescribeOfficeWriteFailure(const OfficeWriteFailure& failure) {
+    return L"The Office place \"" + failure.name + L"\" in row " +
+           std::to_wstring(failure.slot + 1) + L" could not be saved for " + failure.version.name +
+           L" (" + failure.version.key + L").\r\n" +
+           SystemErrorText(static_cast<unsigned long>(failure.error));
+}
+
+bool OfficePlacesStore::IsOfficeSwitchOn(std::wstring_view placesKey) {
+    registry_.CloseKey();
+    if (!registry_.OpenKey(placesKey, true)) {
+        return false;
+    }
+    auto close = scope_exit([this] { registry_.CloseKey(); });
+    return registry_.ValueExists(kItemSize) && registry_.ReadInteger(kItemSize) == 0;
+}
+
+void OfficePlacesStore::WriteRegZero(std::wstring_view keyPath, std::wstring_view valueName) {
+    registry_.CloseKey();
+    if (!registry_.OpenKey(keyPath, true)) {
+        throw Exception(L"Error Opening Key : " + std::wstring(keyPath));
+    }
+    auto close = scope_exit([this] { registry_.CloseKey(); });
+    registry_.WriteInteger(valueName, 0);
+}
+
+void OfficePlacesStore::DeleteRegValue(std::wstring_view keyPath, std::wstring_view valueName) {
+    registry_.CloseKey();
+    if (!registry_.OpenKey(keyPath, false)) {
+        return;
+    }
+    registry_.DeleteValue(valueName);
+    registry_.CloseKey();
+}
+
+OfficePlace OfficePlacesStore::ReadOfficePlace(int slot) {
+    OfficePlace place;
+    const std::wstring slotName = SlotName(slot, dialogs_);
+    registry_.CloseKey();
+    // Places are read from Office 2000's keys alone.
+    if (!registry_.OpenKey(OfficePlaceKey(kOfficeVersions.front().key, slotName), false)) {
+        return place;
+    }
+    auto close = scope_exit([this] { registry_.CloseKey(); });
+    place.path = registry_.ReadString(kPath);
+    place.name = registry_.ReadString(kName);
+    return place;
+}
+
+std::optional<OfficeWriteFailure> OfficePlacesStore::WriteOfficePlace(int slot,
+                                                                      const std::wstring& path,
+                                                                      const std::wstring& name) {
+    const std::wstring slotName = SlotName(slot, dialogs_);
+    const std::wstring trimmedName = TrimControls(name);
+    if (trimmedName.empty() || TrimControls(path).empty()) {
+        // Blank input never clears a place stored earlier.
+        return std::nullopt;
+    }
+    // A Unicode path has no double-byte characters whose second byte could pass for a backslash.
+    std::wstring storedPath = path;
+    if (storedPath.back() == L'\\') {
+        storedPath.pop_back();
+    }
+
+    auto close = scope_exit([this] { registry_.CloseKey(); });
+    for (const OfficeVersion& version : kOfficeVersions) {
+        try {
+            registry_.CloseKey();
+            if (!registry_.OpenKey(OfficePlaceKey(version.key, slotName), true)) {
+                return OfficeWriteFailure{slot, trimmedName, version, registry_.LastError()};
+            }
+            registry_.WriteString(kName, trimmedName);
+            registry_.WriteString(kPath, storedPath);
+        } catch (const ERegistryException&) {
+            return OfficeWriteFailure{slot, trimmedName, version, registry_.LastError()};
+        }
+    }
+    return std::nullopt;
+}
+
+void OfficePlacesStore::ResetOfficePlaces() {
+    WindowsPlacesStore windowsStore(registry_, dialogs_);
+    for (const OfficeVersion& version : kOfficeVersions) {
+        for (int slot = 0; slot < kSlotCount; ++slot) {
+            windowsStore.DeleteRegKey(OfficePlaceKey(version.key, SlotName(slot, dialogs_)));
+        }
+    }
+}
+
+bool OfficePlacesStore::DetectOfficeSwitch() {
+    for (const OfficeVersion& version : kOfficeVersions) {
+        if (IsOfficeSwitchOn(OfficePlacesKey(version.key))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void OfficePlacesStore::SwitchOfficePlacesOn() {
+    for (const OfficeVersion& version : kOfficeVersions) {
+        WriteRegZero(OfficePlacesKey(version.key), kItemSize);
+    }
+}
+
+void OfficePlacesStore::SwitchOfficePlacesOff() {
+    for (const OfficeVersion& version : kOfficeVersions) {
+        DeleteRegValue(OfficePlacesKey(version.key), kItemSize);
+    }
+}
+
+}  // namespace lumendock
