@@ -12,6 +12,17 @@ namespace {
 constexpr wchar_t kName[] = L"Name";
 constexpr wchar_t kPath[] = L"Path";
 
+// Every character with a code of 32 or less goes from both ends: blanks, tabs, line breaks.
+std::wstring TrimControls(std::wstring_view text) {
+    while (!text.empty() && text.front() <= L' ') {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && text.back() <= L' ') {
+        text.remove_suffix(1);
+    }
+    return std::wstring(text);
+}
+
 }  // namespace
 
 std::wstring OfficePlacesKey(std::wstring_view version) {
@@ -21,16 +32,6 @@ std::wstring OfficePlacesKey(std::wstring_view version) {
 
 std::wstring OfficePlaceKey(std::wstring_view version, std::wstring_view slotName) {
     return OfficePlacesKey(version) + L"\\UserDefinedPlaces\\" + std::wstring(slotName);
-}
-
-std::wstring TrimControls(std::wstring_view text) {
-    while (!text.empty() && text.front() <= L' ') {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && text.back() <= L' ') {
-        text.remove_suffix(1);
-    }
-    return std::wstring(text);
 }
 
 std::wstring DescribeOfficeWriteFailure(const OfficeWriteFailure& failure) {

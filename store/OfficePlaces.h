@@ -33,9 +33,6 @@ std::wstring OfficePlacesKey(std::wstring_view version);
 // The key of one place below the version's Places key; slotName is "Place0".."Place4".
 std::wstring OfficePlaceKey(std::wstring_view version, std::wstring_view slotName);
 
-// Removes every character with a code of 32 or less from both ends.
-std::wstring TrimControls(std::wstring_view text);
-
 struct OfficePlace {
     std::wstring name;
     std::wstring path;
