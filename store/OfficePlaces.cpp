@@ -42,7 +42,6 @@ std::wstring DescribeOfficeWriteFailure(const OfficeWriteFailure& failure) {
 }
 
 bool OfficePlacesStore::IsOfficeSwitchOn(std::wstring_view placesKey) {
-    registry_.CloseKey();
     if (!registry_.OpenKey(placesKey, true)) {
         return false;
     }
@@ -51,7 +50,6 @@ bool OfficePlacesStore::IsOfficeSwitchOn(std::wstring_view placesKey) {
 }
 
 void OfficePlacesStore::WriteRegZero(std::wstring_view keyPath, std::wstring_view valueName) {
-    registry_.CloseKey();
     if (!registry_.OpenKey(keyPath, true)) {
         throw Exception(L"Error Opening Key : " + std::wstring(keyPath));
     }
@@ -60,7 +58,6 @@ void OfficePlacesStore::WriteRegZero(std::wstring_view keyPath, std::wstring_vie
 }
 
 void OfficePlacesStore::DeleteRegValue(std::wstring_view keyPath, std::wstring_view valueName) {
-    registry_.CloseKey();
     if (!registry_.OpenKey(keyPath, false)) {
         return;
     }
@@ -71,7 +68,6 @@ void OfficePlacesStore::DeleteRegValue(std::wstring_view keyPath, std::wstring_v
 OfficePlace OfficePlacesStore::ReadOfficePlace(int slot) {
     OfficePlace place;
     const std::wstring slotName = SlotName(slot, dialogs_);
-    registry_.CloseKey();
     // Places are read from Office 2000's keys alone.
     if (!registry_.OpenKey(OfficePlaceKey(kOfficeVersions.front().key, slotName), false)) {
         return place;
@@ -100,7 +96,6 @@ std::optional<OfficeWriteFailure> OfficePlacesStore::WriteOfficePlace(int slot,
     auto close = scope_exit([this] { registry_.CloseKey(); });
     for (const OfficeVersion& version : kOfficeVersions) {
         try {
-            registry_.CloseKey();
             if (!registry_.OpenKey(OfficePlaceKey(version.key, slotName), true)) {
                 return OfficeWriteFailure{slot, trimmedName, version, registry_.LastError()};
             }

@@ -1,6 +1,7 @@
 #include "ui/frm_Placesbar.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "shell/FolderComboDrawing.h"
 #include "shell/uQuorvatexUtilities.h"
@@ -49,6 +50,33 @@ bool RegisterWindowClass(HINSTANCE instance, const wchar_t* name, WNDPROC proc, 
     windowClass.hIconSm = smallIcon;
     return RegisterClassExW(&windowClass) != 0;
 }
+
+// The handler each ribbon command runs.
+struct CommandHandler {
+    int id;
+    void (TfrmPlacesBar::*run)();
+};
+constexpr CommandHandler kCommandHandlers[] = {
+    {kIdSave, &TfrmPlacesBar::btnBarSaveClick},
+    {kIdDefaults, &TfrmPlacesBar::btnBarDefaultsClick},
+    {kIdTest, &TfrmPlacesBar::btnBarTestClick},
+    {kIdExit, &TfrmPlacesBar::btnBarExitClick},
+    {kIdAbout, &TfrmPlacesBar::btnBarAboutClick},
+    {kIdForums, &TfrmPlacesBar::btnBarForumsClick},
+    {kIdDonate, &TfrmPlacesBar::btnBarDonateClick},
+    {kIdWebsite, &TfrmPlacesBar::btnBarInfoClick},
+    {kIdEmail, &TfrmPlacesBar::bnBarEmailClick},
+};
+
+// The field each label of the layout is kept in.
+constexpr std::pair<int, HWND TfrmPlacesBar::*> kLabelFields[] = {
+    {kIdLabelWin2kInfo, &TfrmPlacesBar::lblWin2kInfo},
+    {kIdLabelSystemFolders, &TfrmPlacesBar::lblSytemFolders},
+    {kIdLabelUserFolders, &TfrmPlacesBar::lblUserFolders},
+    {kIdLabelOfficeInfo, &TfrmPlacesBar::lblOfficeInfo},
+    {kIdLabelFolderName, &TfrmPlacesBar::lblFolderName},
+    {kIdLabelOfficeFolder, &TfrmPlacesBar::lblOfficeFolder},
+};
 
 }  // namespace
 
@@ -180,7 +208,7 @@ void TfrmPlacesBar::CreateControls() {
     auto onCustomClick = [this](CheckBox& sender) { chkWin2K0Click(sender); };
 
     for (const PlacedControl& placed : PageLayout()) {
-        const HWND page = placed.page == kWindowsPageTag ? tsWin2K : tsOffice2K;
+        const HWND page = PageOf(placed.page);
         const HMENU id = reinterpret_cast<HMENU>(static_cast<INT_PTR>(placed.id));
         HWND control = nullptr;
         switch (placed.kind) {
@@ -237,27 +265,10 @@ void TfrmPlacesBar::CreateControls() {
         if (control != nullptr) {
             HwndSetTag(control, placed.tag);
         }
-        switch (placed.id) {
-            case kIdLabelWin2kInfo:
-                lblWin2kInfo = control;
-                break;
-            case kIdLabelSystemFolders:
-                lblSytemFolders = control;
-                break;
-            case kIdLabelUserFolders:
-                lblUserFolders = control;
-                break;
-            case kIdLabelOfficeInfo:
-                lblOfficeInfo = control;
-                break;
-            case kIdLabelFolderName:
-                lblFolderName = control;
-                break;
-            case kIdLabelOfficeFolder:
-                lblOfficeFolder = control;
-                break;
-            default:
-                break;
+        for (const auto& [labelId, field] : kLabelFields) {
+            if (labelId == placed.id) {
+                this->*field = control;
+            }
         }
     }
 
@@ -315,8 +326,7 @@ void TfrmPlacesBar::LayOut() {
     }
 
     for (const PlacedControl& placed : PageLayout()) {
-        const HWND page = placed.page == kWindowsPageTag ? tsWin2K : tsOffice2K;
-        const HWND control = GetDlgItem(page, placed.id);
+        const HWND control = GetDlgItem(PageOf(placed.page), placed.id);
         RECT bounds{Scale(placed.x, dpi_), Scale(placed.y, dpi_),
                     Scale(placed.x + placed.width, dpi_), Scale(placed.y + placed.height, dpi_)};
         if (placed.kind == ControlKind::FolderList) {
@@ -356,6 +366,10 @@ SIZE TfrmPlacesBar::TextExtent(const wchar_t* text) const {
     }
     ReleaseDC(hwnd_, dc);
     return extent;
+}
+
+HWND TfrmPlacesBar::PageOf(int tag) const {
+    return tag == kWindowsPageTag ? tsWin2K : tsOffice2K;
 }
 
 void TfrmPlacesBar::ShowActivePage() {
@@ -529,36 +543,11 @@ void TfrmPlacesBar::OnCommand(int id, int code, HWND control) {
     if (control != nullptr && code != BN_CLICKED) {
         return;
     }
-    switch (id) {
-        case kIdSave:
-            Guard([&] { btnBarSaveClick(); });
-            break;
-        case kIdDefaults:
-            Guard([&] { btnBarDefaultsClick(); });
-            break;
-        case kIdTest:
-            Guard([&] { btnBarTestClick(); });
-            break;
-        case kIdExit:
-            Guard([&] { btnBarExitClick(); });
-            break;
-        case kIdAbout:
-            Guard([&] { btnBarAboutClick(); });
-            break;
-        case kIdForums:
-            Guard([&] { btnBarForumsClick(); });
-            break;
-        case kIdDonate:
-            Guard([&] { btnBarDonateClick(); });
-            break;
-        case kIdWebsite:
-            Guard([&] { btnBarInfoClick(); });
-            break;
-        case kIdEmail:
-            Guard([&] { bnBarEmailClick(); });
-            break;
-        default:
-            break;
+    for (const CommandHandler& command : kCommandHandlers) {
+        if (command.id == id) {
+            Guard([&] { (this->*command.run)(); });
+            return;
+        }
     }
 }
 

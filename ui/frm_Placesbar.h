@@ -143,6 +143,7 @@ private:
     void ApplyFonts();
     void LayOut();
     SIZE TextExtent(const wchar_t* text) const;
+    HWND PageOf(int tag) const;
     void ShowActivePage();
     void OnCommand(int id, int code, HWND control);
     HBRUSH OnControlColour(HDC dc, HWND control, bool isStatic);
