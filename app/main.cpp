@@ -31,7 +31,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand) {
     services.folderPicker = &folderPicker;
     services.linkOpener = &linkOpener;
     services.terminate = [] { PostQuitMessage(0); };
-    services.websiteAddress = LUMENDOCK_WEBSITE_URL;
+    services.links = BuildLinkSettings();
 
     ui::TfrmPlacesBar frmPlacesBar(services);
     if (!frmPlacesBar.Create()) {

@@ -284,8 +284,8 @@ TEST_P(StartUp, RowsShowTheStoredPlaces) {
     }
     // Loading the Windows page writes nothing; the Office page's start-up has its own tests.
     const std::wstring office = L"Software\\Microsoft\\Office";
-    EXPECT_EQ(Without(WithoutShellFolders(sandbox.Snapshot()), office),
-              Without(WithoutShellFolders(before), office));
+    EXPECT_EQ(Without(WithoutStartCounter(WithoutShellFolders(sandbox.Snapshot())), office),
+              Without(WithoutStartCounter(WithoutShellFolders(before)), office));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, StartUp, ::testing::ValuesIn(kStartCases), CaseName());

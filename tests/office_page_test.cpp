@@ -14,6 +14,7 @@
 #include "store/OfficePlaces.h"
 #include "support/CaseName.h"
 #include "support/MainWindowHarness.h"
+#include "support/OfficeKeys.h"
 #include "ui/Layout.h"
 #include "ui/Win32Helpers.h"
 
@@ -21,23 +22,6 @@ namespace lumendock::test {
 namespace {
 
 using ui::HwndGetText;
-
-const wchar_t* const kVersions[] = {L"9.0", L"10.0", L"11.0", L"12.0"};
-
-std::wstring PlacesKey(const wchar_t* version) {
-    return L"Software\\Microsoft\\Office\\" + std::wstring(version) +
-           L"\\Common\\Open Find\\Places";
-}
-
-std::wstring PlaceKey(const wchar_t* version, int slot) {
-    return PlacesKey(version) + L"\\UserDefinedPlaces\\Place" + std::to_wstring(slot);
-}
-
-void PlantPlace(RegistrySandbox& s, const wchar_t* version, int slot, const wchar_t* name,
-                const wchar_t* path) {
-    s.PlantString(PlaceKey(version, slot), L"Name", name);
-    s.PlantString(PlaceKey(version, slot), L"Path", path);
-}
 
 // What a row shows.
 struct Row {
@@ -546,7 +530,7 @@ TEST_F(OfficePageTest, StartUpAndSaveTouchNothingButTheSwitchesAndThePlaces) {
         sandbox.Plant(PlaceKey(version, 0), L"Path", REG_EXPAND_SZ, odd);
     }
     sandbox.PlantDword(PlacesKey(L"10.0"), L"ItemSize", 0);
-    const RegistryTree before = WithoutShellFolders(sandbox.Snapshot());
+    const RegistryTree before = WithoutStartCounter(WithoutShellFolders(sandbox.Snapshot()));
 
     OpenWindow();
     ASSERT_TRUE(dialogs.shown.empty()) << ::testing::PrintToString(dialogs.shown);
@@ -556,7 +540,7 @@ TEST_F(OfficePageTest, StartUpAndSaveTouchNothingButTheSwitchesAndThePlaces) {
     ui::HwndSetText(form->edtOfficeName[1], L"New");
     form->edtOfficeFolder[1].SetText(L"D:\\New");
     EXPECT_TRUE(form->SaveOfficePlaces().empty());
-    const RegistryTree after = WithoutShellFolders(sandbox.Snapshot());
+    const RegistryTree after = WithoutStartCounter(WithoutShellFolders(sandbox.Snapshot()));
 
     auto mayChange = [](const std::wstring& key, const std::wstring& value) {
         for (const wchar_t* version : kVersions) {

@@ -16,22 +16,13 @@
 #include "store/OfficePlaces.h"
 #include "support/CaseName.h"
 #include "support/RecordingDialogs.h"
+#include "support/OfficeKeys.h"
 #include "support/RegistrySandbox.h"
 
 namespace lumendock::test {
 namespace {
 
-const wchar_t* const kVersions[] = {L"9.0", L"10.0", L"11.0", L"12.0"};
 constexpr size_t kVersionCount = std::size(kVersions);
-
-std::wstring PlacesPath(std::wstring_view version) {
-    return L"Software\\Microsoft\\Office\\" + std::wstring(version) +
-           L"\\Common\\Open Find\\Places";
-}
-
-std::wstring PlacePath(std::wstring_view version, int slot) {
-    return PlacesPath(version) + L"\\UserDefinedPlaces\\Place" + std::to_wstring(slot);
-}
 
 // The store names its keys from the root, with a leading backslash.
 std::wstring FromRoot(std::wstring_view path) {
@@ -51,27 +42,10 @@ Bytes Append(Bytes data, std::initializer_list<BYTE> more) {
     return data;
 }
 
-// The key and every key above it, as a snapshot lists them.
-void AddKeyChain(RegistryTree& tree, const std::wstring& path) {
-    tree.keys.insert(L"");
-    for (size_t cut = path.find(L'\\');; cut = path.find(L'\\', cut + 1)) {
-        tree.keys.insert(path.substr(0, cut));
-        if (cut == std::wstring::npos) {
-            break;
-        }
-    }
-}
-
-void PlantPlace(RegistrySandbox& sandbox, std::wstring_view version, int slot,
-                std::wstring_view name, std::wstring_view path) {
-    sandbox.PlantString(PlacePath(version, slot), L"Name", name);
-    sandbox.PlantString(PlacePath(version, slot), L"Path", path);
-}
-
 // What a successful write leaves in one version.
 void AddPlace(RegistryTree& tree, std::wstring_view version, int slot, std::wstring_view name,
               std::wstring_view path) {
-    const std::wstring key = PlacePath(version, slot);
+    const std::wstring key = PlaceKey(version, slot);
     AddKeyChain(tree, key);
     tree.values[{key, L"Name"}] = Text(name);
     tree.values[{key, L"Path"}] = Text(path);
@@ -145,7 +119,7 @@ class OfficeSwitchTest : public OfficePlacesTest,
 
 TEST_P(OfficeSwitchTest, ReadsItemSizeOfAnyTypeAndSize) {
     const SwitchCase& c = GetParam();
-    const std::wstring places = PlacesPath(L"10.0");
+    const std::wstring places = PlacesKey(L"10.0");
     if (c.key == KeyState::Uncreatable) {
         sandbox.MakeUncreatable(places);
     } else {
@@ -173,7 +147,7 @@ TEST_P(OfficeSwitchTest, ReadsItemSizeOfAnyTypeAndSize) {
 INSTANTIATE_TEST_SUITE_P(Cases, OfficeSwitchTest, ::testing::ValuesIn(kSwitchCases), CaseName());
 
 TEST_F(OfficePlacesTest, AnAbsentPlacesKeyIsOffAndCreatedWithEveryKeyAboveIt) {
-    const std::wstring places = PlacesPath(L"10.0");
+    const std::wstring places = PlacesKey(L"10.0");
     EXPECT_FALSE(store.IsOfficeSwitchOn(FromRoot(places)));
 
     RegistryTree expected;
@@ -254,7 +228,7 @@ TEST_P(OfficeReadTest, ReadsTheSlotOfOffice2000Alone) {
     for (size_t v = 1; v < kVersionCount; ++v) {
         PlantPlace(sandbox, kVersions[v], 3, L"Later", L"C:\\Later");
     }
-    const std::wstring key = PlacePath(L"9.0", 3);
+    const std::wstring key = PlaceKey(L"9.0", 3);
     if (c.key != KeyState::Absent) {
         sandbox.CreateKey(key);
         if (c.path) {
@@ -376,7 +350,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, OfficeWriteTest, ::testing::ValuesIn(kWriteCases
 TEST_F(OfficePlacesTest, WritingReplacesTheEarlierPlaceInEveryVersion) {
     for (const wchar_t* version : kVersions) {
         PlantPlace(sandbox, version, 0, L"Old", L"C:\\Old");
-        sandbox.PlantDword(PlacesPath(version), kItemSize, 0);
+        sandbox.PlantDword(PlacesKey(version), kItemSize, 0);
     }
     RegistryTree expected = sandbox.Snapshot();
 
@@ -455,7 +429,7 @@ class OfficeWriteFailureTest : public OfficePlacesTest,
 
 TEST_P(OfficeWriteFailureTest, StopsAtTheFailingVersionAndReturnsIt) {
     const FailureCase& c = GetParam();
-    const std::wstring blockedKey = PlacePath(kVersions[c.blocked], c.slot);
+    const std::wstring blockedKey = PlaceKey(kVersions[c.blocked], c.slot);
     if (c.readOnly) {
         PlantPlace(sandbox, kVersions[c.blocked], c.slot, L"Old", L"C:\\Old");
         sandbox.MakeReadOnly(blockedKey);
@@ -526,8 +500,8 @@ TEST_F(OfficePlacesTest, WriteRegZeroCreatesEveryMissingKey) {
 
     store.WriteRegZero(L"\\Software\\Microsoft\\Office\\9.0\\Common\\Open Find\\Places", L"Zero");
 
-    AddKeyChain(expected, PlacesPath(L"9.0"));
-    expected.values[{PlacesPath(L"9.0"), L"Zero"}] = Dword(0);
+    AddKeyChain(expected, PlacesKey(L"9.0"));
+    expected.values[{PlacesKey(L"9.0"), L"Zero"}] = Dword(0);
     EXPECT_EQ(sandbox.Snapshot(), expected);
     EXPECT_EQ(registry.CurrentKey(), nullptr);
 }
@@ -589,26 +563,26 @@ const ResetCase kResetCases[] = {
              for (int slot = 0; slot < 5; ++slot) {
                  PlantPlace(s, version, slot, L"Name", L"C:\\Path");
              }
-             s.PlantDword(PlacesPath(version), kItemSize, 0);
-             const std::wstring user = PlacesPath(version) + L"\\UserDefinedPlaces";
+             s.PlantDword(PlacesKey(version), kItemSize, 0);
+             const std::wstring user = PlacesKey(version) + L"\\UserDefinedPlaces";
              s.PlantString(user, L"Order", L"01234");
              PlantPlace(s, version, 5, L"Sixth", L"C:\\Sixth");
              s.PlantString(user + L"\\Place0 copy", L"Name", L"Copy");
-             s.PlantString(PlacePath(version, 1) + L"\\Sub\\Deeper", L"X", L"y");
-             s.CreateKey(PlacePath(version, 3) + L"\\Empty");
+             s.PlantString(PlaceKey(version, 1) + L"\\Sub\\Deeper", L"X", L"y");
+             s.CreateKey(PlaceKey(version, 3) + L"\\Empty");
          }
      }},
     {"a few places in some versions",
      [](RegistrySandbox& s) {
          PlantPlace(s, L"10.0", 2, L"Name", L"C:\\Path");
          PlantPlace(s, L"12.0", 4, L"Name", L"C:\\Path");
-         s.PlantString(PlacePath(L"12.0", 4) + L"\\Sub", L"X", L"y");
-         s.PlantDword(PlacesPath(L"9.0"), kItemSize, 1);
+         s.PlantString(PlaceKey(L"12.0", 4) + L"\\Sub", L"X", L"y");
+         s.PlantDword(PlacesKey(L"9.0"), kItemSize, 1);
      }},
     {"Office keys without places",
      [](RegistrySandbox& s) {
-         s.PlantDword(PlacesPath(L"9.0"), kItemSize, 0);
-         s.CreateKey(PlacesPath(L"11.0") + L"\\UserDefinedPlaces");
+         s.PlantDword(PlacesKey(L"9.0"), kItemSize, 0);
+         s.CreateKey(PlacesKey(L"11.0") + L"\\UserDefinedPlaces");
      }},
     {"nothing at all", [](RegistrySandbox&) {}},
 };
@@ -621,7 +595,7 @@ TEST_P(OfficeResetTest, DeletesTheTwentyPlaceKeysAndNothingElse) {
     const auto isPlace = [](const std::wstring& key) {
         for (const wchar_t* version : kVersions) {
             for (int slot = 0; slot < 5; ++slot) {
-                const std::wstring place = PlacePath(version, slot);
+                const std::wstring place = PlaceKey(version, slot);
                 if (key == place || key.starts_with(place + L"\\")) {
                     return true;
                 }
@@ -701,7 +675,7 @@ TEST_P(OfficeDetectTest, StopsAtTheFirstVersionThatIsOn) {
     const DetectCase& c = GetParam();
     for (size_t v = 0; v < kVersionCount; ++v) {
         if (c.itemSize[v]) {
-            sandbox.Plant(PlacesPath(kVersions[v]), kItemSize, c.itemSize[v]->type,
+            sandbox.Plant(PlacesKey(kVersions[v]), kItemSize, c.itemSize[v]->type,
                           c.itemSize[v]->data);
         }
     }
@@ -716,7 +690,7 @@ TEST_P(OfficeDetectTest, StopsAtTheFirstVersionThatIsOn) {
 
     for (size_t v = 0; v < kVersionCount; ++v) {
         if (c.placesKeyAfter[v]) {
-            AddKeyChain(expected, PlacesPath(kVersions[v]));
+            AddKeyChain(expected, PlacesKey(kVersions[v]));
         }
     }
     EXPECT_EQ(sandbox.Snapshot(), expected);
@@ -750,8 +724,8 @@ TEST_P(OfficeSwitchOnTest, WritesAFourByteZeroIntoEveryVersion) {
     const SwitchOnCase& c = GetParam();
     if (c.earlier) {
         for (const wchar_t* version : {L"9.0", L"11.0"}) {
-            sandbox.Plant(PlacesPath(version), kItemSize, c.earlier->type, c.earlier->data);
-            sandbox.PlantString(PlacesPath(version), L"Other", L"kept");
+            sandbox.Plant(PlacesKey(version), kItemSize, c.earlier->type, c.earlier->data);
+            sandbox.PlantString(PlacesKey(version), L"Other", L"kept");
         }
     }
     RegistryTree expected = sandbox.Snapshot();
@@ -759,8 +733,8 @@ TEST_P(OfficeSwitchOnTest, WritesAFourByteZeroIntoEveryVersion) {
     store.SwitchOfficePlacesOn();
 
     for (const wchar_t* version : kVersions) {
-        AddKeyChain(expected, PlacesPath(version));
-        expected.values[{PlacesPath(version), kItemSize}] = Dword(0);
+        AddKeyChain(expected, PlacesKey(version));
+        expected.values[{PlacesKey(version), kItemSize}] = Dword(0);
     }
     EXPECT_EQ(sandbox.Snapshot(), expected);
     EXPECT_EQ(registry.CurrentKey(), nullptr);
@@ -771,7 +745,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, OfficeSwitchOnTest, ::testing::ValuesIn(kSwitchO
                          CaseName());
 
 TEST_F(OfficePlacesTest, SwitchingOnStopsAtTheFirstKeyThatCannotBeCreated) {
-    sandbox.MakeUncreatable(PlacesPath(L"10.0"));
+    sandbox.MakeUncreatable(PlacesKey(L"10.0"));
     RegistryTree expected = sandbox.Snapshot();
 
     try {
@@ -783,8 +757,8 @@ TEST_F(OfficePlacesTest, SwitchingOnStopsAtTheFirstKeyThatCannotBeCreated) {
                   "Find\\Places");
     }
 
-    AddKeyChain(expected, PlacesPath(L"9.0"));
-    expected.values[{PlacesPath(L"9.0"), kItemSize}] = Dword(0);
+    AddKeyChain(expected, PlacesKey(L"9.0"));
+    expected.values[{PlacesKey(L"9.0"), kItemSize}] = Dword(0);
     EXPECT_EQ(sandbox.Snapshot(), expected) << "9.0 switched on, 11.0 and 12.0 untouched";
     EXPECT_EQ(registry.CurrentKey(), nullptr);
     EXPECT_TRUE(dialogs.shown.empty());
@@ -812,7 +786,7 @@ class OfficeSwitchOffTest : public OfficePlacesTest,
 TEST_P(OfficeSwitchOffTest, DeletesItemSizeWhereThePlacesKeyExists) {
     const SwitchOffCase& c = GetParam();
     for (size_t v = 0; v < kVersionCount; ++v) {
-        const std::wstring places = PlacesPath(kVersions[v]);
+        const std::wstring places = PlacesKey(kVersions[v]);
         if (c.hasPlacesKey[v]) {
             sandbox.PlantDword(places, kItemSize, 0);
             sandbox.PlantString(places, L"Other", L"kept");
@@ -827,7 +801,7 @@ TEST_P(OfficeSwitchOffTest, DeletesItemSizeWhereThePlacesKeyExists) {
     store.SwitchOfficePlacesOff();
 
     for (const wchar_t* version : kVersions) {
-        expected.values.erase({PlacesPath(version), kItemSize});
+        expected.values.erase({PlacesKey(version), kItemSize});
     }
     EXPECT_EQ(sandbox.Snapshot(), expected);
     EXPECT_EQ(registry.CurrentKey(), nullptr);

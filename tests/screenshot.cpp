@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "BuildSettings.h"
 #include "shell/FolderPicker.h"
 #include "shell/LinkOpener.h"
+#include "store/StartCounter.h"
 #include "support/DibCanvas.h"
 #include "support/RegistrySandbox.h"
 #include "ui/MessageDialogs.h"
@@ -61,6 +63,8 @@ int wmain(int argc, wchar_t** argv) {
     bool ok = true;
     {
         test::RegistrySandbox sandbox;
+        // A later start: the donation prompts would stop the pictures.
+        sandbox.PlantDword(TacAppStartCounter::kRegKey, L"Start Counter", 10);
         // A mix of special folders and custom folders.
         sandbox.PlantDword(kBar, L"Place0", 0);
         sandbox.PlantDword(kBar, L"Place1", 5);
@@ -87,6 +91,7 @@ int wmain(int argc, wchar_t** argv) {
         services.folderPicker = &picker;
         services.linkOpener = &opener;
         services.terminate = [] {};
+        services.links = BuildLinkSettings();
         ui::TfrmPlacesBar form(services);
         if (!form.Create()) {
             return 1;

@@ -7,6 +7,7 @@
 #include "shell/uQuorvatexUtilities.h"
 #include "ui/ErrorGuard.h"
 #include "ui/Layout.h"
+#include "ui/Links.h"
 #include "ui/ResourceIds.h"
 #include "ui/Win32Helpers.h"
 
@@ -120,6 +121,11 @@ bool TfrmPlacesBar::Create() {
         return false;
     }
     Guard([&] { CreateControls(); });
+    // The components finish loading: the counter counts this start before FormCreate runs, and
+    // its first-start prompt shows while the window is still hidden.
+    acAppStartCounter1.Now = services_.localTime;
+    acAppStartCounter1.OnFirstStart = [this] { acAppStartCounter1FirstStart(); };
+    Guard([&] { acAppStartCounter1.CountStart(); });
     // The window opens whatever FormCreate ran into: the error is shown and the steps after it
     // are skipped.
     Guard([&] { FormCreate(); });
@@ -273,7 +279,8 @@ void TfrmPlacesBar::CreateControls() {
     }
 
     RECT ribbonBounds{0, 0, Scale(kClientWidth, dpi_), Scale(kRibbonHeight, dpi_)};
-    dxRibbon1.Create(hwnd_, kIdRibbon, ribbonBounds, dpi_, RibbonLayout(services_.websiteAddress));
+    dxRibbon1.Create(hwnd_, kIdRibbon, ribbonBounds, dpi_,
+                     RibbonLayout(WebsiteLink(services_.links)));
     dxRibbon1.SetImages(ilLargeImages.get());
     dxRibbon1.SetAppGlyph(appButtonGlyph_.get());
 
@@ -417,6 +424,10 @@ bool TfrmPlacesBar::PageTabShown(int tag) const {
 // ---- FormCreate / FormDestroy ----
 
 void TfrmPlacesBar::FormCreate() {
+    if (acAppStartCounter1.Counter() == 2) {
+        // The second start asks once more, without a word.
+        services_.linkOpener->Open(hwnd_, L"open", DonationLink(services_.links));
+    }
     FRegistry = std::make_unique<Registry>(HKEY_CURRENT_USER);
 
     for (const PlacedControl& placed : PageLayout()) {
@@ -512,22 +523,6 @@ void TfrmPlacesBar::cboWin2KPlace0DrawItem(const DRAWITEMSTRUCT& item) {
         DrawFocusRect(item.hDC, &item.rcItem);
     }
 }
-
-// ---- Handlers the later commands fill in ----
-
-void TfrmPlacesBar::btnBarSaveClick() {}
-void TfrmPlacesBar::btnBarDefaultsClick() {}
-void TfrmPlacesBar::btnBarTestClick() {}
-void TfrmPlacesBar::btnBarExitClick() {
-    if (services_.terminate) {
-        services_.terminate();
-    }
-}
-void TfrmPlacesBar::btnBarAboutClick() {}
-void TfrmPlacesBar::btnBarForumsClick() {}
-void TfrmPlacesBar::btnBarDonateClick() {}
-void TfrmPlacesBar::btnBarInfoClick() {}
-void TfrmPlacesBar::bnBarEmailClick() {}
 
 // ---- Messages ----
 
@@ -663,6 +658,12 @@ LRESULT TfrmPlacesBar::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         case WM_SIZE:
             LayOut();
             return 0;
+        case WM_SETCURSOR:
+            if (busy_) {
+                SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+                return TRUE;
+            }
+            break;
         case WM_ACTIVATE:
             // Coming back from another window, a dialog or the folder picker, the keyboard
             // returns to the control that had it.

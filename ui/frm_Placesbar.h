@@ -19,9 +19,11 @@
 #include "store/Dialogs.h"
 #include "store/OfficePlaces.h"
 #include "store/Registry.h"
+#include "store/StartCounter.h"
 #include "ui/Artwork.h"
 #include "ui/CheckBox.h"
 #include "ui/FolderEdit.h"
+#include "ui/Links.h"
 #include "ui/Ribbon.h"
 
 namespace lumendock::ui {
@@ -33,7 +35,9 @@ struct AppServices {
     shell::LinkOpener* linkOpener = nullptr;
     std::function<std::optional<shell::WindowsVersion>()> queryVersion = shell::QueryWindowsVersion;
     std::function<void()> terminate;  // ends the message loop
-    std::wstring websiteAddress = L"https://www.example.com/";
+    LinkSettings links;
+    // The local date and time as an OLE date, for the start counter's install time.
+    std::function<double()> localTime = CurrentLocalOleDate;
 };
 
 // Page tags, as the page-dependent commands tell the pages apart.
@@ -85,12 +89,15 @@ public:
     std::array<HWND, 5> edtOfficeName{};
     std::array<FolderEdit, 5> edtOfficeFolder;
     Ribbon dxRibbon1;
+    // Counts the starts: the first two ask for a donation.
+    TacAppStartCounter acAppStartCounter1;
     // The shell's system image lists (shared, never destroyed).
     shell::SharedImageLists systemImageLists;
 
     // ---- Event handlers ----
     void FormCreate();
     void FormDestroy();
+    void acAppStartCounter1FirstStart();
     void cboWin2KPlace0DrawItem(const DRAWITEMSTRUCT& item);
     void chkWin2K0Click(CheckBox& sender);
     void btnFolderPicker1Click(FolderEdit& sender);
@@ -120,6 +127,9 @@ public:
     // returns the places that could not be written.
     std::vector<OfficeWriteFailure> SaveOfficePlaces();
 
+    // True while a command shows the hourglass over the whole window.
+    bool ShowsHourglass() const { return busy_; }
+
     // The colours a folder list is drawn in, as system colour indexes.
     struct ListColours {
         int brush = COLOR_WINDOW;
@@ -132,6 +142,18 @@ public:
     UINT Dpi() const { return dpi_; }
 
 private:
+    // Shows the hourglass over every window of the program while it lives.
+    class HourglassCursor {
+    public:
+        explicit HourglassCursor(TfrmPlacesBar& form);
+        ~HourglassCursor();
+        HourglassCursor(const HourglassCursor&) = delete;
+        HourglassCursor& operator=(const HourglassCursor&) = delete;
+
+    private:
+        TfrmPlacesBar& form_;
+    };
+
     static LRESULT CALLBACK WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     static LRESULT CALLBACK PageProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
@@ -164,6 +186,7 @@ private:
     HWND lastFocus_ = nullptr;
     UINT dpi_ = 96;
     bool formDestroyed_ = false;
+    bool busy_ = false;
     std::unique_ptr<Registry> FRegistry;
     shell::SysFolderItems sysFolders_;
     std::array<ListColours, 5> listColours_{};

@@ -1,6 +1,9 @@
 #include "support/MainWindowHarness.h"
 
+#include <utility>
+
 #include "shell/SysFolders.h"
+#include "store/StartCounter.h"
 
 namespace lumendock::test {
 
@@ -20,7 +23,8 @@ bool FakeFolderPicker::Pick(HWND owner, const std::wstring& title,
 }
 
 void RecordingLinkOpener::Open(HWND owner, const wchar_t* verb, const std::wstring& link) {
-    calls.push_back({owner, verb != nullptr ? verb : L"(default)", link});
+    calls.push_back({owner, verb != nullptr ? verb : L"(default)", link,
+                     owner != nullptr && IsWindowVisible(owner) != FALSE});
 }
 
 void PumpMessages(ui::TfrmPlacesBar* form) {
@@ -33,6 +37,14 @@ void PumpMessages(ui::TfrmPlacesBar* form) {
     }
 }
 
+RegistryTree WithoutStartCounter(RegistryTree tree) {
+    return Without(std::move(tree), L"Software\\Quorvatex");
+}
+
+MainWindowTest::MainWindowTest() {
+    sandbox.PlantDword(TacAppStartCounter::kRegKey, L"Start Counter", 10);
+}
+
 void MainWindowTest::OpenWindow() {
     ui::AppServices services;
     services.dialogs = &dialogs;
@@ -40,6 +52,8 @@ void MainWindowTest::OpenWindow() {
     services.linkOpener = &links;
     services.queryVersion = [this] { return version; };
     services.terminate = [this] { ++terminateCalls; };
+    services.links = linkSettings;
+    services.localTime = [this] { return localTime; };
     form = std::make_unique<ObservedForm>(services);
     ASSERT_TRUE(form->Create());
     form->Show(SW_SHOW);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "BuildSettings.h"
 #include "shell/FolderPicker.h"
 #include "shell/LinkOpener.h"
 #include "support/RecordingDialogs.h"
@@ -38,6 +39,7 @@ public:
         HWND owner;
         std::wstring verb;  // "(default)" for none
         std::wstring link;
+        bool ownerVisible;  // whether the owner window showed when the link was opened
     };
     void Open(HWND owner, const wchar_t* verb, const std::wstring& link) override;
     std::vector<Call> calls;
@@ -57,8 +59,14 @@ public:
 // Dispatches what is queued for this thread, as the program's message loop does.
 void PumpMessages(ui::TfrmPlacesBar* form = nullptr);
 
+// The tree without the start counter's key, which every start writes.
+RegistryTree WithoutStartCounter(RegistryTree tree);
+
 class MainWindowTest : public SandboxTest {
 protected:
+    // A later start: no donation prompt. The start counter's own tests clear it.
+    MainWindowTest();
+
     void TearDown() override { form.reset(); }
 
     // Creates and shows the window (FormCreate runs inside), then lets it settle.
@@ -76,6 +84,9 @@ protected:
     RecordingLinkOpener links;
     std::optional<shell::WindowsVersion> version =
         shell::WindowsVersion{VER_PLATFORM_WIN32_NT, 5, 1};
+    ui::LinkSettings linkSettings = BuildLinkSettings();
+    // The clock the start counter reads.
+    double localTime = 46000.25;
     int terminateCalls = 0;
     std::unique_ptr<ObservedForm> form;
 };

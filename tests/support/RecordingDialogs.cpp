@@ -14,6 +14,9 @@ std::ostream& operator<<(std::ostream& os, const ShownMessage& message) {
 MessageResult RecordingDialogs::Show(MessageKind kind, const std::wstring& text,
                                      MessageButtons buttons) {
     shown.push_back({kind, text, buttons});
+    if (onShow) {
+        onShow(shown.back());
+    }
     if (buttons == MessageButtons::Ok) {
         return MessageResult::Ok;
     }

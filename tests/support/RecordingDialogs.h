@@ -2,6 +2,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -25,6 +26,8 @@ public:
     std::vector<ShownMessage> shown;
     // Answers for Yes/No boxes, taken in turn; No when the script has run out.
     std::deque<MessageResult> answers;
+    // Runs as each box shows, to look at the program's state at that moment.
+    std::function<void(const ShownMessage&)> onShow;
 };
 
 }  // namespace lumendock::test

@@ -154,6 +154,22 @@ void RegistrySandbox::CreateKey(std::wstring_view path) {
     CreateBelow(root_, path);
 }
 
+void AddKeyChain(RegistryTree& tree, const std::wstring& path) {
+    tree.keys.insert(L"");
+    for (size_t cut = path.find(L'\\');; cut = path.find(L'\\', cut + 1)) {
+        tree.keys.insert(path.substr(0, cut));
+        if (cut == std::wstring::npos) {
+            break;
+        }
+    }
+}
+
+void RegistrySandbox::DeleteKey(std::wstring_view path) {
+    const std::wstring relative = RelativeKeyPath(path);
+    RegDeleteTreeW(root_, relative.c_str());
+    RegDeleteKeyW(root_, relative.c_str());
+}
+
 void RegistrySandbox::Plant(std::wstring_view path, std::wstring_view name, DWORD type,
                             const Bytes& data) {
     UniqueHKey key = CreateBelow(root_, path);

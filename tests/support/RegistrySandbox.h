@@ -43,6 +43,9 @@ RegistryTree Without(RegistryTree tree, const std::wstring& branch);
 // that is the shell's doing, not the program's.
 RegistryTree WithoutShellFolders(RegistryTree tree);
 
+// Adds the key and every key above it, as a snapshot lists them.
+void AddKeyChain(RegistryTree& tree, const std::wstring& path);
+
 // Byte images of the common kinds of data.
 Bytes DwordBytes(uint32_t value);
 // UTF-16 text with its terminating NUL (withNul false leaves it off).
@@ -57,6 +60,8 @@ public:
 
     // Paths are below the sandboxed HKEY_CURRENT_USER; a leading backslash is optional.
     void CreateKey(std::wstring_view path);
+    // Deletes the key with everything below it; nothing when it is absent.
+    void DeleteKey(std::wstring_view path);
     void Plant(std::wstring_view path, std::wstring_view name, DWORD type, const Bytes& data);
     void PlantDword(std::wstring_view path, std::wstring_view name, uint32_t value);
     void PlantString(std::wstring_view path, std::wstring_view name, std::wstring_view text,

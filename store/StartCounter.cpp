@@ -1,0 +1,89 @@
+#include "store/StartCounter.h"
+
+#include <oleauto.h>
+
+#include <cstdint>
+#include <cstring>
+#include <utility>
+
+#include "store/Registry.h"
+
+namespace lumendock {
+
+namespace {
+
+constexpr wchar_t kStartCounter[] = L"Start Counter";
+constexpr wchar_t kInstallTime[] = L"InstallTime";
+
+}  // namespace
+
+double CurrentLocalOleDate() {
+    SYSTEMTIME now{};
+    GetLocalTime(&now);
+    double date = 0;
+    SystemTimeToVariantTime(&now, &date);
+    return date;
+}
+
+TacAppStartCounter::TacAppStartCounter(HKEY root, std::wstring regKey)
+    : root_(root), regKey_(std::move(regKey)) {}
+
+// Fills data with the value's bytes, whatever its type; shorter data leaves the rest zero. False,
+// with data all zero, when the value is missing, the key cannot be opened, or the data is longer.
+bool TacAppStartCounter::ReadExactly(const wchar_t* name, void* data, DWORD cbData) const {
+    std::memset(data, 0, cbData);
+    UniqueHKey key;
+    // Query access only: a key that may merely be read still gives its values.
+    if (RegOpenKeyExW(root_, regKey_.c_str(), 0, KEY_QUERY_VALUE, key.put()) != ERROR_SUCCESS) {
+        return false;
+    }
+    DWORD cbGot = cbData;
+    if (RegQueryValueExW(key.get(), name, nullptr, nullptr, static_cast<BYTE*>(data), &cbGot) !=
+        ERROR_SUCCESS) {
+        // A failed query (ERROR_MORE_DATA above all) may leave part of the buffer written.
+        std::memset(data, 0, cbData);
+        return false;
+    }
+    return true;
+}
+
+// A counter that cannot be stored is not worth a message: the write is simply skipped.
+void TacAppStartCounter::Write(const wchar_t* name, DWORD type, const void* data,
+                               DWORD cbData) const {
+    UniqueHKey key;
+    if (RegCreateKeyExW(root_, regKey_.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_SET_VALUE,
+                        nullptr, key.put(), nullptr) == ERROR_SUCCESS) {
+        RegSetValueExW(key.get(), name, 0, type, static_cast<const BYTE*>(data), cbData);
+    }
+}
+
+int TacAppStartCounter::Counter() const {
+    int32_t counter = 0;
+    ReadExactly(kStartCounter, &counter, sizeof counter);
+    return counter;
+}
+
+double TacAppStartCounter::InstallTime() const {
+    double installTime = 0;
+    ReadExactly(kInstallTime, &installTime, sizeof installTime);
+    return installTime;
+}
+
+void TacAppStartCounter::CountStart() {
+    const int counter = Counter();
+    // Unsigned arithmetic wraps INT_MAX to INT_MIN where signed overflow would be undefined.
+    const DWORD next = static_cast<DWORD>(counter) + 1u;
+    Write(kStartCounter, REG_DWORD, &next, sizeof next);
+
+    // -0.0 compares equal to 0.0 and counts as unset too; a NaN compares unequal and is kept.
+    if (InstallTime() == 0.0) {
+        const double now = Now();
+        Write(kInstallTime, REG_BINARY, &now, sizeof now);
+    }
+
+    if (counter == 0 && OnFirstStart) {
+        OnFirstStart();
+    }
+}
+
+}  // namespace lumendock

@@ -1,0 +1,478 @@
+// The ribbon's commands in the real window under Wine: Save and Defaults on both pages with their
+// failures, and the maker's links, against a private HKCU with the boxes and links recorded.
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <cstring>
+#include <iterator>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "base/Text.h"
+#include "store/OfficePlaces.h"
+#include "support/CaseName.h"
+#include "support/MainWindowHarness.h"
+#include "support/OfficeKeys.h"
+#include "ui/Layout.h"
+#include "ui/Links.h"
+#include "ui/Win32Helpers.h"
+
+namespace lumendock::test {
+namespace {
+
+using ui::HwndGetText;
+using ui::HwndSetText;
+
+constexpr wchar_t kBar[] =
+    L"Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\comdlg32\\PlacesBar";
+constexpr wchar_t kSaved[] = L"PlacesBar changes made successfully.";
+constexpr int kDesktop = 0;
+constexpr int kMyDocuments = 5;
+constexpr int kNetHood = 19;
+
+RegValue Text(const wchar_t* text) {
+    return {REG_SZ, TextBytes(text)};
+}
+
+RegValue Number(uint32_t value) {
+    return {REG_DWORD, DwordBytes(value)};
+}
+
+// Boxes shown, with whether the hourglass showed at that moment.
+class CommandsTest : public MainWindowTest {
+protected:
+    void SetUp() override {
+        dialogs.onShow = [this](const ShownMessage&) {
+            hourglassAtBox.push_back(form != nullptr && form->ShowsHourglass());
+        };
+    }
+    void SetOfficeRow(int row, const wchar_t* name, const wchar_t* folder) {
+        HwndSetText(form->edtOfficeName[row], name);
+        form->edtOfficeFolder[row].SetText(folder);
+    }
+    void ClickCommand(int id) { Click(form->dxRibbon1.Button(id)); }
+
+    std::vector<bool> hourglassAtBox;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Save
+
+TEST_F(CommandsTest, SaveWithNothingChangedWritesTheFiveSlotsAndNoOfficePlace) {
+    OpenWindow();
+    ClickCommand(ui::kIdSave);
+    for (int slot = 0; slot < 5; ++slot) {
+        EXPECT_EQ(sandbox.Read(kBar, L"Place" + std::to_wstring(slot)), Number(kDesktop))
+            << "slot " << slot;
+    }
+    for (const wchar_t* version : kVersions) {
+        EXPECT_FALSE(sandbox.KeyExists(PlacesKey(version) + L"\\UserDefinedPlaces"))
+            << Utf8FromWide(version);
+    }
+    EXPECT_EQ(dialogs.shown,
+              (std::vector<ShownMessage>{{MessageKind::Information, kSaved, MessageButtons::Ok}}));
+    EXPECT_EQ(hourglassAtBox, std::vector<bool>{false}) << "the cursor is back before the box";
+    EXPECT_FALSE(form->ShowsHourglass());
+}
+
+TEST_F(CommandsTest, SaveWritesEveryRowOfBothPagesWhateverTheSwitchShows) {
+    OpenWindow();
+    ASSERT_FALSE(form->chkOfficePlacesBar.Checked());
+    SelectCsidl(0, kMyDocuments);
+    form->chkWin2K[2].SetChecked(true);
+    form->edtWin2KFolder[2].SetText(L"D:\\Work");
+    SelectCsidl(4, kNetHood);
+    SetOfficeRow(0, L"  Docs ", L"E:\\Docs\\");
+    SetOfficeRow(1, L"Half", L"");  // a half row writes nothing
+    SetOfficeRow(3, L"Music", L"M:\\");
+    ClickCommand(ui::kIdSave);
+
+    EXPECT_EQ(sandbox.Read(kBar, L"Place0"), Number(kMyDocuments));
+    EXPECT_EQ(sandbox.Read(kBar, L"Place1"), Number(kDesktop));
+    EXPECT_EQ(sandbox.Read(kBar, L"Place2"), Text(L"D:\\Work\\"));
+    EXPECT_EQ(sandbox.Read(kBar, L"Place4"), Number(kNetHood));
+    for (const wchar_t* version : kVersions) {
+        SCOPED_TRACE(Utf8FromWide(version));
+        EXPECT_EQ(sandbox.Read(PlaceKey(version, 0), L"Name"), Text(L"Docs"));
+        EXPECT_EQ(sandbox.Read(PlaceKey(version, 0), L"Path"), Text(L"E:\\Docs"));
+        EXPECT_FALSE(sandbox.KeyExists(PlaceKey(version, 1)));
+        EXPECT_EQ(sandbox.Read(PlaceKey(version, 3), L"Path"), Text(L"M:"));
+    }
+    EXPECT_EQ(dialogs.shown,
+              (std::vector<ShownMessage>{{MessageKind::Information, kSaved, MessageButtons::Ok}}));
+}
+
+TEST_F(CommandsTest, SaveOnAnOlderSystemWritesOnlyTheOfficeRows) {
+    version = shell::WindowsVersion{VER_PLATFORM_WIN32_WINDOWS, 4, 10};  // Windows 98
+    OpenWindow();
+    SetOfficeRow(2, L"Old", L"C:\\Old");
+    ClickCommand(ui::kIdSave);
+    EXPECT_FALSE(sandbox.KeyExists(kBar));
+    EXPECT_EQ(sandbox.Read(PlaceKey(L"12.0", 2), L"Name"), Text(L"Old"));
+    EXPECT_EQ(dialogs.shown,
+              (std::vector<ShownMessage>{{MessageKind::Information, kSaved, MessageButtons::Ok}}));
+}
+
+TEST_F(CommandsTest, RefusedWindowsWriteStopsTheSaveWithTwoBoxesAndNoSuccess) {
+    sandbox.MakeReadOnly(kBar);
+    OpenWindow();
+    SetOfficeRow(0, L"Docs", L"E:\\Docs");
+    ClickCommand(ui::kIdSave);
+
+    const std::vector<ShownMessage> expected{
+        {MessageKind::Warning,
+         L"You do not have permisions to edit the registry.\r\nFailed to set data for 'Place0'",
+         MessageButtons::Ok},
+        {MessageKind::ApplicationError, L"Failed to set data for 'Place0'", MessageButtons::Ok},
+    };
+    EXPECT_EQ(dialogs.shown, expected);
+    // The store's box shows during the work, the default box after the cursor came back.
+    EXPECT_EQ(hourglassAtBox, (std::vector<bool>{true, false}));
+    EXPECT_FALSE(form->ShowsHourglass());
+    for (const wchar_t* version : kVersions) {
+        EXPECT_FALSE(sandbox.KeyExists(PlaceKey(version, 0))) << "no Office row after a failure";
+    }
+}
+
+TEST_F(CommandsTest, FailedOfficePlaceIsReportedInsteadOfSuccess) {
+    sandbox.MakeReadOnly(PlaceKey(L"11.0", 1));
+    OpenWindow();
+    SetOfficeRow(1, L"Projects ", L"D:\\Projects");
+    SetOfficeRow(3, L"Music", L"M:\\Music");
+    ClickCommand(ui::kIdSave);
+
+    OfficeWriteFailure failure;
+    failure.slot = 1;
+    failure.name = L"Projects";
+    failure.version = kOfficeVersions[2];
+    failure.error = ERROR_ACCESS_DENIED;
+    ASSERT_EQ(dialogs.shown.size(), 1u) << ::testing::PrintToString(dialogs.shown);
+    EXPECT_EQ(dialogs.shown[0],
+              (ShownMessage{MessageKind::Warning, DescribeOfficeWriteFailure(failure),
+                            MessageButtons::Ok}));
+    EXPECT_NE(dialogs.shown[0].text.find(L"Office 2003 (11.0)"), std::wstring::npos);
+    EXPECT_EQ(hourglassAtBox, std::vector<bool>{false});
+    // Everything else was still written.
+    EXPECT_EQ(sandbox.Read(kBar, L"Place0"), Number(kDesktop));
+    EXPECT_EQ(sandbox.Read(PlaceKey(L"10.0", 1), L"Name"), Text(L"Projects"));
+    for (const wchar_t* version : kVersions) {
+        EXPECT_EQ(sandbox.Read(PlaceKey(version, 3), L"Name"), Text(L"Music"))
+            << Utf8FromWide(version);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Defaults
+
+const ShownMessage kConfirm{MessageKind::Confirmation,
+                            L"Are you sure you want to set the defaults?", MessageButtons::YesNo};
+
+void PlantBothPages(RegistrySandbox& s) {
+    s.PlantDword(kBar, L"Place0", 17);
+    s.PlantString(kBar, L"Place1", L"D:\\Projects\\");
+    s.PlantString(kBar, L"Place3", L"C:\\Temp\\");
+    for (const wchar_t* version : kVersions) {
+        s.PlantDword(PlacesKey(version), L"ItemSize", 0);
+        PlantPlace(s, version, 0, L"Docs", L"E:\\Docs");
+        PlantPlace(s, version, 4, L"Music", L"M:");
+    }
+}
+
+struct NoCase {
+    const char* what;
+    int page;
+};
+void PrintTo(const NoCase& c, std::ostream* os) {
+    *os << c.what;
+}
+const NoCase kNoCases[] = {{"windows page", ui::kWindowsPageTag},
+                           {"office page", ui::kOfficePageTag}};
+
+class DefaultsAnsweredNo : public CommandsTest, public ::testing::WithParamInterface<NoCase> {};
+
+TEST_P(DefaultsAnsweredNo, ChangesNothing) {
+    PlantBothPages(sandbox);
+    OpenWindow();
+    form->SetActivePage(GetParam().page);
+    const RegistryTree before = WithoutShellFolders(sandbox.Snapshot());
+    const int runs = form->officeSwitchRuns;
+    dialogs.answers = {MessageResult::No};
+    ClickCommand(ui::kIdDefaults);
+    EXPECT_EQ(dialogs.shown, std::vector<ShownMessage>{kConfirm});
+    EXPECT_EQ(WithoutShellFolders(sandbox.Snapshot()), before);
+    EXPECT_TRUE(form->chkWin2K[1].Checked());
+    EXPECT_TRUE(form->chkOfficePlacesBar.Checked());
+    EXPECT_EQ(form->officeSwitchRuns, runs);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, DefaultsAnsweredNo, ::testing::ValuesIn(kNoCases), CaseName());
+
+TEST_F(CommandsTest, DefaultsOnTheWindowsPageDeletesTheBarAndReloadsTheRows) {
+    PlantBothPages(sandbox);
+    sandbox.PlantString(kBar + std::wstring(L"\\Below"), L"Any", L"x");
+    OpenWindow();
+    ASSERT_TRUE(form->chkWin2K[3].Checked());
+    const RegistryTree office = WithoutShellFolders(sandbox.Snapshot());
+    dialogs.answers = {MessageResult::Yes};
+    ClickCommand(ui::kIdDefaults);
+
+    EXPECT_EQ(dialogs.shown, std::vector<ShownMessage>{kConfirm}) << "no message follows";
+    EXPECT_FALSE(sandbox.KeyExists(kBar));
+    for (int row = 0; row < 5; ++row) {
+        SCOPED_TRACE("row " + std::to_string(row));
+        EXPECT_EQ(SelectedCsidl(row), kDesktop);
+        EXPECT_FALSE(form->chkWin2K[row].Checked());
+        EXPECT_EQ(form->edtWin2KFolder[row].Text(), L"");
+        EXPECT_FALSE(form->edtWin2KFolder[row].Enabled());
+        EXPECT_TRUE(IsWindowEnabled(form->cboWin2KPlace[row]));
+    }
+    // The Office page is another page's business.
+    EXPECT_EQ(Without(WithoutShellFolders(sandbox.Snapshot()), kBar), Without(office, kBar));
+}
+
+TEST_F(CommandsTest, DefaultsOnTheWindowsPageReloadsWhatCouldNotBeDeleted) {
+    sandbox.PlantString(kBar, L"Place2", L"D:\\Kept\\");
+    // A key below that may not be deleted keeps the bar's key, values and all.
+    sandbox.MakeReadOnly(kBar + std::wstring(L"\\Locked"));
+    OpenWindow();
+    form->chkWin2K[2].SetChecked(false);  // an unsaved change the reload undoes
+    dialogs.answers = {MessageResult::Yes};
+    ClickCommand(ui::kIdDefaults);
+    EXPECT_EQ(dialogs.shown, std::vector<ShownMessage>{kConfirm}) << "silently kept";
+    EXPECT_TRUE(form->chkWin2K[2].Checked());
+    EXPECT_EQ(form->edtWin2KFolder[2].Text(), L"D:\\Kept\\");
+}
+
+struct OfficeDefaultsCase {
+    const char* what;
+    bool switchOn;
+};
+void PrintTo(const OfficeDefaultsCase& c, std::ostream* os) {
+    *os << c.what;
+}
+const OfficeDefaultsCase kOfficeDefaultsCases[] = {{"switch ticked", true},
+                                                   {"switch cleared", false}};
+
+class OfficeDefaults : public CommandsTest,
+                       public ::testing::WithParamInterface<OfficeDefaultsCase> {};
+
+TEST_P(OfficeDefaults, DeletesThePlacesAndClearsTheSwitch) {
+    const OfficeDefaultsCase& c = GetParam();
+    PlantBothPages(sandbox);
+    sandbox.PlantString(PlacesKey(L"9.0") + L"\\StandardPlaces\\Desktop", L"Show", L"1");
+    if (!c.switchOn) {
+        for (const wchar_t* version : kVersions) {
+            sandbox.PlantDword(PlacesKey(version), L"ItemSize", 5);
+        }
+    }
+    OpenWindow();
+    ASSERT_EQ(form->chkOfficePlacesBar.Checked(), c.switchOn);
+    const RegistryTree windows = WithoutShellFolders(sandbox.Snapshot());
+    const int runs = form->officeSwitchRuns;
+    form->SetActivePage(ui::kOfficePageTag);
+    dialogs.answers = {MessageResult::Yes};
+    ClickCommand(ui::kIdDefaults);
+
+    EXPECT_EQ(dialogs.shown, std::vector<ShownMessage>{kConfirm});
+    EXPECT_FALSE(form->chkOfficePlacesBar.Checked());
+    EXPECT_EQ(form->officeSwitchRuns, runs + (c.switchOn ? 1 : 0));
+    for (const wchar_t* version : kVersions) {
+        SCOPED_TRACE(Utf8FromWide(version));
+        for (int slot = 0; slot < 5; ++slot) {
+            EXPECT_FALSE(sandbox.KeyExists(PlaceKey(version, slot)));
+        }
+        // Switched off by the handler, or already by the start-up.
+        EXPECT_FALSE(sandbox.Read(PlacesKey(version), L"ItemSize").has_value());
+    }
+    EXPECT_TRUE(sandbox.KeyExists(PlacesKey(L"9.0") + L"\\StandardPlaces\\Desktop"));
+    // The rows are disabled and still show what was loaded.
+    for (int row : {0, 4}) {
+        EXPECT_FALSE(IsWindowEnabled(form->edtOfficeName[row]));
+        EXPECT_FALSE(form->edtOfficeFolder[row].Enabled());
+    }
+    if (c.switchOn) {
+        EXPECT_EQ(HwndGetText(form->edtOfficeName[0]), L"Docs");
+        EXPECT_EQ(form->edtOfficeFolder[4].Text(), L"M:");
+    }
+    const std::wstring office = L"Software\\Microsoft\\Office";
+    EXPECT_EQ(Without(WithoutShellFolders(sandbox.Snapshot()), office), Without(windows, office));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, OfficeDefaults, ::testing::ValuesIn(kOfficeDefaultsCases),
+                         CaseName());
+
+// ---------------------------------------------------------------------------------------------
+// Start-up prompts
+
+constexpr wchar_t kCounterKey[] = L"Software\\Quorvatex\\Lumendock\\Default";
+constexpr wchar_t kPrompt[] = L"Please consider donating to this project if you like it!";
+
+Bytes DateBytes(double date) {
+    Bytes bytes(sizeof date);
+    std::memcpy(bytes.data(), &date, sizeof date);
+    return bytes;
+}
+
+struct StartPromptCase {
+    const char* what;
+    void (*plant)(RegistrySandbox&);
+    bool prompt;         // the first-start message, then the page
+    bool page;           // the donation page opens
+    int counterAfter;    // -1: no value
+    double installTime;  // afterwards; 0 for no value
+};
+void PrintTo(const StartPromptCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+constexpr double kNow = 46000.25;  // the harness's clock
+constexpr double kInstalled = 45000.5;
+
+const StartPromptCase kStartPromptCases[] = {
+    {"fresh profile", [](RegistrySandbox& s) { s.DeleteKey(L"Software\\Quorvatex"); }, true, true,
+     1, kNow},
+    {"second start",
+     [](RegistrySandbox& s) {
+         s.PlantDword(kCounterKey, L"Start Counter", 1);
+         s.Plant(kCounterKey, L"InstallTime", REG_BINARY, DateBytes(kInstalled));
+     },
+     false, true, 2, kInstalled},
+    {"third start",
+     [](RegistrySandbox& s) {
+         s.PlantDword(kCounterKey, L"Start Counter", 2);
+         s.Plant(kCounterKey, L"InstallTime", REG_BINARY, DateBytes(kInstalled));
+     },
+     false, false, 3, kInstalled},
+    {"install time kept without a counter",
+     [](RegistrySandbox& s) {
+         s.DeleteKey(L"Software\\Quorvatex");
+         s.Plant(kCounterKey, L"InstallTime", REG_BINARY, DateBytes(kInstalled));
+     },
+     true, true, 1, kInstalled},
+    {"counter of another size reads as none",
+     [](RegistrySandbox& s) { s.Plant(kCounterKey, L"Start Counter", REG_DWORD, Bytes(9, 0x7F)); },
+     true, true, 1, kNow},
+    {"counter that cannot be stored",
+     [](RegistrySandbox& s) {
+         s.DeleteKey(L"Software\\Quorvatex");
+         s.MakeUncreatable(L"Software\\Quorvatex\\Lumendock");
+     },
+     true, true, -1, 0},
+};
+
+class StartPrompts : public CommandsTest, public ::testing::WithParamInterface<StartPromptCase> {};
+
+TEST_P(StartPrompts, AskForADonationOnTheFirstTwoStarts) {
+    const StartPromptCase& c = GetParam();
+    c.plant(sandbox);
+    // A counter that cannot be stored asks at every start.
+    for (int start = 0; start < (c.counterAfter < 0 ? 2 : 1); ++start) {
+        SCOPED_TRACE("start " + std::to_string(start + 1));
+        dialogs.shown.clear();
+        links.calls.clear();
+        size_t linksAtPrompt = 99;
+        bool visibleAtPrompt = true;
+        dialogs.onShow = [&](const ShownMessage&) {
+            linksAtPrompt = links.calls.size();
+            visibleAtPrompt = IsWindowVisible(form->Handle()) != FALSE;
+        };
+        OpenWindow();
+        if (c.prompt) {
+            EXPECT_EQ(dialogs.shown, (std::vector<ShownMessage>{
+                                         {MessageKind::Information, kPrompt, MessageButtons::Ok}}));
+            EXPECT_EQ(linksAtPrompt, 0u) << "the page opens after the message is closed";
+            EXPECT_FALSE(visibleAtPrompt) << "before the window shows";
+        } else {
+            EXPECT_TRUE(dialogs.shown.empty()) << ::testing::PrintToString(dialogs.shown);
+        }
+        if (c.page) {
+            ASSERT_EQ(links.calls.size(), 1u);
+            EXPECT_EQ(links.calls[0].link, ui::DonationLink(linkSettings));
+            EXPECT_EQ(links.calls[0].verb, L"open");
+            EXPECT_EQ(links.calls[0].owner, form->Handle());
+            EXPECT_FALSE(links.calls[0].ownerVisible) << "before the window shows";
+        } else {
+            EXPECT_TRUE(links.calls.empty());
+        }
+        EXPECT_TRUE(IsWindowVisible(form->Handle()));
+        form.reset();
+    }
+    const std::optional<RegValue> counter = sandbox.Read(kCounterKey, L"Start Counter");
+    if (c.counterAfter < 0) {
+        EXPECT_FALSE(counter.has_value());
+    } else {
+        EXPECT_EQ(counter, Number(static_cast<uint32_t>(c.counterAfter)));
+    }
+    const std::optional<RegValue> installed = sandbox.Read(kCounterKey, L"InstallTime");
+    if (c.installTime == 0) {
+        EXPECT_FALSE(installed.has_value());
+    } else {
+        EXPECT_EQ(installed, (RegValue{REG_BINARY, DateBytes(c.installTime)}));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StartPrompts, ::testing::ValuesIn(kStartPromptCases), CaseName());
+
+// ---------------------------------------------------------------------------------------------
+// Links
+
+TEST_F(CommandsTest, LinksOpenTheirAddressesExactly) {
+    linkSettings = {
+        L"https://www.example.org/lumendock/", L"talk.example.org",     L"hello@example.org",
+        L"https://pay.example.org/cgi-bin/go", L"gifts+ld@example.org", L"Quorvatex Lumendock"};
+    OpenWindow();
+    for (int id : {ui::kIdWebsite, ui::kIdForums, ui::kIdDonate, ui::kIdEmail}) {
+        ClickCommand(id);
+    }
+    const HWND main = form->Handle();
+    const std::vector<std::tuple<HWND, std::wstring, std::wstring>> expected{
+        {main, L"open", L"https://www.example.org/lumendock/"},
+        {main, L"open", L"https://talk.example.org/index.php"},
+        {main, L"open",
+         L"https://pay.example.org/cgi-bin/go?cmd=_xclick&business=gifts%2bld%40example%2eorg"
+         L"&item_name=Quorvatex%20Lumendock&item_number=3&amount=5%2e00&no_shipping=0&no_note=1"
+         L"&tax=0&currency_code=USD&bn=PP%2dDonationsBF&charset=UTF%2d8"},
+        {main, L"(default)", L"mailto:hello@example.org?Subject=Quorvatex Lumendock"},
+    };
+    std::vector<std::tuple<HWND, std::wstring, std::wstring>> opened;
+    for (const RecordingLinkOpener::Call& call : links.calls) {
+        opened.emplace_back(call.owner, call.verb, call.link);
+    }
+    EXPECT_EQ(opened, expected);
+    EXPECT_TRUE(dialogs.shown.empty());
+    // The Website button's hint names the site.
+    wchar_t hint[256] = {};
+    TTTOOLINFOW tool{};
+    tool.cbSize = TTTOOLINFOW_V2_SIZE;
+    tool.hwnd = form->dxRibbon1.Window();
+    tool.uId = reinterpret_cast<UINT_PTR>(form->dxRibbon1.Button(ui::kIdWebsite));
+    tool.lpszText = hint;
+    SendMessageW(form->dxRibbon1.Tooltips(), TTM_GETTEXTW, std::size(hint),
+                 reinterpret_cast<LPARAM>(&tool));
+    EXPECT_STREQ(hint, L"https://www.example.org/lumendock/");
+}
+
+TEST(QueryValues, AreEscapedAsTheFixedValuesAre) {
+    const struct {
+        const wchar_t* value;
+        const wchar_t* escaped;
+    } cases[] = {
+        {L"", L""},
+        {L"Az09", L"Az09"},
+        {L"a.b-c_d~e f", L"a%2eb%2dc%5fd%7ee%20f"},
+        {L"&=?#%+/", L"%26%3d%3f%23%25%2b%2f"},
+        {L"\u00e9\u20ac", L"%c3%a9%e2%82%ac"},
+        {L"\U0001F600", L"%f0%9f%98%80"},
+        {L"\xD800x", L"%ef%bf%bdx"},  // a lone surrogate
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ui::EscapeQueryValue(c.value), c.escaped) << Utf8FromWide(c.value);
+    }
+}
+
+}  // namespace
+}  // namespace lumendock::test

@@ -1,0 +1,109 @@
+// The ribbon's commands: saving both pages, restoring the defaults, the dialog tests, the about
+// box and the maker's links.
+#include <string>
+#include <vector>
+
+#include "shell/WindowsVersion.h"
+#include "store/OfficePlaces.h"
+#include "store/WindowsPlaces.h"
+#include "ui/Links.h"
+#include "ui/frm_Placesbar.h"
+
+namespace lumendock::ui {
+
+namespace {
+
+constexpr wchar_t kSaved[] = L"PlacesBar changes made successfully.";
+constexpr wchar_t kConfirmDefaults[] = L"Are you sure you want to set the defaults?";
+
+}  // namespace
+
+TfrmPlacesBar::HourglassCursor::HourglassCursor(TfrmPlacesBar& form) : form_(form) {
+    form_.busy_ = true;
+    SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+}
+
+TfrmPlacesBar::HourglassCursor::~HourglassCursor() {
+    form_.busy_ = false;
+    SetCursor(LoadCursorW(nullptr, IDC_ARROW));
+}
+
+void TfrmPlacesBar::btnBarSaveClick() {
+    std::vector<OfficeWriteFailure> failures;
+    {
+        // Restored however the writing ends: before any error box shows.
+        HourglassCursor hourglass(*this);
+        if (shell::IsWin2KOrLater(services_.queryVersion())) {
+            for (int row = 0; row < 5; ++row) {
+                SaveWin2KPlace(chkWin2K[row], cboWin2KPlace[row], edtWin2KFolder[row]);
+            }
+        }
+        failures = SaveOfficePlaces();
+    }
+    if (!failures.empty()) {
+        // Office would show the old places: that is no success.
+        std::wstring text;
+        for (const OfficeWriteFailure& failure : failures) {
+            text += (text.empty() ? L"" : L"\r\n\r\n") + DescribeOfficeWriteFailure(failure);
+        }
+        services_.dialogs->Show(MessageKind::Warning, text, MessageButtons::Ok);
+        return;
+    }
+    services_.dialogs->Show(MessageKind::Information, kSaved, MessageButtons::Ok);
+}
+
+void TfrmPlacesBar::btnBarDefaultsClick() {
+    if (services_.dialogs->Show(MessageKind::Confirmation, kConfirmDefaults,
+                                MessageButtons::YesNo) != MessageResult::Yes) {
+        return;
+    }
+    switch (ActivePageTag()) {
+        case kWindowsPageTag:
+            WindowsPlacesStore(*FRegistry, *services_.dialogs).DeleteRegKey(kPlacesBarKey);
+            InitWin2KPlaces();
+            break;
+        case kOfficePageTag:
+            OfficePlacesStore(*FRegistry, *services_.dialogs).ResetOfficePlaces();
+            // Runs the switch's handler only when it was ticked: it switches the store off.
+            chkOfficePlacesBar.SetChecked(false);
+            break;
+        default:
+            break;
+    }
+}
+
+void TfrmPlacesBar::btnBarTestClick() {}
+
+void TfrmPlacesBar::btnBarExitClick() {
+    if (services_.terminate) {
+        services_.terminate();
+    }
+}
+
+void TfrmPlacesBar::btnBarAboutClick() {}
+
+void TfrmPlacesBar::acAppStartCounter1FirstStart() {
+    services_.dialogs->Show(MessageKind::Information,
+                            L"Please consider donating to this project if you like it!",
+                            MessageButtons::Ok);
+    services_.linkOpener->Open(hwnd_, L"open", DonationLink(services_.links));
+}
+
+void TfrmPlacesBar::btnBarInfoClick() {
+    services_.linkOpener->Open(hwnd_, L"open", WebsiteLink(services_.links));
+}
+
+void TfrmPlacesBar::btnBarForumsClick() {
+    services_.linkOpener->Open(hwnd_, L"open", ForumLink(services_.links));
+}
+
+void TfrmPlacesBar::btnBarDonateClick() {
+    services_.linkOpener->Open(hwnd_, L"open", DonationLink(services_.links));
+}
+
+void TfrmPlacesBar::bnBarEmailClick() {
+    // The mail link takes the mail program's default action, not "open".
+    services_.linkOpener->Open(hwnd_, nullptr, MailLink(services_.links));
+}
+
+}  // namespace lumendock::ui
