@@ -15,7 +15,9 @@
 #include "base/Text.h"
 #include "store/OfficePlaces.h"
 #include "support/CaseName.h"
+#include "support/FakeExcel.h"
 #include "support/MainWindowHarness.h"
+#include "support/ModalDialog.h"
 #include "support/OfficeKeys.h"
 #include "ui/Layout.h"
 #include "ui/Links.h"
@@ -416,6 +418,110 @@ TEST_P(StartPrompts, AskForADonationOnTheFirstTwoStarts) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, StartPrompts, ::testing::ValuesIn(kStartPromptCases), CaseName());
+
+// ---------------------------------------------------------------------------------------------
+// Test on the Windows page
+
+// The file dialog's own controls: the Places Bar and the read-only box.
+constexpr int kPlacesBarId = 0x4A0;
+constexpr int kReadOnlyBoxId = 0x410;
+
+TEST_F(CommandsTest, TestOpensTheRealOpenFileDialogWithThePlacesBar) {
+    sandbox.PlantDword(kBar, L"Place0", kMyDocuments);
+    sandbox.PlantString(kBar, L"Place1", L"C:\\windows\\");
+    sandbox.PlantDword(kBar, L"Place2", kDesktop);
+    OpenWindow();
+    form->chkWin2K[4].SetChecked(true);  // unsaved: not what the dialog shows
+    const RegistryTree before = WithoutShellFolders(sandbox.Snapshot());
+
+    HWND owner = nullptr;
+    LRESULT places = -1;
+    bool readOnlyBoxShown = true;
+    LONG style = 0;
+    const bool answered = AnswerModalDialog(
+        [&] { Click(form->dxRibbon1.Button(ui::kIdTest)); },
+        [&](HWND dialog) {
+            owner = GetWindow(dialog, GW_OWNER);
+            style = GetWindowLongW(dialog, GWL_STYLE);
+            const HWND bar = GetDlgItem(dialog, kPlacesBarId);
+            places = bar != nullptr ? SendMessageW(bar, TB_BUTTONCOUNT, 0, 0) : -1;
+            const HWND readOnly = GetDlgItem(dialog, kReadOnlyBoxId);
+            readOnlyBoxShown = readOnly != nullptr && IsWindowVisible(readOnly);
+            PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+        });
+    EXPECT_TRUE(answered) << "the open-file dialog never showed";
+    EXPECT_EQ(owner, form->Handle());
+    EXPECT_EQ(places, 3) << "the bar holds the three saved places";
+    EXPECT_FALSE(readOnlyBoxShown);
+    EXPECT_TRUE(style & WS_THICKFRAME) << "the dialog can be sized";
+    EXPECT_TRUE(dialogs.shown.empty());
+    EXPECT_EQ(WithoutShellFolders(sandbox.Snapshot()), before) << "the test writes nothing";
+}
+
+// ---------------------------------------------------------------------------------------------
+// Test on the Office page
+
+const ShownMessage kUnavailable{MessageKind::Error, L"Microsoft Office Unavailable!",
+                                MessageButtons::Ok};
+
+TEST_F(CommandsTest, TestWithoutExcelSaysOfficeIsUnavailable) {
+    OpenWindow();
+    form->SetActivePage(ui::kOfficePageTag);
+    ClickCommand(ui::kIdTest);
+    EXPECT_EQ(dialogs.shown, std::vector<ShownMessage>{kUnavailable});
+    EXPECT_FALSE(form->ExcelApplication1.Connected());
+}
+
+TEST_F(CommandsTest, TestHasTheRunningExcelShowItsOpenDialogAndLetsGo) {
+    FakeExcel excel;
+    excel.RegisterClassObject();
+    excel.RegisterRunning();
+    const LONG heldByRegistration = excel.References(FakeObject::Application);
+    OpenWindow();
+    form->SetActivePage(ui::kOfficePageTag);
+    ClickCommand(ui::kIdTest);
+
+    EXPECT_TRUE(dialogs.shown.empty()) << ::testing::PrintToString(dialogs.shown);
+    EXPECT_EQ(excel.InstancesCreated(), 0) << "the running Excel serves";
+    // Visible (looked up, then put), Dialogs (looked up, then got), Item(1), Show.
+    std::vector<std::pair<std::wstring, DISPID>> calls;
+    for (const FakeCall& call : excel.Calls()) {
+        calls.emplace_back(call.name, call.dispid);
+    }
+    const std::vector<std::pair<std::wstring, DISPID>> expected{
+        {L"Visible", DISPID_UNKNOWN}, {L"", kFakeDispidVisible}, {L"Dialogs", DISPID_UNKNOWN},
+        {L"", kFakeDispidDialogs},    {L"", DISPID_VALUE},       {L"", ui::kDispidShow}};
+    EXPECT_EQ(calls, expected);
+    EXPECT_FALSE(form->ExcelApplication1.Connected());
+    EXPECT_EQ(excel.References(FakeObject::Application), heldByRegistration);
+    EXPECT_FALSE(excel.AskedToQuit());
+}
+
+TEST_F(CommandsTest, TestThatFailsAfterConnectingKeepsExcelForTheNextTry) {
+    FakeExcel excel;
+    excel.RegisterClassObject();
+    excel.SetFault(FakeFault::Item, DISP_E_BADINDEX);
+    OpenWindow();
+    form->SetActivePage(ui::kOfficePageTag);
+    ClickCommand(ui::kIdTest);
+    EXPECT_EQ(dialogs.shown, std::vector<ShownMessage>{kUnavailable});
+    EXPECT_TRUE(form->ExcelApplication1.Connected());
+
+    excel.SetFault(FakeFault::None);
+    ClickCommand(ui::kIdTest);
+    EXPECT_EQ(dialogs.shown, std::vector<ShownMessage>{kUnavailable}) << "no second box";
+    EXPECT_EQ(excel.InstancesCreated(), 1) << "the held Excel was used again";
+    EXPECT_EQ(excel.Calls().back().dispid, ui::kDispidShow);
+    EXPECT_FALSE(form->ExcelApplication1.Connected());
+
+    // A connection still held when the window goes is dropped without quitting Excel.
+    excel.SetFault(FakeFault::Show, E_FAIL);
+    ClickCommand(ui::kIdTest);
+    ASSERT_TRUE(form->ExcelApplication1.Connected());
+    form.reset();
+    EXPECT_EQ(excel.References(FakeObject::Application), 0);
+    EXPECT_FALSE(excel.AskedToQuit());
+}
 
 // ---------------------------------------------------------------------------------------------
 // Links

@@ -18,6 +18,7 @@
 #include "base/Text.h"
 #include "shell/FolderPicker.h"
 #include "shell/ShellServices.h"
+#include "support/ImportPatch.h"
 #include "support/CaseName.h"
 #include "support/ModalDialog.h"
 
@@ -118,65 +119,6 @@ std::vector<void*> NewSince(const std::set<void*>& before, const std::set<void*>
     }
     return added;
 }
-
-// Points one entry of this program's import table elsewhere while it lives. The shell services
-// call the system through that table, so a test sees each call and what it handed back.
-class ImportPatch {
-public:
-    ImportPatch(const char* dll, const char* function, void* replacement) {
-        auto* base = reinterpret_cast<BYTE*>(GetModuleHandleW(nullptr));
-        const auto* dos = reinterpret_cast<IMAGE_DOS_HEADER*>(base);
-        const auto* nt = reinterpret_cast<IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
-        const IMAGE_DATA_DIRECTORY& imports =
-            nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
-        for (auto* entry =
-                 reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress);
-             entry->Name != 0 && slot_ == nullptr; ++entry) {
-            if (lstrcmpiA(reinterpret_cast<const char*>(base + entry->Name), dll) != 0) {
-                continue;
-            }
-            auto* name = reinterpret_cast<IMAGE_THUNK_DATA*>(base + entry->OriginalFirstThunk);
-            auto* slot = reinterpret_cast<IMAGE_THUNK_DATA*>(base + entry->FirstThunk);
-            for (; name->u1.AddressOfData != 0; ++name, ++slot) {
-                if (IMAGE_SNAP_BY_ORDINAL(name->u1.Ordinal)) {
-                    continue;
-                }
-                const auto* byName =
-                    reinterpret_cast<IMAGE_IMPORT_BY_NAME*>(base + name->u1.AddressOfData);
-                if (std::strcmp(reinterpret_cast<const char*>(byName->Name), function) == 0) {
-                    slot_ = &slot->u1.Function;
-                    break;
-                }
-            }
-        }
-        if (slot_ != nullptr) {
-            original_ = Swap(replacement);
-        }
-    }
-    ~ImportPatch() {
-        if (slot_ != nullptr) {
-            Swap(original_);
-        }
-    }
-    ImportPatch(const ImportPatch&) = delete;
-    ImportPatch& operator=(const ImportPatch&) = delete;
-
-    explicit operator bool() const { return slot_ != nullptr; }
-    void* Original() const { return original_; }
-
-private:
-    void* Swap(void* target) {
-        DWORD oldProtection = 0;
-        VirtualProtect(slot_, sizeof *slot_, PAGE_READWRITE, &oldProtection);
-        void* previous = reinterpret_cast<void*>(*slot_);
-        *slot_ = reinterpret_cast<ULONG_PTR>(target);
-        VirtualProtect(slot_, sizeof *slot_, oldProtection, &oldProtection);
-        return previous;
-    }
-
-    decltype(IMAGE_THUNK_DATA::u1.Function)* slot_ = nullptr;
-    void* original_ = nullptr;
-};
 
 bool IconAlive(HICON icon) {
     ICONINFO info{};
@@ -305,8 +247,8 @@ TEST(GetSystemImageLists, GivesTheShellsSmallAndLargeLists) {
 
 TEST(GetSystemImageLists, DestroysTheIconTheShellHandsOver) {
     // Wine's GetGuiResources reports no counts, so the shell's calls are watched instead.
-    ImportPatch patch("shell32.dll", "SHGetFileInfoW",
-                      reinterpret_cast<void*>(&RecordingGetFileInfo));
+    test::ImportPatch patch("shell32.dll", "SHGetFileInfoW",
+                            reinterpret_cast<void*>(&RecordingGetFileInfo));
     ASSERT_TRUE(patch) << "SHGetFileInfoW not in the import table";
     g_realGetFileInfo = reinterpret_cast<GetFileInfoFn>(patch.Original());
     g_handedIcons.clear();
@@ -575,7 +517,8 @@ HRESULT WINAPI NoShellAllocator(IMalloc** malloc) {
 }
 
 TEST(FolderPicker, WithoutTheShellAllocatorShowsNothing) {
-    ImportPatch patch("shell32.dll", "SHGetMalloc", reinterpret_cast<void*>(&NoShellAllocator));
+    test::ImportPatch patch("shell32.dll", "SHGetMalloc",
+                            reinterpret_cast<void*>(&NoShellAllocator));
     ASSERT_TRUE(patch) << "SHGetMalloc not in the import table";
     const PickRun run = RunPick(nullptr, WindowsFolder(), Answer::Cancel, {});
     EXPECT_EQ(run.watch.dialog, nullptr) << "the dialog showed";

@@ -1,11 +1,15 @@
 // The ribbon's commands: saving both pages, restoring the defaults, the dialog tests, the about
 // box and the maker's links.
+#include <windows.h>
+#include <commdlg.h>
+
 #include <string>
 #include <vector>
 
 #include "shell/WindowsVersion.h"
 #include "store/OfficePlaces.h"
 #include "store/WindowsPlaces.h"
+#include "ui/ExcelAutomation.h"
 #include "ui/Links.h"
 #include "ui/frm_Placesbar.h"
 
@@ -72,7 +76,44 @@ void TfrmPlacesBar::btnBarDefaultsClick() {
     }
 }
 
-void TfrmPlacesBar::btnBarTestClick() {}
+void TfrmPlacesBar::btnBarTestClick() {
+    switch (ActivePageTag()) {
+        case kWindowsPageTag:
+            OpenDialogWin2K();
+            break;
+        case kOfficePageTag:
+            TestOfficeDialog();
+            break;
+        default:
+            break;
+    }
+}
+
+void TfrmPlacesBar::OpenDialogWin2K() {
+    wchar_t file[MAX_PATH] = {};
+    OPENFILENAMEW dialog{};
+    // The system shows the Places Bar only to callers that pass the full structure.
+    dialog.lStructSize = shell::IsWin2KOrLater(services_.queryVersion())
+                             ? sizeof dialog
+                             : OPENFILENAME_SIZE_VERSION_400W;
+    dialog.hwndOwner = hwnd_;
+    dialog.lpstrFile = file;
+    dialog.nMaxFile = MAX_PATH;
+    dialog.nFilterIndex = 1;
+    dialog.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_ENABLESIZING;
+    // Only the bar is of interest: what the user picks, or cancelling, changes nothing.
+    GetOpenFileNameW(&dialog);
+}
+
+void TfrmPlacesBar::TestOfficeDialog() {
+    try {
+        ShowExcelOpenDialog(ExcelApplication1);
+    } catch (...) {
+        // Whatever went wrong, Excel could not be had; a connection made stays for the next try.
+        services_.dialogs->Show(MessageKind::Error, L"Microsoft Office Unavailable!",
+                                MessageButtons::Ok);
+    }
+}
 
 void TfrmPlacesBar::btnBarExitClick() {
     if (services_.terminate) {

@@ -22,6 +22,7 @@
 #include "store/StartCounter.h"
 #include "ui/Artwork.h"
 #include "ui/CheckBox.h"
+#include "ui/ExcelAutomation.h"
 #include "ui/FolderEdit.h"
 #include "ui/Links.h"
 #include "ui/Ribbon.h"
@@ -91,6 +92,8 @@ public:
     Ribbon dxRibbon1;
     // Counts the starts: the first two ask for a donation.
     TacAppStartCounter acAppStartCounter1;
+    // Excel, for the Office page's test; connected only while a test runs, or after one failed.
+    TExcelApplication ExcelApplication1;
     // The shell's system image lists (shared, never destroyed).
     shell::SharedImageLists systemImageLists;
 
@@ -112,6 +115,12 @@ public:
     void btnBarDonateClick();
     void btnBarInfoClick();
     void bnBarEmailClick();
+
+    // ---- Dialog tests ----
+    // The standard open-file dialog, so that the Windows Places Bar shows as saved.
+    void OpenDialogWin2K();
+    // Excel's Open dialog through automation; "Microsoft Office Unavailable!" on any failure.
+    void TestOfficeDialog();
 
     // ---- Windows page ----
     void InitWin2KPlaces();
