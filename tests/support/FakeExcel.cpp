@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "base/Text.h"
+#include "support/AllocationSpy.h"
 
 namespace lumendock::test {
 namespace {
@@ -23,82 +24,6 @@ constexpr IID kApplicationIid = {
     0x000208D5, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
 constexpr DISPID kDispidShow = 496;
 constexpr LONG kOpenDialog = 1;
-
-// Blocks of COM's task allocator that were taken while the fake was watching and not yet freed.
-// A BSTR of 64 KiB or more bypasses the system's string cache, so it is allocated and freed
-// right there, where the spy sees it. Registered once for the program: COM keeps a spy while
-// any block allocated under it is alive.
-class AllocationSpy : public IMallocSpy {
-public:
-    static AllocationSpy& Instance() {
-        static AllocationSpy spy;
-        static const HRESULT hr = CoRegisterMallocSpy(&spy);
-        EXPECT_EQ(hr, S_OK) << "CoRegisterMallocSpy";
-        return spy;
-    }
-
-    // Every block this thread allocates until StopWatching counts.
-    void StartWatching() { watcher_ = GetCurrentThreadId(); }
-    std::vector<void*> StopWatching() {
-        std::lock_guard lock(mutex_);
-        watcher_ = 0;
-        return std::exchange(watched_, {});
-    }
-    bool IsLive(void* block) {
-        std::lock_guard lock(mutex_);
-        return live_.count(block) != 0;
-    }
-
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
-        if (iid == IID_IUnknown || iid == IID_IMallocSpy) {
-            *object = static_cast<IMallocSpy*>(this);
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    // Lives as long as the program.
-    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
-    ULONG STDMETHODCALLTYPE Release() override { return 1; }
-
-    SIZE_T STDMETHODCALLTYPE PreAlloc(SIZE_T cbRequest) override { return cbRequest; }
-    void* STDMETHODCALLTYPE PostAlloc(void* actual) override {
-        std::lock_guard lock(mutex_);
-        if (actual != nullptr && watcher_ == GetCurrentThreadId()) {
-            watched_.push_back(actual);
-            live_.insert(actual);
-        }
-        return actual;
-    }
-    void* STDMETHODCALLTYPE PreFree(void* request, BOOL) override {
-        std::lock_guard lock(mutex_);
-        live_.erase(request);
-        return request;
-    }
-    void STDMETHODCALLTYPE PostFree(BOOL) override {}
-    // The fake's strings are never reallocated: a block that moves is simply no longer watched.
-    SIZE_T STDMETHODCALLTYPE PreRealloc(void* request, SIZE_T cbRequest, void** newRequest,
-                                        BOOL) override {
-        std::lock_guard lock(mutex_);
-        live_.erase(request);
-        *newRequest = request;
-        return cbRequest;
-    }
-    void* STDMETHODCALLTYPE PostRealloc(void* actual, BOOL) override { return actual; }
-    void* STDMETHODCALLTYPE PreGetSize(void* request, BOOL) override { return request; }
-    SIZE_T STDMETHODCALLTYPE PostGetSize(SIZE_T cbActual, BOOL) override { return cbActual; }
-    void* STDMETHODCALLTYPE PreDidAlloc(void* request, BOOL) override { return request; }
-    int STDMETHODCALLTYPE PostDidAlloc(void*, BOOL, int actual) override { return actual; }
-    void STDMETHODCALLTYPE PreHeapMinimize() override {}
-    void STDMETHODCALLTYPE PostHeapMinimize() override {}
-
-private:
-    AllocationSpy() = default;
-    std::mutex mutex_;
-    std::atomic<DWORD> watcher_ = 0;
-    std::vector<void*> watched_;
-    std::set<void*> live_;
-};
 
 // Long enough to bypass the string cache; the text ends at its first NUL, as C strings read it.
 BSTR LongString(const wchar_t* text) {
@@ -267,11 +192,11 @@ protected:
                 return State().faultResult;
             }
             AllocationSpy& spy = AllocationSpy::Instance();
-            spy.StartWatching();
+            const std::set<void*> before = spy.Live();
             exception->bstrSource = LongString(L"Microsoft Excel");
             exception->bstrDescription = LongString(L"Show method of Dialog class failed");
             exception->bstrHelpFile = LongString(L"xlmain11.chm");
-            State().errorStrings = spy.StopWatching();
+            State().errorStrings = NewSince(before, spy.Live());
             exception->scode = State().faultResult;
             return DISP_E_EXCEPTION;
         }
