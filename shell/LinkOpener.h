@@ -10,7 +10,7 @@ namespace lumendock::shell {
 class LinkOpener {
 public:
     virtual ~LinkOpener() = default;
-    // verb is "open", or null for the link's default action. Failures are not reported.
+    // verb is "open", or null for the link's default action. Failures show nothing.
     virtual void Open(HWND owner, const wchar_t* verb, const std::wstring& link) = 0;
 };
 

@@ -19,6 +19,7 @@
 #include "support/MainWindowHarness.h"
 #include "support/ModalDialog.h"
 #include "support/OfficeKeys.h"
+#include "ui/AboutBox.h"
 #include "ui/Layout.h"
 #include "ui/Links.h"
 #include "ui/Win32Helpers.h"
@@ -521,6 +522,58 @@ TEST_F(CommandsTest, TestThatFailsAfterConnectingKeepsExcelForTheNextTry) {
     form.reset();
     EXPECT_EQ(excel.References(FakeObject::Application), 0);
     EXPECT_FALSE(excel.AskedToQuit());
+}
+
+// ---------------------------------------------------------------------------------------------
+// About
+
+TEST_F(CommandsTest, AboutShowsTheProgramsTextsAndItsLinksOpenTheMakersAddresses) {
+    linkSettings.website = L"https://www.example.org/";
+    linkSettings.contactAddress = L"hello@example.org";
+    OpenWindow();
+    std::wstring caption;
+    std::vector<std::wstring> texts;
+    HWND owner = nullptr;
+    const bool answered = AnswerModalDialog(
+        [&] { ClickCommand(ui::kIdAbout); },
+        [&](HWND box) {
+            caption = HwndGetText(box);
+            owner = GetWindow(box, GW_OWNER);
+            for (int id : {ui::kIdAboutTitle, ui::kIdAboutCredit, ui::kIdAboutMaker,
+                           ui::kIdAboutDescription, ui::kIdAboutEmailLabel, ui::kIdAboutWwwLabel}) {
+                texts.push_back(HwndGetText(GetDlgItem(box, id)));
+            }
+            for (int id : {ui::kIdAboutEmailLink, ui::kIdAboutWwwLink}) {
+                const HWND link = GetDlgItem(box, id);
+                SetFocus(link);
+                SendMessageW(link, WM_KEYDOWN, VK_RETURN, 0);
+                SendMessageW(link, WM_KEYUP, VK_RETURN, 0);
+            }
+            PostMessageW(box, WM_COMMAND, IDOK, 0);
+        });
+    ASSERT_TRUE(answered) << "the about box never showed";
+    EXPECT_EQ(caption, L"About Lumendock. . .");
+    EXPECT_EQ(owner, form->Handle());
+    const std::vector<std::wstring> expected{
+        L"Lumendock",
+        L"\"Lumendock\". . .",
+        L"by Quorvatex",
+        L"Windows 2000/ME/XP/Vista and Office dialogs have 5 buttons on the left hand "
+        L"Outlook-style bar known as the PlacesBar.  \r\nThis utility allows you to change them "
+        L"to be any folder you want.  Why Microsoft didn't include a utility like this we will "
+        L"never know....",
+        L"E-Mail:",
+        L"WWW:",
+    };
+    EXPECT_EQ(texts, expected);
+    std::vector<std::pair<std::wstring, std::wstring>> opened;
+    for (const RecordingLinkOpener::Call& call : links.calls) {
+        opened.emplace_back(call.verb, call.link);
+    }
+    const std::vector<std::pair<std::wstring, std::wstring>> expectedLinks{
+        {L"open", L"mailto:hello@example.org"}, {L"open", L"https://www.example.org/"}};
+    EXPECT_EQ(opened, expectedLinks);
+    EXPECT_TRUE(dialogs.shown.empty());
 }
 
 // ---------------------------------------------------------------------------------------------

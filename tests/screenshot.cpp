@@ -14,6 +14,7 @@
 #include "shell/LinkOpener.h"
 #include "store/StartCounter.h"
 #include "support/DibCanvas.h"
+#include "support/ModalDialog.h"
 #include "support/RegistrySandbox.h"
 #include "ui/MessageDialogs.h"
 #include "ui/frm_Placesbar.h"
@@ -125,6 +126,18 @@ int wmain(int argc, wchar_t** argv) {
         SendMessageW(form.chkOfficePlacesBar.Handle(), BM_CLICK, 0, 0);
         Settle(form, 300);
         ok = CaptureWindow(form.Handle(), folder + L"\\office-off.bmp") && ok;
+        // The about box over the window.
+        form.SetActivePage(ui::kWindowsPageTag);
+        test::AnswerModalDialog([&] { form.btnBarAboutClick(); },
+                                [&](HWND box) {
+                                    RedrawWindow(box, nullptr, nullptr,
+                                                 RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+                                    Sleep(300);
+                                    RedrawWindow(box, nullptr, nullptr,
+                                                 RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+                                    ok = CaptureWindow(box, folder + L"\\about.bmp") && ok;
+                                    PostMessageW(box, WM_COMMAND, IDOK, 0);
+                                });
         form.Destroy();
     }
     if (SUCCEEDED(hrCom)) {

@@ -17,6 +17,7 @@
 #include "base/Gdi.h"
 #include "base/Text.h"
 #include "shell/FolderPicker.h"
+#include "shell/LinkOpener.h"
 #include "shell/ShellServices.h"
 #include "support/AllocationSpy.h"
 #include "support/ImportPatch.h"
@@ -442,6 +443,24 @@ TEST(FolderPicker, WithoutTheShellAllocatorShowsNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, FolderPickerTest, ::testing::ValuesIn(kPickCases),
                          test::CaseName());
+
+// ---------------------------------------------------------------------------------------------
+// Links
+
+TEST(LinkOpener, ALinkNothingCanOpenShowsNothingAndReturns) {
+    ShellLinkOpener opener;
+    for (const wchar_t* verb : {L"open", static_cast<const wchar_t*>(nullptr)}) {
+        HWND shown = nullptr;
+        AnswerModalDialog(
+            [&] { opener.Open(nullptr, verb, L"lumendock-no-such-scheme:nothing"); },
+            [&](HWND dialog) {
+                shown = dialog;
+                PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+            },
+            5000);
+        EXPECT_EQ(shown, nullptr) << "a box showed: " << Utf8FromWide(test::WindowText(shown));
+    }
+}
 
 }  // namespace
 }  // namespace lumendock::shell

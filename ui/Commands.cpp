@@ -9,6 +9,7 @@
 #include "shell/WindowsVersion.h"
 #include "store/OfficePlaces.h"
 #include "store/WindowsPlaces.h"
+#include "ui/AboutBox.h"
 #include "ui/ExcelAutomation.h"
 #include "ui/Links.h"
 #include "ui/frm_Placesbar.h"
@@ -19,6 +20,10 @@ namespace {
 
 constexpr wchar_t kSaved[] = L"PlacesBar changes made successfully.";
 constexpr wchar_t kConfirmDefaults[] = L"Are you sure you want to set the defaults?";
+constexpr wchar_t kDescription[] =
+    L"Windows 2000/ME/XP/Vista and Office dialogs have 5 buttons on the left hand Outlook-style "
+    L"bar known as the PlacesBar.  \r\nThis utility allows you to change them to be any folder "
+    L"you want.  Why Microsoft didn't include a utility like this we will never know....";
 
 }  // namespace
 
@@ -121,7 +126,21 @@ void TfrmPlacesBar::btnBarExitClick() {
     }
 }
 
-void TfrmPlacesBar::btnBarAboutClick() {}
+void TfrmPlacesBar::btnBarAboutClick() {
+    const std::wstring& contact = services_.links.contactAddress;
+    const std::wstring website = WebsiteLink(services_.links);
+    // A bare address opened as a web link opens nothing: the E-Mail row opens it as mail.
+    const AboutBoxContent content{
+        .caption = L"Lumendock",
+        .creditMaker = L"by Quorvatex",
+        .description = kDescription,
+        .emailText = contact,
+        .emailTarget = L"mailto:" + contact,
+        .wwwText = website,
+        .wwwTarget = website,
+    };
+    acAboutBox.Execute(hwnd_, content, *services_.linkOpener);
+}
 
 void TfrmPlacesBar::acAppStartCounter1FirstStart() {
     services_.dialogs->Show(MessageKind::Information,

@@ -20,6 +20,7 @@
 #include "store/OfficePlaces.h"
 #include "store/Registry.h"
 #include "store/StartCounter.h"
+#include "ui/AboutBox.h"
 #include "ui/Artwork.h"
 #include "ui/CheckBox.h"
 #include "ui/ExcelAutomation.h"
@@ -92,6 +93,7 @@ public:
     Ribbon dxRibbon1;
     // Counts the starts: the first two ask for a donation.
     TacAppStartCounter acAppStartCounter1;
+    TacQuickAboutBox acAboutBox;
     // Excel, for the Office page's test; connected only while a test runs, or after one failed.
     TExcelApplication ExcelApplication1;
     // The shell's system image lists (shared, never destroyed).
