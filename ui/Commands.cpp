@@ -40,7 +40,7 @@ TfrmPlacesBar::HourglassCursor::~HourglassCursor() {
 void TfrmPlacesBar::btnBarSaveClick() {
     std::vector<OfficeWriteFailure> failures;
     {
-        // Restored however the writing ends: before any error box shows.
+        // Restored however the writing ends, before the default error box or a report shows.
         HourglassCursor hourglass(*this);
         if (shell::IsWin2KOrLater(services_.queryVersion())) {
             for (int row = 0; row < 5; ++row) {
