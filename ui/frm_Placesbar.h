@@ -153,7 +153,7 @@ public:
     UINT Dpi() const { return dpi_; }
 
 private:
-    // Shows the hourglass over every window of the program while it lives.
+    // Shows the hourglass over the main window while it lives.
     class HourglassCursor {
     public:
         explicit HourglassCursor(TfrmPlacesBar& form);
