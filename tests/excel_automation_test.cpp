@@ -9,9 +9,9 @@
 
 #include <gtest/gtest.h>
 
-#include "support/ImportPatch.h"
 #include "support/CaseName.h"
 #include "support/FakeExcel.h"
+#include "support/ImportPatch.h"
 #include "ui/ExcelAutomation.h"
 
 namespace lumendock::ui {

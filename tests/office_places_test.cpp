@@ -15,8 +15,8 @@
 #include "base/Text.h"
 #include "store/OfficePlaces.h"
 #include "support/CaseName.h"
-#include "support/RecordingDialogs.h"
 #include "support/OfficeKeys.h"
+#include "support/RecordingDialogs.h"
 #include "support/RegistrySandbox.h"
 
 namespace lumendock::test {

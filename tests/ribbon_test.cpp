@@ -18,9 +18,9 @@
 #include <gtest/gtest.h>
 
 #include "base/Text.h"
-#include "support/GdiObjects.h"
 #include "support/CaseName.h"
 #include "support/DibCanvas.h"
+#include "support/GdiObjects.h"
 #include "support/ModalDialog.h"
 #include "ui/Ribbon.h"
 

@@ -20,8 +20,8 @@
 #include "shell/LinkOpener.h"
 #include "shell/ShellServices.h"
 #include "support/AllocationSpy.h"
-#include "support/ImportPatch.h"
 #include "support/CaseName.h"
+#include "support/ImportPatch.h"
 #include "support/ModalDialog.h"
 
 namespace lumendock::shell {
