@@ -1,5 +1,9 @@
 #include "shell/SysFolders.h"
 
+#include <map>
+#include <memory>
+#include <utility>
+
 #include "base/Errors.h"
 #include "shell/ShellServices.h"
 
@@ -7,6 +11,19 @@ namespace lumendock::shell {
 
 IconIndexLookup ShellIconIndexLookup(HWND owner) {
     return [owner](int32_t csidl) { return SpecialFolderIconIndex(owner, csidl); };
+}
+
+IconIndexLookup RememberingLookup(IconIndexLookup lookup) {
+    auto answers = std::make_shared<std::map<int32_t, int32_t>>();
+    return [lookup = std::move(lookup), answers](int32_t csidl) {
+        const auto known = answers->find(csidl);
+        if (known != answers->end()) {
+            return known->second;
+        }
+        const int32_t index = lookup(csidl);
+        answers->emplace(csidl, index);
+        return index;
+    };
 }
 
 void AddSysFolder(HWND combo, int32_t csidl, const std::wstring& displayName,

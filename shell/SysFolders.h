@@ -53,6 +53,9 @@ inline constexpr std::array<CatalogueEntry, 18> kSysFolderCatalogue{{
 using IconIndexLookup = std::function<int32_t(int32_t csidl)>;
 // The shell's own answer, asked afresh for every call.
 IconIndexLookup ShellIconIndexLookup(HWND owner);
+// Asks lookup once per folder and answers again from what it said: the five lists of a start
+// share one set of answers.
+IconIndexLookup RememberingLookup(IconIndexLookup lookup);
 
 // Owns the items of the folder lists; the lists only point at them.
 using SysFolderItems = std::vector<std::unique_ptr<TSysFolder>>;

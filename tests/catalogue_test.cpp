@@ -3,6 +3,7 @@
 
 #include <commctrl.h>
 
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -143,6 +144,27 @@ TEST_F(ComboFixture, FillListsTheCatalogueSortedWithEachItemBesideItsName) {
     EXPECT_EQ(SysFolderAt(combo_, 9)->Csidl, 18);   // Network Neighborhood
     EXPECT_EQ(SysFolderAt(combo_, 10)->Csidl, 19);  // Network Places
     EXPECT_EQ(SysFolderAt(combo_, 17)->Csidl, 7);   // Startup
+}
+
+TEST_F(ComboFixture, ListsOfOneStartShareTheAnswersButNotTheItems) {
+    std::map<int32_t, int> asked;
+    const IconIndexLookup lookup = RememberingLookup([&](int32_t csidl) {
+        ++asked[csidl];
+        return csidl == 10 ? -1 : 200 + csidl;  // a folder without an icon is remembered too
+    });
+    SysFolderItems items;
+    FillSysFolders(combo_, lookup, items);
+    FillSysFolders(combo_, lookup, items);  // a second list, here the same control twice over
+    EXPECT_EQ(asked.size(), 18u);
+    for (const auto& [csidl, times] : asked) {
+        EXPECT_EQ(times, 1) << "CSIDL " << csidl;
+    }
+    ASSERT_EQ(items.size(), 36u);
+    for (size_t i = 0; i < 18; ++i) {
+        EXPECT_NE(items[i].get(), items[i + 18].get());
+        EXPECT_EQ(items[i]->IconIndex, items[i + 18]->IconIndex);
+        EXPECT_EQ(items[i]->IconIndex, items[i]->Csidl == 10 ? -1 : 200 + items[i]->Csidl);
+    }
 }
 
 TEST_F(ComboFixture, RealShellGivesIconsAndAnUnlocatableFolderStillListed) {

@@ -439,7 +439,9 @@ void TfrmPlacesBar::FormCreate() {
     if (shell::IsWin2KOrLater(services_.queryVersion())) {
         shell::LoadSystemImageLists(systemImageLists,
                                     shell::GetWindowsVersionName(services_.queryVersion()));
-        const shell::IconIndexLookup iconIndexOf = shell::ShellIconIndexLookup(hwnd_);
+        // Each folder is located and its icon looked up once, whatever the number of lists.
+        const shell::IconIndexLookup iconIndexOf =
+            shell::RememberingLookup(shell::ShellIconIndexLookup(hwnd_));
         for (HWND combo : cboWin2KPlace) {
             shell::FillSysFolders(combo, iconIndexOf, sysFolders_);
         }
