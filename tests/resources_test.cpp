@@ -2,6 +2,7 @@
 // program is linked with the same resource script as the program.
 #include <windows.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -112,6 +113,43 @@ TEST(Artwork, EveryPictureLoadsAtEveryDrawnSize) {
             GetObjectW(colour.get(), sizeof bitmap, &bitmap);
             EXPECT_EQ(bitmap.bmWidth, drawn) << "icon " << id;
             EXPECT_EQ(bitmap.bmBitsPixel, 32) << "icon " << id << ": pictures carry alpha";
+        }
+    }
+}
+
+// Windows XP reads only uncompressed icon entries: every size it may be asked for below 64
+// pixels must be one; the larger ones are PNG to keep the program small.
+TEST(Artwork, EntriesBelowSixtyFourPixelsAreReadableOnWindowsXp) {
+#pragma pack(push, 2)
+    struct GroupEntry {
+        BYTE width, height, colours, reserved;
+        WORD planes, bitCount;
+        DWORD cbBytes;
+        WORD id;
+    };
+#pragma pack(pop)
+    const HMODULE module = GetModuleHandleW(nullptr);
+    std::vector<int> ids{IDI_LUMENDOCK, IDI_APPBUTTON, IDI_FOLDER};
+    for (int i = 0; i < ui::kPictureCount; ++i) {
+        ids.push_back(IDI_PICTURE0 + i);
+    }
+    for (int id : ids) {
+        SCOPED_TRACE("icon " + std::to_string(id));
+        const HRSRC group = FindResourceW(module, MAKEINTRESOURCEW(id), RT_GROUP_ICON);
+        ASSERT_NE(group, nullptr);
+        const auto* header = static_cast<const WORD*>(LockResource(LoadResource(module, group)));
+        ASSERT_NE(header, nullptr);
+        const WORD count = header[2];
+        ASSERT_GE(SizeofResource(module, group), 6 + count * sizeof(GroupEntry));
+        const auto* entries = reinterpret_cast<const GroupEntry*>(header + 3);
+        for (WORD e = 0; e < count; ++e) {
+            const int size = entries[e].width == 0 ? 256 : entries[e].width;
+            const HRSRC image = FindResourceW(module, MAKEINTRESOURCEW(entries[e].id), RT_ICON);
+            ASSERT_NE(image, nullptr);
+            const auto* bytes = static_cast<const BYTE*>(LockResource(LoadResource(module, image)));
+            ASSERT_GE(SizeofResource(module, image), 8u);
+            const bool png = std::memcmp(bytes, "\x89PNG\r\n\x1a\n", 8) == 0;
+            EXPECT_EQ(png, size >= 64) << size << " px";
         }
     }
 }

@@ -56,8 +56,9 @@ ICONS = [
     ("lumendock", "lumendock", PICTURE_SIZES + [256]),
 ]
 # Windows XP reads only uncompressed entries; Vista and later also take PNG, which keeps the
-# 256-pixel entry small.
-PNG_FROM = 256
+# large entries small. The 64-pixel pictures serve only 192 DPI, where XP falls back to the
+# 48-pixel ones (ui/Artwork.cpp); every size up to 48 stays readable on XP.
+PNG_FROM = 64
 
 
 def source_for(name, size):

@@ -1,6 +1,7 @@
 #include "ui/Artwork.h"
 
 #include <cstdlib>
+#include <iterator>
 
 #include "ui/ResourceIds.h"
 #include "ui/Win32Helpers.h"
@@ -31,9 +32,20 @@ UniqueIcon LoadIconAt(int resourceId, int size, UINT dpi, int* drawnSize) {
     if (drawnSize != nullptr) {
         *drawnSize = drawn;
     }
-    return UniqueIcon(
-        static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(resourceId),
-                                      IMAGE_ICON, drawn, drawn, LR_DEFAULTCOLOR)));
+    // The largest pictures are stored as PNG, which Windows XP cannot read: there the next
+    // smaller picture stands in, stretched by whoever draws it.
+    for (auto it = std::rbegin(kDrawnSizes); it != std::rend(kDrawnSizes); ++it) {
+        if (*it > drawn) {
+            continue;
+        }
+        UniqueIcon icon(
+            static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(resourceId),
+                                          IMAGE_ICON, *it, *it, LR_DEFAULTCOLOR)));
+        if (icon) {
+            return icon;
+        }
+    }
+    return UniqueIcon();
 }
 
 UniqueImageList LoadPictures(int size, UINT dpi) {
