@@ -1,5 +1,5 @@
 # The two set-up commands: `make run` and `make test`. Both install what is missing first.
-.PHONY: all deps build build-x86_64 build-i686 test run screenshot artwork clean
+.PHONY: all deps build build-x86_64 build-i686 test run screenshot artwork bench clean
 
 JOBS ?= $(shell nproc)
 ROOT := $(CURDIR)
@@ -35,6 +35,11 @@ run: build-x86_64
 # PNGs of the window on each page at 96, 120, 144 and 192 DPI, in build/screenshots/.
 screenshot: build-x86_64
 	tools/screenshot.sh
+
+# The start-up benchmark: start-up time against a bare window, registry and shell calls, peak
+# working set, size of the stripped release. Never part of `make test`.
+bench: build
+	bench/run.sh build/x86_64 build/i686
 
 # Re-renders the pictures in app/art from their sources (only needed after editing them).
 artwork:

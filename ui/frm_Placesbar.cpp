@@ -93,6 +93,25 @@ TfrmPlacesBar::~TfrmPlacesBar() {
 }
 
 bool TfrmPlacesBar::Create() {
+    if (!CreateWindowWithControls()) {
+        return false;
+    }
+    // The components finish loading: the counter counts this start before FormCreate runs, and
+    // its first-start prompt shows while the window is still hidden.
+    acAppStartCounter1.Now = services_.localTime;
+    acAppStartCounter1.OnFirstStart = [this] { acAppStartCounter1FirstStart(); };
+    Guard([&] { acAppStartCounter1.CountStart(); });
+    // The window opens whatever FormCreate ran into: the error is shown and the steps after it
+    // are skipped.
+    Guard([&] { FormCreate(); });
+    return true;
+}
+
+bool TfrmPlacesBar::CreateBare() {
+    return CreateWindowWithControls();
+}
+
+bool TfrmPlacesBar::CreateWindowWithControls() {
     const HINSTANCE instance = GetModuleHandleW(nullptr);
     static const bool classesRegistered = [instance] {
         const auto icon = [instance](int metricX, int metricY) {
@@ -121,14 +140,6 @@ bool TfrmPlacesBar::Create() {
         return false;
     }
     Guard([&] { CreateControls(); });
-    // The components finish loading: the counter counts this start before FormCreate runs, and
-    // its first-start prompt shows while the window is still hidden.
-    acAppStartCounter1.Now = services_.localTime;
-    acAppStartCounter1.OnFirstStart = [this] { acAppStartCounter1FirstStart(); };
-    Guard([&] { acAppStartCounter1.CountStart(); });
-    // The window opens whatever FormCreate ran into: the error is shown and the steps after it
-    // are skipped.
-    Guard([&] { FormCreate(); });
     return true;
 }
 

@@ -59,6 +59,9 @@ public:
     // Creates the window with its layout and runs FormCreate; the window is not shown yet. An
     // error leaving FormCreate is shown in the default error box and the window stays.
     bool Create();
+    // The same window with its controls, fonts and layout, and nothing of the start-up beside:
+    // no start counter, no FormCreate. The benchmark weighs the start-up against it.
+    bool CreateBare();
     // Shows the window centred on the desktop's work area.
     void Show(int showCommand);
     // Destroys the window (FormDestroy runs once).
@@ -171,6 +174,8 @@ private:
     // Messages the pages pass up: commands, owner drawing and colours of their controls.
     bool HandleChildMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
 
+    // What Create and CreateBare share: the classes, the window and CreateControls.
+    bool CreateWindowWithControls();
     void CreateControls();
     void CreatePage(HWND& page, int tag);
     void ApplyFonts();

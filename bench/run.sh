@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# The start-up benchmark (`make bench`): the machine, then one line per figure. Runs under Wine in
+# the project's prefix (WINEPREFIX_LUMENDOCK picks another) on a private virtual display when
+# DISPLAY is unset. The figures are also kept in <x86_64 build>/bench/last-run.txt.
+#
+#   bench/run.sh [x86_64 build dir] [i686 build dir]     (default build/x86_64 and build/i686)
+#   LUMENDOCK_BENCH_RUNS=41                                runs per kind after the warm-up
+set -euo pipefail
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+X64="$(realpath -m "${1:-$ROOT/build/x86_64}")"
+I686="$(realpath -m "${2:-$ROOT/build/i686}")"
+RUNS="${LUMENDOCK_BENCH_RUNS:-41}"
+BENCH="$X64/bench/lumendock_bench.exe"
+RELEASE="$I686/Lumendock.exe"
+LIMIT=1048576
+
+# One display and one wineserver for all the runs below.
+if [ -z "${DISPLAY:-}" ]; then
+    exec "$ROOT/tools/with-display.sh" "$0" "$X64" "$I686"
+fi
+
+for file in "$BENCH" "$RELEASE"; do
+    [ -f "$file" ] || { echo "bench: $file is missing (make bench builds it)" >&2; exit 1; }
+done
+
+wine_run() {
+    # Wine ends its console lines with CR LF.
+    "$ROOT/tools/wine-exec.sh" "$BENCH" "$@" | tr -d '\r'
+}
+
+report="$X64/bench/last-run.txt"
+{
+    echo "machine: $(grep -m1 'model name' /proc/cpuinfo | sed 's/.*: //'), $(nproc) cores," \
+        "$(wine --version), $(date -u '+%Y-%m-%d %H:%M UTC')"
+    wine_run times "$RUNS"
+    all="$(wine_run peak all)"
+    none="$(wine_run peak none)"
+    bytes() { sed -n 's/.*: \([0-9]*\) bytes.*/\1/p' <<<"$1"; }
+    echo "(c) peak working set of a process that started the window once (all places set):" \
+        "$(bytes "$all") bytes; the same process without the window: $(bytes "$none") bytes;" \
+        "$(sed -n 's/.*(start-up \(.*\) ms.*/that start-up took \1 ms/p' <<<"$all")"
+
+    stripped="$(mktemp)"
+    trap 'rm -f "$stripped"' EXIT
+    i686-w64-mingw32-strip -o "$stripped" "$RELEASE"
+    size="$(stat -c %s "$stripped")"
+    if [ "$size" -le "$LIMIT" ]; then verdict="holds"; else verdict="EXCEEDED"; fi
+    echo "(d) stripped 32-bit release ($RELEASE): $size bytes; limit $LIMIT bytes (1 MiB): $verdict"
+} | tee "$report"

@@ -1,0 +1,248 @@
+// What a screen reader hears in the main window, and where the keyboard focus shows.
+//
+// Windows' accessibility layer (oleacc) names a button or a check box after its own text, the "&"
+// left out, and an edit or a list after the static text before it in the z-order: it walks back
+// past hidden windows and gives up at a visible tab stop or group. Wine 8's oleacc names buttons
+// the same way and edits after the nearest static before them (it walks on past tab stops), but
+// names a list after its own text. So the names are asked of Wine's oleacc where it computes them,
+// and Windows' walk is followed here for the rest.
+#include <windows.h>
+
+#include <oleacc.h>
+
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "base/Text.h"
+#include "support/CaseName.h"
+#include "support/DibCanvas.h"
+#include "support/MainWindowHarness.h"
+#include "support/OfficeKeys.h"
+#include "ui/Layout.h"
+#include "ui/Win32Helpers.h"
+
+namespace lumendock::test {
+namespace {
+
+using ui::HwndGetText;
+
+constexpr wchar_t kBar[] =
+    L"Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\comdlg32\\PlacesBar";
+
+// The name oleacc gives the window's client object; empty when it has none.
+std::wstring AccessibleName(HWND hwnd) {
+    IAccessible* accessible = nullptr;
+    if (FAILED(AccessibleObjectFromWindow(hwnd, static_cast<DWORD>(OBJID_CLIENT),
+                                          __uuidof(IAccessible),
+                                          reinterpret_cast<void**>(&accessible)))) {
+        return L"(no accessible object)";
+    }
+    VARIANT self{};
+    self.vt = VT_I4;
+    self.lVal = CHILDID_SELF;
+    BSTR name = nullptr;
+    std::wstring result;
+    if (accessible->get_accName(self, &name) == S_OK && name != nullptr) {
+        result.assign(name, SysStringLen(name));
+    }
+    SysFreeString(name);
+    accessible->Release();
+    return result;
+}
+
+// The label Windows' oleacc finds for an edit or a list.
+std::wstring LabelBefore(HWND control) {
+    for (HWND window = GetWindow(control, GW_HWNDPREV); window != nullptr;
+         window = GetWindow(window, GW_HWNDPREV)) {
+        if (SendMessageW(window, WM_GETDLGCODE, 0, 0) & DLGC_STATIC) {
+            return HwndGetText(window);
+        }
+        const LONG style = GetWindowLongW(window, GWL_STYLE);
+        if ((style & WS_VISIBLE) != 0 && (style & (WS_TABSTOP | WS_GROUP)) != 0) {
+            break;
+        }
+    }
+    return L"";
+}
+
+class AccessibilityTest : public MainWindowTest {
+protected:
+    // Row 1 custom on the Windows page, the Office places switched on: every edit is enabled.
+    void OpenWithEveryKindOfRow() {
+        sandbox.PlantString(kBar, L"Place1", L"D:\\Projects\\");
+        sandbox.PlantDword(PlacesKey(L"12.0"), L"ItemSize", 0);
+        OpenWindow();
+    }
+};
+
+// ---------------------------------------------------------------------------------------------
+// Names
+
+TEST_F(AccessibilityTest, ButtonsAndCheckBoxesAreNamedByTheirOwnText) {
+    OpenWindow();
+    struct Named {
+        HWND hwnd;
+        std::wstring name;
+    };
+    std::vector<Named> expected;
+    for (int row = 0; row < 5; ++row) {
+        expected.push_back({form->chkWin2K[row].Handle(), L"Custom"});
+        expected.push_back({form->edtWin2KFolder[row].Button(), L"Select Folder"});
+        expected.push_back({form->edtOfficeFolder[row].Button(), L"Select Folder"});
+    }
+    expected.push_back({form->chkOfficePlacesBar.Handle(),
+                        L"Add 5 more custom places to the Office 2000/XP/2003/2007 PlacesBar"});
+    const struct {
+        int id;
+        const wchar_t* name;
+    } ribbon[] = {
+        {ui::kIdSave, L"Save"},     {ui::kIdDefaults, L"Defaults"}, {ui::kIdTest, L"Test"},
+        {ui::kIdExit, L"Exit"},     {ui::kIdAbout, L"About"},       {ui::kIdForums, L"Forums"},
+        {ui::kIdDonate, L"Donate"}, {ui::kIdWebsite, L"Website"},   {ui::kIdEmail, L"E-mail"},
+    };
+    for (const auto& command : ribbon) {
+        expected.push_back({form->dxRibbon1.Button(command.id), command.name});
+    }
+    for (const Named& control : expected) {
+        ASSERT_NE(control.hwnd, nullptr) << Utf8FromWide(control.name);
+        EXPECT_EQ(AccessibleName(control.hwnd), control.name)
+            << "control " << GetDlgCtrlID(control.hwnd) << " reads "
+            << Utf8FromWide(HwndGetText(control.hwnd));
+    }
+}
+
+struct LabelCase {
+    const char* what;
+    std::function<void(RecordingDialogs&, ObservedForm&)> act;
+};
+
+void PrintTo(const LabelCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+void AnswerYesAndRunDefaults(RecordingDialogs& dialogs, ObservedForm& form, int page) {
+    form.SetActivePage(page);
+    dialogs.answers = {MessageResult::Yes};
+    form.btnBarDefaultsClick();
+}
+
+// Whatever set the tab order last: the start-up, Defaults, or the Office switch reloading its page.
+const LabelCase kLabelCases[] = {
+    {"after the start-up", [](RecordingDialogs&, ObservedForm&) {}},
+    {"after Defaults on both pages",
+     [](RecordingDialogs& dialogs, ObservedForm& form) {
+         AnswerYesAndRunDefaults(dialogs, form, ui::kWindowsPageTag);
+         AnswerYesAndRunDefaults(dialogs, form, ui::kOfficePageTag);
+     }},
+    {"after the Office switch was cleared and ticked",
+     [](RecordingDialogs&, ObservedForm& form) {
+         form.chkOfficePlacesBar.SetChecked(false);
+         form.chkOfficePlacesBar.SetChecked(true);
+     }},
+};
+
+class Labels : public AccessibilityTest, public ::testing::WithParamInterface<LabelCase> {};
+
+// The first row of each column is named after the column's label. The rows below share that
+// label, and Windows finds none for them: the walk stops at the row above, so they go unnamed
+// rather than misnamed.
+TEST_P(Labels, FirstRowOfEachColumnIsNamedAfterItsLabel) {
+    OpenWithEveryKindOfRow();
+    GetParam().act(dialogs, *form);
+    PumpMessages(form.get());
+
+    const struct {
+        const char* column;
+        std::function<HWND(int row)> control;
+        const wchar_t* label;
+        bool wineNamesIt;  // Wine's oleacc computes the names of edits alone
+    } columns[] = {
+        {"folder lists", [&](int row) { return form->cboWin2KPlace[row]; }, L"System Folders",
+         false},
+        {"Windows folders", [&](int row) { return form->edtWin2KFolder[row].Handle(); },
+         L"User Folders", true},
+        {"Office names", [&](int row) { return form->edtOfficeName[row]; }, L"Folder Name", true},
+        {"Office folders", [&](int row) { return form->edtOfficeFolder[row].Handle(); },
+         L"User Folders", true},
+    };
+    for (const auto& column : columns) {
+        SCOPED_TRACE(column.column);
+        EXPECT_EQ(LabelBefore(column.control(0)), column.label);
+        if (column.wineNamesIt) {
+            EXPECT_EQ(AccessibleName(column.control(0)), column.label);
+        }
+        for (int row = 1; row < 5; ++row) {
+            EXPECT_EQ(LabelBefore(column.control(row)), L"") << "row " << row;
+        }
+    }
+    // Each page is read from its info text on.
+    EXPECT_EQ(GetWindow(form->tsWin2K, GW_CHILD), form->lblWin2kInfo);
+    EXPECT_EQ(GetWindow(form->tsOffice2K, GW_CHILD), form->lblOfficeInfo);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Labels, ::testing::ValuesIn(kLabelCases), CaseName());
+
+// ---------------------------------------------------------------------------------------------
+// Focus
+
+// What the screen shows of a window.
+std::vector<DWORD> Picture(HWND hwnd) {
+    RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    RECT rect{};
+    GetWindowRect(hwnd, &rect);
+    DibCanvas canvas(rect.right - rect.left, rect.bottom - rect.top);
+    canvas.CopyFromScreen(rect.left, rect.top);
+    return canvas.Pixels();
+}
+
+HWND CaretWindow() {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    GetGUIThreadInfo(GetCurrentThreadId(), &info);
+    return info.hwndCaret;
+}
+
+bool IsEdit(HWND hwnd) {
+    wchar_t className[16] = {};
+    GetClassNameW(hwnd, className, 16);
+    return lstrcmpiW(className, L"Edit") == 0;
+}
+
+// Every stop that Tab reaches shows it has the focus: an edit by its caret, anything else by
+// looking different from when the focus has moved on.
+TEST_F(AccessibilityTest, FocusShowsOnEveryTabStop) {
+    OpenWithEveryKindOfRow();
+    SetForegroundWindow(form->Handle());
+    for (int page : {ui::kWindowsPageTag, ui::kOfficePageTag}) {
+        SCOPED_TRACE(page == ui::kWindowsPageTag ? "Windows page" : "Office page");
+        form->SetActivePage(page);
+        SetFocus(form->pcMain);
+        PressKey(VK_TAB);
+        int stops = 0;
+        for (bool last = false; !last && stops < 64; ++stops) {
+            const HWND focus = GetFocus();
+            ASSERT_NE(focus, nullptr);
+            last = focus == form->pcMain;
+            const std::string what = "control " + std::to_string(GetDlgCtrlID(focus)) + " \"" +
+                                     Utf8FromWide(HwndGetText(focus)) + "\"";
+            if (IsEdit(focus)) {
+                EXPECT_EQ(CaretWindow(), focus) << "no caret in " << what;
+                PressKey(VK_TAB);
+                continue;
+            }
+            const std::vector<DWORD> focused = Picture(focus);
+            PressKey(VK_TAB);
+            EXPECT_NE(Picture(focus), focused) << "no focus shown on " << what;
+        }
+        // The page control, the rows of the page (row 1's list is off while it is custom) and the
+        // nine commands.
+        EXPECT_EQ(stops, page == ui::kWindowsPageTag ? 1 + 4 + 5 + 1 + 9 : 1 + 1 + 5 * 2 + 9);
+    }
+}
+
+}  // namespace
+}  // namespace lumendock::test
