@@ -315,14 +315,11 @@ void PrintTo(const OfficeRow& row, std::ostream* os) {
 
 // Every character of 32 or less goes from both ends, as the Office store trims.
 std::wstring Trimmed(const std::wstring& text) {
-    const size_t first = text.find_first_not_of(
-        L"\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0A\x0B"
-        L"\x0C\x0D\x0E\x0F\x10\x11\x12\x13\x14\x15\x16"
-        L"\x17\x18\x19\x1A\x1B\x1C\x1D\x1E\x1F\x20");
-    if (first == std::wstring::npos) {
-        return L"";
-    }
+    size_t first = 0;
     size_t last = text.size();
+    while (first < last && text[first] <= L' ') {
+        ++first;
+    }
     while (last > first && text[last - 1] <= L' ') {
         --last;
     }
@@ -505,6 +502,8 @@ private:
     void Edit();
 
     void PrintPlanted(const RegistryTree& tree) const;
+    // Adds the time since the step began to the step's total in the tally.
+    void CountTime();
     void Enter(unsigned step);
     std::vector<ShownMessage> TakeMessages();
     // Each message is one of the program's own for the step; returns the application errors.
@@ -701,12 +700,16 @@ void HostileRun::Plant() {
     }
 }
 
-void HostileRun::Enter(unsigned step) {
+void HostileRun::CountTime() {
     const ULONGLONG now = GetTickCount64();
     if (step_ != 0) {
         tally_[std::string("ms in ") + StepName(step_)] += static_cast<int>(now - stepStarted_);
     }
     stepStarted_ = now;
+}
+
+void HostileRun::Enter(unsigned step) {
+    CountTime();
     step_ = step;
     char where[200];
     std::snprintf(where, sizeof where,
@@ -1103,7 +1106,7 @@ void HostileRun::Close() {
     form_.reset();
     EXPECT_EQ(Snap(), before) << "closing the window writes nothing";
     EXPECT_TRUE(TakeMessages().empty());
-    Enter(kDestroy);
+    CountTime();
 }
 
 // An edit of the rows, as a user makes it; a click on the Office switch is a step of its own.
@@ -1249,9 +1252,6 @@ TEST(HostileRegistry, EveryStepShowsOnlyItsOwnMessagesAndWritesOnlyWhereItMay) {
                       static_cast<unsigned long long>(iterationSeed));
         SCOPED_TRACE(trace);
         HostileRun(iterationSeed, done, tally).Go(iterations == 1);
-        if (done % 100 == 99) {
-            std::cout << "TMP " << done + 1 << " at " << std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count() << " s, GDI " << GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS) << ", USER " << GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS) << std::endl;
-        }
         if (::testing::Test::HasFailure()) {
             ++done;
             break;  // one iteration's failures are enough to read
