@@ -147,10 +147,10 @@ const LabelCase kLabelCases[] = {
 
 class Labels : public AccessibilityTest, public ::testing::WithParamInterface<LabelCase> {};
 
-// The first row of each column is named after the column's label. The rows below share that
-// label, and Windows finds none for them: the walk stops at the row above, so they go unnamed
-// rather than misnamed.
-TEST_P(Labels, FirstRowOfEachColumnIsNamedAfterItsLabel) {
+// The first row of each column is named after the column's label; the rows below, which show no
+// label of their own, after a hidden one that adds the place's number. Without those, Windows'
+// walk back from a lower row stops at the row above and the control goes unnamed.
+TEST_P(Labels, EveryRowOfEachColumnIsNamed) {
     OpenWithEveryKindOfRow();
     GetParam().act(dialogs, *form);
     PumpMessages(form.get());
@@ -171,12 +171,18 @@ TEST_P(Labels, FirstRowOfEachColumnIsNamedAfterItsLabel) {
     };
     for (const auto& column : columns) {
         SCOPED_TRACE(column.column);
-        EXPECT_EQ(LabelBefore(column.control(0)), column.label);
-        if (column.wineNamesIt) {
-            EXPECT_EQ(AccessibleName(column.control(0)), column.label);
-        }
-        for (int row = 1; row < 5; ++row) {
-            EXPECT_EQ(LabelBefore(column.control(row)), L"") << "row " << row;
+        for (int row = 0; row < 5; ++row) {
+            SCOPED_TRACE("row " + std::to_string(row));
+            const std::wstring name = row == 0 ? std::wstring(column.label)
+                                               : column.label + std::wstring(L" (place ") +
+                                                     std::to_wstring(row + 1) + L")";
+            const HWND label = GetWindow(column.control(row), GW_HWNDPREV);
+            EXPECT_EQ(LabelBefore(column.control(row)), name);
+            // Only the first row's label is on screen.
+            EXPECT_EQ((GetWindowLongW(label, GWL_STYLE) & WS_VISIBLE) != 0, row == 0);
+            if (column.wineNamesIt) {
+                EXPECT_EQ(AccessibleName(column.control(row)), name);
+            }
         }
     }
     // Each page is read from its info text on.

@@ -10,12 +10,11 @@ namespace lumendock::ui {
 void TfrmPlacesBar::InitOfficePlaces() {
     // The switch first, then each row's name and folder, row by row. The labels are no tab stops;
     // they go right before what they name, as screen readers read a label and its control.
-    std::vector<HWND> order{lblOfficeInfo, chkOfficePlacesBar.Handle(), lblFolderName};
+    std::vector<HWND> order{lblOfficeInfo, chkOfficePlacesBar.Handle()};
     for (int row = 0; row < 5; ++row) {
+        order.push_back(lblOfficeNameRow[row]);
         order.push_back(edtOfficeName[row]);
-        if (row == 0) {
-            order.push_back(lblOfficeFolder);
-        }
+        order.push_back(lblOfficeFolderRow[row]);
         order.push_back(edtOfficeFolder[row].Handle());
     }
     SetTabOrder(order.data(), order.size());

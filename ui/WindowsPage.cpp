@@ -9,13 +9,12 @@ namespace lumendock::ui {
 void TfrmPlacesBar::InitWin2KPlaces() {
     // Along each row from left to right, then on to the next row. The labels are no tab stops;
     // they go right before what they name, as screen readers read a label and its control.
-    std::vector<HWND> order{lblWin2kInfo, lblSytemFolders};
+    std::vector<HWND> order{lblWin2kInfo};
     for (int row = 0; row < 5; ++row) {
+        order.push_back(lblWin2KPlaceRow[row]);
         order.push_back(cboWin2KPlace[row]);
         order.push_back(chkWin2K[row].Handle());
-        if (row == 0) {
-            order.push_back(lblUserFolders);
-        }
+        order.push_back(lblWin2KFolderRow[row]);
         order.push_back(edtWin2KFolder[row].Handle());
     }
     SetTabOrder(order.data(), order.size());

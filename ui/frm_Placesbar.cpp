@@ -289,6 +289,20 @@ void TfrmPlacesBar::CreateControls() {
         }
     }
 
+    const auto nameRows = [instance](std::array<HWND, 5>& rows, HWND columnLabel) {
+        rows[0] = columnLabel;
+        const std::wstring column = HwndGetText(columnLabel);
+        for (int row = 1; row < 5; ++row) {
+            const std::wstring name = column + L" (place " + std::to_wstring(row + 1) + L")";
+            rows[row] = CreateWindowExW(0, L"STATIC", name.c_str(), WS_CHILD | SS_NOPREFIX, 0, 0, 0,
+                                        0, GetParent(columnLabel), nullptr, instance, nullptr);
+        }
+    };
+    nameRows(lblWin2KPlaceRow, lblSytemFolders);
+    nameRows(lblWin2KFolderRow, lblUserFolders);
+    nameRows(lblOfficeNameRow, lblFolderName);
+    nameRows(lblOfficeFolderRow, lblOfficeFolder);
+
     RECT ribbonBounds{0, 0, Scale(kClientWidth, dpi_), Scale(kRibbonHeight, dpi_)};
     dxRibbon1.Create(hwnd_, kIdRibbon, ribbonBounds, dpi_,
                      RibbonLayout(WebsiteLink(services_.links)));

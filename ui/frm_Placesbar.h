@@ -93,6 +93,13 @@ public:
     HWND lblOfficeFolder = nullptr;
     std::array<HWND, 5> edtOfficeName{};
     std::array<FolderEdit, 5> edtOfficeFolder;
+    // What a screen reader calls each row's list, folder or name: the column's label for the
+    // first row, a hidden label for the others (a reader names a control after the static text
+    // right before it, and rows 2 to 5 have none on screen).
+    std::array<HWND, 5> lblWin2KPlaceRow{};
+    std::array<HWND, 5> lblWin2KFolderRow{};
+    std::array<HWND, 5> lblOfficeNameRow{};
+    std::array<HWND, 5> lblOfficeFolderRow{};
     Ribbon dxRibbon1;
     // Counts the starts: the first two ask for a donation.
     TacAppStartCounter acAppStartCounter1;
