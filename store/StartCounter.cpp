@@ -28,23 +28,21 @@ double CurrentLocalOleDate() {
 TacAppStartCounter::TacAppStartCounter(HKEY root, std::wstring regKey)
     : root_(root), regKey_(std::move(regKey)) {}
 
-// Fills data with the value's bytes, whatever its type; shorter data leaves the rest zero. False,
-// with data all zero, when the value is missing, the key cannot be opened, or the data is longer.
-bool TacAppStartCounter::ReadExactly(const wchar_t* name, void* data, DWORD cbData) const {
+// Fills data with the value's bytes, whatever its type; shorter data leaves the rest zero. All zero
+// when the value is missing, the key cannot be opened, or the data is longer.
+void TacAppStartCounter::ReadExactly(const wchar_t* name, void* data, DWORD cbData) const {
     std::memset(data, 0, cbData);
     UniqueHKey key;
     // Query access only: a key that may merely be read still gives its values.
     if (RegOpenKeyExW(root_, regKey_.c_str(), 0, KEY_QUERY_VALUE, key.put()) != ERROR_SUCCESS) {
-        return false;
+        return;
     }
     DWORD cbGot = cbData;
     if (RegQueryValueExW(key.get(), name, nullptr, nullptr, static_cast<BYTE*>(data), &cbGot) !=
         ERROR_SUCCESS) {
         // A failed query (ERROR_MORE_DATA above all) may leave part of the buffer written.
         std::memset(data, 0, cbData);
-        return false;
     }
-    return true;
 }
 
 // A counter that cannot be stored is not worth a message: the write is simply skipped.

@@ -27,7 +27,7 @@ public:
     std::function<double()> Now = CurrentLocalOleDate;  // tests fix the clock
 
 private:
-    bool ReadExactly(const wchar_t* name, void* data, DWORD cbData) const;
+    void ReadExactly(const wchar_t* name, void* data, DWORD cbData) const;
     void Write(const wchar_t* name, DWORD type, const void* data, DWORD cbData) const;
 
     HKEY root_;

@@ -336,17 +336,10 @@ void AboutDialog::OnInitDialog(HWND hwnd) {
 }
 
 void AboutDialog::CreateFonts() {
-    // The program's dialog font, as the main window uses it.
-    LOGFONTW body{};
-    body.lfHeight = -MulDiv(kBodyPoints, static_cast<int>(dpi_), 72);
-    body.lfWeight = FW_NORMAL;
-    body.lfCharSet = DEFAULT_CHARSET;
-    body.lfQuality = CLEARTYPE_QUALITY;
-    lstrcpynW(body.lfFaceName, L"MS Shell Dlg 2", LF_FACESIZE);
+    const LOGFONTW body = DialogLogFont(kBodyPoints, dpi_);
     bodyFont_.reset(CreateFontIndirectW(&body));
 
-    LOGFONTW title = body;
-    title.lfHeight = -MulDiv(kTitlePoints, static_cast<int>(dpi_), 72);
+    LOGFONTW title = DialogLogFont(kTitlePoints, dpi_);
     title.lfWeight = FW_BOLD;
     titleFont_.reset(CreateFontIndirectW(&title));
 

@@ -43,7 +43,7 @@ void TfrmPlacesBar::LoadOfficePlace(HWND name, FolderEdit& folder) {
 void TfrmPlacesBar::chkOfficePlacesBarClick() {
     const bool on = chkOfficePlacesBar.Checked();
     for (FolderEdit& folder : edtOfficeFolder) {
-        SetEditEnabled(folder, on);
+        folder.SetEnabled(on);
     }
     for (HWND name : edtOfficeName) {
         SetEditEnabled(name, on);
@@ -61,10 +61,6 @@ void TfrmPlacesBar::chkOfficePlacesBarClick() {
 void TfrmPlacesBar::SetEditEnabled(HWND edit, bool enabled) {
     EnableWindow(edit, enabled);
     InvalidateRect(edit, nullptr, TRUE);
-}
-
-void TfrmPlacesBar::SetEditEnabled(FolderEdit& edit, bool enabled) {
-    edit.SetEnabled(enabled);
 }
 
 std::vector<OfficeWriteFailure> TfrmPlacesBar::SaveOfficePlaces() {

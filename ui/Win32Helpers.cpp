@@ -35,6 +35,16 @@ void SetTabOrder(const HWND* windows, size_t count) {
     }
 }
 
+LOGFONTW DialogLogFont(int points, UINT dpi) {
+    LOGFONTW logFont{};
+    logFont.lfHeight = -MulDiv(points, static_cast<int>(dpi), 72);
+    logFont.lfWeight = FW_NORMAL;
+    logFont.lfCharSet = DEFAULT_CHARSET;
+    logFont.lfQuality = CLEARTYPE_QUALITY;
+    lstrcpynW(logFont.lfFaceName, L"MS Shell Dlg 2", LF_FACESIZE);
+    return logFont;
+}
+
 UINT DpiOfWindow(HWND hwnd) {
     // GetDpiForWindow exists from Windows 10 1607 on; before it, the system DPI holds.
     using GetDpiForWindowFn = UINT(WINAPI*)(HWND);

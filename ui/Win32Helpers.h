@@ -21,6 +21,10 @@ int HwndGetTag(HWND hwnd);
 // Places the windows one after another in the tab (z) order of their parent, the first on top.
 void SetTabOrder(const HWND* windows, size_t count);
 
+// The system's dialog font (Tahoma on XP) at the given size in points, scaled to dpi; the main
+// window and the about box both write in it.
+LOGFONTW DialogLogFont(int points, UINT dpi);
+
 // The DPI the window's monitor uses, from the newest API the system has.
 UINT DpiOfWindow(HWND hwnd);
 

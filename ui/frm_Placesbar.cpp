@@ -315,13 +315,7 @@ void TfrmPlacesBar::CreateControls() {
 }
 
 void TfrmPlacesBar::ApplyFonts() {
-    // The dialog font of the system (Tahoma on XP, scaled with the DPI), 8 points.
-    LOGFONTW logFont{};
-    logFont.lfHeight = -MulDiv(8, static_cast<int>(dpi_), 72);
-    logFont.lfWeight = FW_NORMAL;
-    logFont.lfCharSet = DEFAULT_CHARSET;
-    logFont.lfQuality = CLEARTYPE_QUALITY;
-    lstrcpynW(logFont.lfFaceName, L"MS Shell Dlg 2", LF_FACESIZE);
+    const LOGFONTW logFont = DialogLogFont(8, dpi_);
     font_.reset(CreateFontIndirectW(&logFont));
     const WPARAM font = reinterpret_cast<WPARAM>(font_.get());
     SendMessageW(pcMain, WM_SETFONT, font, FALSE);

@@ -143,7 +143,6 @@ public:
     void InitOfficePlaces();
     void LoadOfficePlace(HWND name, FolderEdit& folder);
     void SetEditEnabled(HWND edit, bool enabled);
-    void SetEditEnabled(FolderEdit& edit, bool enabled);
     // Writes every row whose name and folder are both non-blank, whatever the switch shows, and
     // returns the places that could not be written.
     std::vector<OfficeWriteFailure> SaveOfficePlaces();
