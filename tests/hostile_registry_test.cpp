@@ -102,14 +102,6 @@ std::string Show(const std::optional<RegValue>& value) {
     return value ? ::testing::PrintToString(*value) : std::string("(none)");
 }
 
-RegValue TextValue(const std::wstring& text) {
-    return {REG_SZ, TextBytes(text)};
-}
-
-RegValue NumberValue(int32_t number) {
-    return {REG_DWORD, DwordBytes(static_cast<uint32_t>(number))};
-}
-
 // ---------------------------------------------------------------------------------------------
 // What the program makes of a value, as its accessor documents it.
 
@@ -859,7 +851,7 @@ void HostileRun::CheckOfficePage(const RegistryTree& after, const Screen& before
     // The switch's loop ends with the switch written to all four versions, or taken from all.
     for (const wchar_t* version : kVersions) {
         const std::optional<RegValue> switchValue = ValueIn(after, PlacesKey(version), L"ItemSize");
-        EXPECT_EQ(switchValue, now.ticked ? std::optional<RegValue>(NumberValue(0)) : std::nullopt)
+        EXPECT_EQ(switchValue, now.ticked ? std::optional<RegValue>(DwordValue(0)) : std::nullopt)
             << "ItemSize of " << Utf8FromWide(version) << " with the switch "
             << (now.ticked ? "ticked" : "cleared") << ": " << Show(switchValue);
     }
@@ -892,7 +884,7 @@ void HostileRun::Start() {
     // The start counter: up by one, the install time set when it was not.
     Allowance allowed;
     const int32_t counter = ReadExactly<int32_t>(before, L"Start Counter");
-    const RegValue counted = NumberValue(static_cast<int32_t>(static_cast<uint32_t>(counter) + 1));
+    const RegValue counted = DwordValue(static_cast<uint32_t>(counter) + 1);
     allowed.Create(kCounterKey);
     allowed.Allow(kCounterKey, L"Start Counter", counted);
     const bool counterWritable = !RefusedOnChain(kCounterKey);
@@ -910,7 +902,7 @@ void HostileRun::Start() {
     // The four Places keys; the switch written or taken.
     for (const wchar_t* version : kVersions) {
         allowed.Create(PlacesKey(version));
-        allowed.Allow(PlacesKey(version), L"ItemSize", NumberValue(0));
+        allowed.Allow(PlacesKey(version), L"ItemSize", DwordValue(0));
         allowed.Allow(PlacesKey(version), L"ItemSize", std::nullopt);
     }
     CheckChanges(before, after, allowed);
@@ -974,7 +966,7 @@ void HostileRun::Save() {
         allowed.Create(kBar);
         for (int row = 0; row < 5; ++row) {
             const WindowsRow& r = screen.windows[row];
-            RegValue value = NumberValue(r.custom ? -1 : r.csidl);
+            RegValue value = DwordValue(static_cast<uint32_t>(r.custom ? -1 : r.csidl));
             if (r.custom && !r.folder.empty()) {
                 value = TextValue(r.folder.back() == L'\\' ? r.folder : r.folder + L'\\');
             }
@@ -1090,7 +1082,7 @@ void HostileRun::ClickSwitch() {
     Allowance allowed;
     for (const wchar_t* version : kVersions) {
         allowed.Create(PlacesKey(version));
-        allowed.Allow(PlacesKey(version), L"ItemSize", NumberValue(0));
+        allowed.Allow(PlacesKey(version), L"ItemSize", DwordValue(0));
         allowed.Allow(PlacesKey(version), L"ItemSize", std::nullopt);
     }
     CheckChanges(before, after, allowed);

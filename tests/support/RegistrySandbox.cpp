@@ -127,6 +127,20 @@ Bytes TextBytes(std::wstring_view text, bool withNul) {
     return data;
 }
 
+Bytes DoubleBytes(double value) {
+    Bytes data(sizeof value);
+    std::memcpy(data.data(), &value, sizeof value);
+    return data;
+}
+
+RegValue DwordValue(uint32_t value) {
+    return {REG_DWORD, DwordBytes(value)};
+}
+
+RegValue TextValue(std::wstring_view text, DWORD type) {
+    return {type, TextBytes(text)};
+}
+
 RegistrySandbox::RegistrySandbox() {
     static std::atomic<int> counter{0};
     name_ = std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++counter);

@@ -50,6 +50,12 @@ void AddKeyChain(RegistryTree& tree, const std::wstring& path);
 Bytes DwordBytes(uint32_t value);
 // UTF-16 text with its terminating NUL (withNul false leaves it off).
 Bytes TextBytes(std::wstring_view text, bool withNul = true);
+// A double's eight bytes, as an OLE date is stored.
+Bytes DoubleBytes(double value);
+
+// Whole values of those kinds.
+RegValue DwordValue(uint32_t value);
+RegValue TextValue(std::wstring_view text, DWORD type = REG_SZ);
 
 class RegistrySandbox {
 public:
