@@ -16,10 +16,10 @@
 
 #include "base/Errors.h"
 #include "base/Text.h"
-#include "shell/LinkOpener.h"
 #include "support/CaseName.h"
 #include "support/DibCanvas.h"
 #include "support/GdiObjects.h"
+#include "support/MainWindowHarness.h"
 #include "support/ModalDialog.h"
 #include "ui/AboutBox.h"
 #include "ui/Win32Helpers.h"
@@ -29,20 +29,15 @@ namespace {
 
 using ui::Scale;
 
-class LinkRecorder : public shell::LinkOpener {
+// Records every link, and fails on request as a link nothing handles would.
+class LinkRecorder : public RecordingLinkOpener {
 public:
-    struct Call {
-        HWND owner;
-        std::wstring verb;
-        std::wstring link;
-    };
     void Open(HWND owner, const wchar_t* verb, const std::wstring& link) override {
-        calls.push_back({owner, verb != nullptr ? verb : L"(none)", link});
+        RecordingLinkOpener::Open(owner, verb, link);
         if (fail) {
             throw Exception(L"No program handles the link");
         }
     }
-    std::vector<Call> calls;
     bool fail = false;
 };
 
@@ -114,14 +109,6 @@ POINT CentreOf(HWND window) {
     RECT rect{};
     GetClientRect(window, &rect);
     return {rect.right / 2, rect.bottom / 2};
-}
-
-// A child's rectangle in its parent's client coordinates.
-RECT ChildRect(HWND child) {
-    RECT rect{};
-    GetWindowRect(child, &rect);
-    MapWindowPoints(nullptr, GetParent(child), reinterpret_cast<POINT*>(&rect), 2);
-    return rect;
 }
 
 std::string Text(HWND window) {
@@ -317,8 +304,8 @@ TEST_F(AboutBoxTest, TitleIsLargerAndBoldAndSitsBesideTheIcon) {
         dpi = static_cast<int>(ui::DpiOfWindow(box));
         title = FontOf(GetDlgItem(box, ui::kIdAboutTitle));
         body = FontOf(GetDlgItem(box, ui::kIdAboutCredit));
-        icon = ChildRect(GetDlgItem(box, ui::kIdAboutIcon));
-        titleRect = ChildRect(GetDlgItem(box, ui::kIdAboutTitle));
+        icon = RectInParent(GetDlgItem(box, ui::kIdAboutIcon));
+        titleRect = RectInParent(GetDlgItem(box, ui::kIdAboutTitle));
         PostMessageW(box, WM_COMMAND, IDCANCEL, 0);
     }));
     EXPECT_GE(title.lfWeight, FW_BOLD);
@@ -375,7 +362,7 @@ TEST_P(AboutBoxLayoutTest, IsTheRightWidthCentredAndNothingOverlapsOrIsClipped) 
                 EXPECT_NEAR(window.top + window.bottom, ownerRect.top + ownerRect.bottom, 2);
             }
 
-            const RECT ok = ChildRect(GetDlgItem(box, IDOK));
+            const RECT ok = RectInParent(GetDlgItem(box, IDOK));
             EXPECT_NEAR(ok.left + ok.right, client.right, 2) << "OK is not centred";
 
             std::vector<HWND> children;
@@ -385,14 +372,14 @@ TEST_P(AboutBoxLayoutTest, IsTheRightWidthCentredAndNothingOverlapsOrIsClipped) 
             }
             EXPECT_EQ(children.size(), 10u);
             for (size_t i = 0; i < children.size(); ++i) {
-                const RECT a = ChildRect(children[i]);
+                const RECT a = RectInParent(children[i]);
                 const int id = GetDlgCtrlID(children[i]);
                 EXPECT_TRUE(IsWindowVisible(children[i])) << "control " << id;
                 EXPECT_TRUE(a.left >= 0 && a.top >= 0 && a.right <= client.right &&
                             a.bottom <= client.bottom && a.right > a.left && a.bottom > a.top)
                     << "control " << id << " lies outside the client area";
                 for (size_t j = i + 1; j < children.size(); ++j) {
-                    const RECT b = ChildRect(children[j]);
+                    const RECT b = RectInParent(children[j]);
                     RECT both{};
                     EXPECT_FALSE(IntersectRect(&both, &a, &b))
                         << "controls " << id << " and " << GetDlgCtrlID(children[j]) << " overlap";
@@ -402,14 +389,14 @@ TEST_P(AboutBoxLayoutTest, IsTheRightWidthCentredAndNothingOverlapsOrIsClipped) 
             // Every text fits its control: wrapped lines in full, links and labels on one line.
             for (const int id : {ui::kIdAboutTitle, ui::kIdAboutCredit, ui::kIdAboutMaker}) {
                 const HWND control = GetDlgItem(box, id);
-                const RECT r = ChildRect(control);
+                const RECT r = RectInParent(control);
                 EXPECT_LE(TextExtent(control, r.right - r.left).cy, r.bottom - r.top)
                     << "control " << id << " cuts its text off";
             }
             for (const int id : {ui::kIdAboutEmailLabel, ui::kIdAboutEmailLink,
                                  ui::kIdAboutWwwLabel, ui::kIdAboutWwwLink}) {
                 const HWND control = GetDlgItem(box, id);
-                const RECT r = ChildRect(control);
+                const RECT r = RectInParent(control);
                 const SIZE extent = TextExtent(control, 0);
                 EXPECT_LE(extent.cx, r.right - r.left) << "control " << id << " is too narrow";
                 EXPECT_LE(extent.cy, r.bottom - r.top) << "control " << id << " is too low";

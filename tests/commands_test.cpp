@@ -4,7 +4,6 @@
 
 #include <commctrl.h>
 
-#include <cstring>
 #include <iterator>
 #include <string>
 #include <tuple>
@@ -37,14 +36,6 @@ constexpr int kDesktop = 0;
 constexpr int kMyDocuments = 5;
 constexpr int kNetHood = 19;
 
-RegValue Text(const wchar_t* text) {
-    return {REG_SZ, TextBytes(text)};
-}
-
-RegValue Number(uint32_t value) {
-    return {REG_DWORD, DwordBytes(value)};
-}
-
 // Boxes shown, with whether the hourglass showed at that moment.
 class CommandsTest : public MainWindowTest {
 protected:
@@ -69,7 +60,7 @@ TEST_F(CommandsTest, SaveWithNothingChangedWritesTheFiveSlotsAndNoOfficePlace) {
     OpenWindow();
     ClickCommand(ui::kIdSave);
     for (int slot = 0; slot < 5; ++slot) {
-        EXPECT_EQ(sandbox.Read(kBar, L"Place" + std::to_wstring(slot)), Number(kDesktop))
+        EXPECT_EQ(sandbox.Read(kBar, L"Place" + std::to_wstring(slot)), DwordValue(kDesktop))
             << "slot " << slot;
     }
     for (const wchar_t* version : kVersions) {
@@ -94,16 +85,16 @@ TEST_F(CommandsTest, SaveWritesEveryRowOfBothPagesWhateverTheSwitchShows) {
     SetOfficeRow(3, L"Music", L"M:\\");
     ClickCommand(ui::kIdSave);
 
-    EXPECT_EQ(sandbox.Read(kBar, L"Place0"), Number(kMyDocuments));
-    EXPECT_EQ(sandbox.Read(kBar, L"Place1"), Number(kDesktop));
-    EXPECT_EQ(sandbox.Read(kBar, L"Place2"), Text(L"D:\\Work\\"));
-    EXPECT_EQ(sandbox.Read(kBar, L"Place4"), Number(kNetHood));
+    EXPECT_EQ(sandbox.Read(kBar, L"Place0"), DwordValue(kMyDocuments));
+    EXPECT_EQ(sandbox.Read(kBar, L"Place1"), DwordValue(kDesktop));
+    EXPECT_EQ(sandbox.Read(kBar, L"Place2"), TextValue(L"D:\\Work\\"));
+    EXPECT_EQ(sandbox.Read(kBar, L"Place4"), DwordValue(kNetHood));
     for (const wchar_t* version : kVersions) {
         SCOPED_TRACE(Utf8FromWide(version));
-        EXPECT_EQ(sandbox.Read(PlaceKey(version, 0), L"Name"), Text(L"Docs"));
-        EXPECT_EQ(sandbox.Read(PlaceKey(version, 0), L"Path"), Text(L"E:\\Docs"));
+        EXPECT_EQ(sandbox.Read(PlaceKey(version, 0), L"Name"), TextValue(L"Docs"));
+        EXPECT_EQ(sandbox.Read(PlaceKey(version, 0), L"Path"), TextValue(L"E:\\Docs"));
         EXPECT_FALSE(sandbox.KeyExists(PlaceKey(version, 1)));
-        EXPECT_EQ(sandbox.Read(PlaceKey(version, 3), L"Path"), Text(L"M:"));
+        EXPECT_EQ(sandbox.Read(PlaceKey(version, 3), L"Path"), TextValue(L"M:"));
     }
     EXPECT_EQ(dialogs.shown,
               (std::vector<ShownMessage>{{MessageKind::Information, kSaved, MessageButtons::Ok}}));
@@ -115,7 +106,7 @@ TEST_F(CommandsTest, SaveOnAnOlderSystemWritesOnlyTheOfficeRows) {
     SetOfficeRow(2, L"Old", L"C:\\Old");
     ClickCommand(ui::kIdSave);
     EXPECT_FALSE(sandbox.KeyExists(kBar));
-    EXPECT_EQ(sandbox.Read(PlaceKey(L"12.0", 2), L"Name"), Text(L"Old"));
+    EXPECT_EQ(sandbox.Read(PlaceKey(L"12.0", 2), L"Name"), TextValue(L"Old"));
     EXPECT_EQ(dialogs.shown,
               (std::vector<ShownMessage>{{MessageKind::Information, kSaved, MessageButtons::Ok}}));
 }
@@ -160,10 +151,10 @@ TEST_F(CommandsTest, FailedOfficePlaceIsReportedInsteadOfSuccess) {
     EXPECT_NE(dialogs.shown[0].text.find(L"Office 2003 (11.0)"), std::wstring::npos);
     EXPECT_EQ(hourglassAtBox, std::vector<bool>{false});
     // Everything else was still written.
-    EXPECT_EQ(sandbox.Read(kBar, L"Place0"), Number(kDesktop));
-    EXPECT_EQ(sandbox.Read(PlaceKey(L"10.0", 1), L"Name"), Text(L"Projects"));
+    EXPECT_EQ(sandbox.Read(kBar, L"Place0"), DwordValue(kDesktop));
+    EXPECT_EQ(sandbox.Read(PlaceKey(L"10.0", 1), L"Name"), TextValue(L"Projects"));
     for (const wchar_t* version : kVersions) {
-        EXPECT_EQ(sandbox.Read(PlaceKey(version, 3), L"Name"), Text(L"Music"))
+        EXPECT_EQ(sandbox.Read(PlaceKey(version, 3), L"Name"), TextValue(L"Music"))
             << Utf8FromWide(version);
     }
 }
@@ -314,12 +305,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, OfficeDefaults, ::testing::ValuesIn(kOfficeDefau
 constexpr wchar_t kCounterKey[] = L"Software\\Quorvatex\\Lumendock\\Default";
 constexpr wchar_t kPrompt[] = L"Please consider donating to this project if you like it!";
 
-Bytes DateBytes(double date) {
-    Bytes bytes(sizeof date);
-    std::memcpy(bytes.data(), &date, sizeof date);
-    return bytes;
-}
-
 struct StartPromptCase {
     const char* what;
     void (*plant)(RegistrySandbox&);
@@ -341,19 +326,19 @@ const StartPromptCase kStartPromptCases[] = {
     {"second start",
      [](RegistrySandbox& s) {
          s.PlantDword(kCounterKey, L"Start Counter", 1);
-         s.Plant(kCounterKey, L"InstallTime", REG_BINARY, DateBytes(kInstalled));
+         s.Plant(kCounterKey, L"InstallTime", REG_BINARY, DoubleBytes(kInstalled));
      },
      false, true, 2, kInstalled},
     {"third start",
      [](RegistrySandbox& s) {
          s.PlantDword(kCounterKey, L"Start Counter", 2);
-         s.Plant(kCounterKey, L"InstallTime", REG_BINARY, DateBytes(kInstalled));
+         s.Plant(kCounterKey, L"InstallTime", REG_BINARY, DoubleBytes(kInstalled));
      },
      false, false, 3, kInstalled},
     {"install time kept without a counter",
      [](RegistrySandbox& s) {
          s.DeleteKey(L"Software\\Quorvatex");
-         s.Plant(kCounterKey, L"InstallTime", REG_BINARY, DateBytes(kInstalled));
+         s.Plant(kCounterKey, L"InstallTime", REG_BINARY, DoubleBytes(kInstalled));
      },
      true, true, 1, kInstalled},
     {"counter of another size reads as none",
@@ -408,13 +393,13 @@ TEST_P(StartPrompts, AskForADonationOnTheFirstTwoStarts) {
     if (c.counterAfter < 0) {
         EXPECT_FALSE(counter.has_value());
     } else {
-        EXPECT_EQ(counter, Number(static_cast<uint32_t>(c.counterAfter)));
+        EXPECT_EQ(counter, DwordValue(static_cast<uint32_t>(c.counterAfter)));
     }
     const std::optional<RegValue> installed = sandbox.Read(kCounterKey, L"InstallTime");
     if (c.installTime == 0) {
         EXPECT_FALSE(installed.has_value());
     } else {
-        EXPECT_EQ(installed, (RegValue{REG_BINARY, DateBytes(c.installTime)}));
+        EXPECT_EQ(installed, (RegValue{REG_BINARY, DoubleBytes(c.installTime)}));
     }
 }
 
@@ -491,7 +476,7 @@ TEST_F(CommandsTest, TestHasTheRunningExcelShowItsOpenDialogAndLetsGo) {
     }
     const std::vector<std::pair<std::wstring, DISPID>> expected{
         {L"Visible", DISPID_UNKNOWN}, {L"", kFakeDispidVisible}, {L"Dialogs", DISPID_UNKNOWN},
-        {L"", kFakeDispidDialogs},    {L"", DISPID_VALUE},       {L"", ui::kDispidShow}};
+        {L"", kFakeDispidDialogs},    {L"", DISPID_VALUE},       {L"", kFakeDispidShow}};
     EXPECT_EQ(calls, expected);
     EXPECT_FALSE(form->ExcelApplication1.Connected());
     EXPECT_EQ(excel.References(FakeObject::Application), heldByRegistration);
@@ -512,7 +497,7 @@ TEST_F(CommandsTest, TestThatFailsAfterConnectingKeepsExcelForTheNextTry) {
     ClickCommand(ui::kIdTest);
     EXPECT_EQ(dialogs.shown, std::vector<ShownMessage>{kUnavailable}) << "no second box";
     EXPECT_EQ(excel.InstancesCreated(), 1) << "the held Excel was used again";
-    EXPECT_EQ(excel.Calls().back().dispid, ui::kDispidShow);
+    EXPECT_EQ(excel.Calls().back().dispid, kFakeDispidShow);
     EXPECT_FALSE(form->ExcelApplication1.Connected());
 
     // A connection still held when the window goes is dropped without quitting Excel.

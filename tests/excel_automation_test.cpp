@@ -3,7 +3,6 @@
 #include <windows.h>
 #include <oaidl.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -23,8 +22,6 @@ using test::FakeExcel;
 using test::FakeFault;
 using test::FakeObject;
 
-constexpr CLSID kExcelClsid = {
-    0x00024500, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
 // What Excel answers for a method that failed.
 constexpr HRESULT kExcelError = static_cast<HRESULT>(0x800A03EC);
 
@@ -59,7 +56,7 @@ std::vector<FakeCall> OpenDialogCalls(int application) {
         Invoke(FakeObject::Application, application, test::kFakeDispidDialogs,
                DISPATCH_PROPERTYGET),
         Invoke(FakeObject::Dialogs, application, DISPID_VALUE, DISPATCH_PROPERTYGET, {{VT_I4, 1}}),
-        Invoke(FakeObject::Dialog, application, 496, DISPATCH_METHOD,
+        Invoke(FakeObject::Dialog, application, test::kFakeDispidShow, DISPATCH_METHOD,
                std::vector<FakeArg>(30, {VT_ERROR, DISP_E_PARAMNOTFOUND})),
     };
 }
@@ -90,7 +87,7 @@ private:
 
     static HRESULT WINAPI Watch(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID iid,
                                 void** object) {
-        if (clsid == kExcelClsid) {
+        if (clsid == test::kFakeExcelClsid) {
             Contexts().push_back(context);
         }
         return original_(clsid, outer, context, iid, object);

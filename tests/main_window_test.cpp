@@ -17,6 +17,7 @@
 #include "support/CaseName.h"
 #include "support/DibCanvas.h"
 #include "support/MainWindowHarness.h"
+#include "support/ModalDialog.h"
 #include "ui/Layout.h"
 #include "ui/Win32Helpers.h"
 
@@ -28,13 +29,6 @@ using ui::HwndGetText;
 constexpr wchar_t kBar[] =
     L"Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\comdlg32\\PlacesBar";
 constexpr int kDesktop = 0;
-
-RECT RectInParent(HWND hwnd) {
-    RECT rect{};
-    GetWindowRect(hwnd, &rect);
-    MapWindowPoints(nullptr, GetParent(hwnd), reinterpret_cast<POINT*>(&rect), 2);
-    return rect;
-}
 
 std::string Describe(const RECT& r) {
     return std::to_string(r.left) + "," + std::to_string(r.top) + " " +

@@ -543,15 +543,12 @@ TEST_F(OfficePageTest, StartUpAndSaveTouchNothingButTheSwitchesAndThePlaces) {
     const RegistryTree after = WithoutStartCounter(WithoutShellFolders(sandbox.Snapshot()));
 
     auto mayChange = [](const std::wstring& key, const std::wstring& value) {
+        if (AtOrBelowAPlace(key)) {
+            return true;
+        }
         for (const wchar_t* version : kVersions) {
             if (key == PlacesKey(version) && value == L"ItemSize") {
                 return true;
-            }
-            for (int slot = 0; slot < 5; ++slot) {
-                const std::wstring place = PlaceKey(version, slot);
-                if (key == place || key.rfind(place + L"\\", 0) == 0) {
-                    return true;
-                }
             }
         }
         return false;

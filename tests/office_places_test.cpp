@@ -29,14 +29,6 @@ std::wstring FromRoot(std::wstring_view path) {
     return L"\\" + std::wstring(path);
 }
 
-RegValue Dword(uint32_t value) {
-    return {REG_DWORD, DwordBytes(value)};
-}
-
-RegValue Text(std::wstring_view text, DWORD type = REG_SZ) {
-    return {type, TextBytes(text)};
-}
-
 Bytes Append(Bytes data, std::initializer_list<BYTE> more) {
     data.insert(data.end(), more);
     return data;
@@ -47,8 +39,8 @@ void AddPlace(RegistryTree& tree, std::wstring_view version, int slot, std::wstr
               std::wstring_view path) {
     const std::wstring key = PlaceKey(version, slot);
     AddKeyChain(tree, key);
-    tree.values[{key, L"Name"}] = Text(name);
-    tree.values[{key, L"Path"}] = Text(path);
+    tree.values[{key, L"Name"}] = TextValue(name);
+    tree.values[{key, L"Path"}] = TextValue(path);
 }
 
 std::string Narrow(const wchar_t* text) {
@@ -81,11 +73,11 @@ void PrintTo(const SwitchCase& c, std::ostream* os) {
 
 const SwitchCase kSwitchCases[] = {
     {"no ItemSize", KeyState::Present, std::nullopt, false, nullptr},
-    {"zero is on", KeyState::Present, Dword(0), true, nullptr},
-    {"one is off", KeyState::Present, Dword(1), false, nullptr},
-    {"minus one is off", KeyState::Present, Dword(0xFFFFFFFF), false, nullptr},
+    {"zero is on", KeyState::Present, DwordValue(0), true, nullptr},
+    {"one is off", KeyState::Present, DwordValue(1), false, nullptr},
+    {"minus one is off", KeyState::Present, DwordValue(0xFFFFFFFF), false, nullptr},
     // Its first byte is zero: a reader of one byte would call it on.
-    {"256 is off", KeyState::Present, Dword(0x100), false, nullptr},
+    {"256 is off", KeyState::Present, DwordValue(0x100), false, nullptr},
     {"one zero byte reads as zero", KeyState::Present, RegValue{REG_DWORD, Bytes{0}}, true,
      nullptr},
     {"three bytes zero-extended are not zero", KeyState::Present,
@@ -93,11 +85,11 @@ const SwitchCase kSwitchCases[] = {
     {"no data reads as zero", KeyState::Present, RegValue{REG_DWORD, {}}, true, nullptr},
     {"DWORD of 8 bytes", KeyState::Present, RegValue{REG_DWORD, Bytes(8, 0)}, false,
      L"Failed to get data for 'ItemSize'"},
-    {"string zero of 4 bytes", KeyState::Present, Text(L"0"), false,
+    {"string zero of 4 bytes", KeyState::Present, TextValue(L"0"), false,
      L"Invalid data type for 'ItemSize'"},
-    {"string of 6 bytes", KeyState::Present, Text(L"10"), false,
+    {"string of 6 bytes", KeyState::Present, TextValue(L"10"), false,
      L"Failed to get data for 'ItemSize'"},
-    {"empty expandable string", KeyState::Present, Text(L"", REG_EXPAND_SZ), false,
+    {"empty expandable string", KeyState::Present, TextValue(L"", REG_EXPAND_SZ), false,
      L"Invalid data type for 'ItemSize'"},
     {"binary of 4 zero bytes", KeyState::Present, RegValue{REG_BINARY, Bytes(4, 0)}, false,
      L"Invalid data type for 'ItemSize'"},
@@ -109,7 +101,7 @@ const SwitchCase kSwitchCases[] = {
      L"Invalid data type for 'ItemSize'"},
     {"QWORD zero", KeyState::Present, RegValue{REG_QWORD, Bytes(8, 0)}, false,
      L"Failed to get data for 'ItemSize'"},
-    {"key that refuses full access", KeyState::ReadOnly, Dword(0), false, nullptr},
+    {"key that refuses full access", KeyState::ReadOnly, DwordValue(0), false, nullptr},
     {"key that can be neither opened nor created", KeyState::Uncreatable, std::nullopt, false,
      nullptr},
 };
@@ -177,15 +169,16 @@ const ReadCase kReadCases[] = {
     {"absent from 9.0 though present in 10.0 to 12.0", KeyState::Absent, std::nullopt, std::nullopt,
      L"", L"", nullptr},
     {"key without values", KeyState::Present, std::nullopt, std::nullopt, L"", L"", nullptr},
-    {"name and path", KeyState::Present, Text(L"D:\\Work"), Text(L"Projects"), L"D:\\Work",
-     L"Projects", nullptr},
-    {"text as stored, blanks and backslash kept", KeyState::Present, Text(L" D:\\Work\\ "),
-     Text(L"  Projects\t"), L" D:\\Work\\ ", L"  Projects\t", nullptr},
+    {"name and path", KeyState::Present, TextValue(L"D:\\Work"), TextValue(L"Projects"),
+     L"D:\\Work", L"Projects", nullptr},
+    {"text as stored, blanks and backslash kept", KeyState::Present, TextValue(L" D:\\Work\\ "),
+     TextValue(L"  Projects\t"), L" D:\\Work\\ ", L"  Projects\t", nullptr},
     {"expandable strings are not expanded", KeyState::Present,
-     Text(L"%USERPROFILE%\\Documents", REG_EXPAND_SZ), Text(L"%USERNAME%", REG_EXPAND_SZ),
+     TextValue(L"%USERPROFILE%\\Documents", REG_EXPAND_SZ), TextValue(L"%USERNAME%", REG_EXPAND_SZ),
      L"%USERPROFILE%\\Documents", L"%USERNAME%", nullptr},
-    {"path only", KeyState::Present, Text(L"C:\\"), std::nullopt, L"C:\\", L"", nullptr},
-    {"name only", KeyState::Present, std::nullopt, Text(L"Projects"), L"", L"Projects", nullptr},
+    {"path only", KeyState::Present, TextValue(L"C:\\"), std::nullopt, L"C:\\", L"", nullptr},
+    {"name only", KeyState::Present, std::nullopt, TextValue(L"Projects"), L"", L"Projects",
+     nullptr},
     {"strings without data", KeyState::Present, RegValue{REG_SZ, {}}, RegValue{REG_EXPAND_SZ, {}},
      L"", L"", nullptr},
     {"other types without data", KeyState::Present, RegValue{REG_DWORD, {}},
@@ -200,22 +193,22 @@ const ReadCase kReadCases[] = {
     {"text ends at its first NUL", KeyState::Present,
      RegValue{REG_SZ, TextBytes(std::wstring_view(L"D:\\A\0B", 6))},
      RegValue{REG_EXPAND_SZ, TextBytes(std::wstring_view(L"\0Hidden", 7))}, L"D:\\A", L"", nullptr},
-    {"text outside the ANSI code page", KeyState::Present, Text(L"D:\\表\\"), Text(L"Übersicht"),
-     L"D:\\表\\", L"Übersicht", nullptr},
-    {"a path of 70000 characters", KeyState::Present, Text(std::wstring(70000, L'p')),
-     Text(L"Long"), std::wstring(70000, L'p'), L"Long", nullptr},
-    {"path of number type", KeyState::Present, Dword(0), Text(L"Projects"), L"", L"",
+    {"text outside the ANSI code page", KeyState::Present, TextValue(L"D:\\表\\"),
+     TextValue(L"Übersicht"), L"D:\\表\\", L"Übersicht", nullptr},
+    {"a path of 70000 characters", KeyState::Present, TextValue(std::wstring(70000, L'p')),
+     TextValue(L"Long"), std::wstring(70000, L'p'), L"Long", nullptr},
+    {"path of number type", KeyState::Present, DwordValue(0), TextValue(L"Projects"), L"", L"",
      L"Invalid data type for 'Path'"},
     {"path of binary type", KeyState::Present, RegValue{REG_BINARY, TextBytes(L"D:\\Work")},
-     Text(L"Projects"), L"", L"", L"Invalid data type for 'Path'"},
-    {"name of multi-string type", KeyState::Present, Text(L"D:\\Work"),
+     TextValue(L"Projects"), L"", L"", L"Invalid data type for 'Path'"},
+    {"name of multi-string type", KeyState::Present, TextValue(L"D:\\Work"),
      RegValue{REG_MULTI_SZ, TextBytes(L"Projects")}, L"", L"", L"Invalid data type for 'Name'"},
-    {"name of number type", KeyState::Present, Text(L"D:\\Work"), Dword(1), L"", L"",
+    {"name of number type", KeyState::Present, TextValue(L"D:\\Work"), DwordValue(1), L"", L"",
      L"Invalid data type for 'Name'"},
-    {"both bad names the path, read first", KeyState::Present, Dword(0), Dword(0), L"", L"",
-     L"Invalid data type for 'Path'"},
-    {"key that refuses full access", KeyState::ReadOnly, Text(L"D:\\Work"), Text(L"Projects"), L"",
-     L"", nullptr},
+    {"both bad names the path, read first", KeyState::Present, DwordValue(0), DwordValue(0), L"",
+     L"", L"Invalid data type for 'Path'"},
+    {"key that refuses full access", KeyState::ReadOnly, TextValue(L"D:\\Work"),
+     TextValue(L"Projects"), L"", L"", nullptr},
 };
 
 class OfficeReadTest : public OfficePlacesTest, public ::testing::WithParamInterface<ReadCase> {};
@@ -501,7 +494,7 @@ TEST_F(OfficePlacesTest, WriteRegZeroCreatesEveryMissingKey) {
     store.WriteRegZero(L"\\Software\\Microsoft\\Office\\9.0\\Common\\Open Find\\Places", L"Zero");
 
     AddKeyChain(expected, PlacesKey(L"9.0"));
-    expected.values[{PlacesKey(L"9.0"), L"Zero"}] = Dword(0);
+    expected.values[{PlacesKey(L"9.0"), L"Zero"}] = DwordValue(0);
     EXPECT_EQ(sandbox.Snapshot(), expected);
     EXPECT_EQ(registry.CurrentKey(), nullptr);
 }
@@ -592,19 +585,9 @@ class OfficeResetTest : public OfficePlacesTest, public ::testing::WithParamInte
 TEST_P(OfficeResetTest, DeletesTheTwentyPlaceKeysAndNothingElse) {
     GetParam().plant(sandbox);
     RegistryTree expected = sandbox.Snapshot();
-    const auto isPlace = [](const std::wstring& key) {
-        for (const wchar_t* version : kVersions) {
-            for (int slot = 0; slot < 5; ++slot) {
-                const std::wstring place = PlaceKey(version, slot);
-                if (key == place || key.starts_with(place + L"\\")) {
-                    return true;
-                }
-            }
-        }
-        return false;
-    };
-    std::erase_if(expected.keys, isPlace);
-    std::erase_if(expected.values, [&](const auto& value) { return isPlace(value.first.first); });
+    std::erase_if(expected.keys, AtOrBelowAPlace);
+    std::erase_if(expected.values,
+                  [](const auto& value) { return AtOrBelowAPlace(value.first.first); });
 
     store.ResetOfficePlaces();
 
@@ -637,32 +620,32 @@ const DetectCase kDetectCases[] = {
      nullptr,
      {true, true, true, true}},
     {"9.0 on leaves the later versions unopened",
-     {Dword(0), std::nullopt, std::nullopt, std::nullopt},
+     {DwordValue(0), std::nullopt, std::nullopt, std::nullopt},
      true,
      nullptr,
      {true, false, false, false}},
     {"10.0 on after 9.0 off",
-     {Dword(1), Dword(0), std::nullopt, std::nullopt},
+     {DwordValue(1), DwordValue(0), std::nullopt, std::nullopt},
      true,
      nullptr,
      {true, true, false, false}},
     {"12.0 alone on",
-     {std::nullopt, std::nullopt, std::nullopt, Dword(0)},
+     {std::nullopt, std::nullopt, std::nullopt, DwordValue(0)},
      true,
      nullptr,
      {true, true, true, true}},
     {"every version off",
-     {Dword(1), Dword(1), Dword(1), Dword(1)},
+     {DwordValue(1), DwordValue(1), DwordValue(1), DwordValue(1)},
      false,
      nullptr,
      {true, true, true, true}},
     {"a string in 9.0 throws though 10.0 is on",
-     {Text(L"0"), Dword(0), std::nullopt, std::nullopt},
+     {TextValue(L"0"), DwordValue(0), std::nullopt, std::nullopt},
      false,
      L"Invalid data type for 'ItemSize'",
      {true, true, false, false}},
     {"a bad value after an on version is never read",
-     {Dword(0), Text(L"0"), std::nullopt, std::nullopt},
+     {DwordValue(0), TextValue(L"0"), std::nullopt, std::nullopt},
      true,
      nullptr,
      {true, true, false, false}},
@@ -711,9 +694,9 @@ void PrintTo(const SwitchOnCase& c, std::ostream* os) {
 
 const SwitchOnCase kSwitchOnCases[] = {
     {"no Office keys", std::nullopt},
-    {"over a string", Text(L"1")},
+    {"over a string", TextValue(L"1")},
     {"over binary of 8 bytes", RegValue{REG_BINARY, Bytes(8, 0xFF)}},
-    {"over one", Dword(1)},
+    {"over one", DwordValue(1)},
     {"over a DWORD of 2 bytes", RegValue{REG_DWORD, Bytes{1, 0}}},
 };
 
@@ -734,7 +717,7 @@ TEST_P(OfficeSwitchOnTest, WritesAFourByteZeroIntoEveryVersion) {
 
     for (const wchar_t* version : kVersions) {
         AddKeyChain(expected, PlacesKey(version));
-        expected.values[{PlacesKey(version), kItemSize}] = Dword(0);
+        expected.values[{PlacesKey(version), kItemSize}] = DwordValue(0);
     }
     EXPECT_EQ(sandbox.Snapshot(), expected);
     EXPECT_EQ(registry.CurrentKey(), nullptr);
@@ -758,7 +741,7 @@ TEST_F(OfficePlacesTest, SwitchingOnStopsAtTheFirstKeyThatCannotBeCreated) {
     }
 
     AddKeyChain(expected, PlacesKey(L"9.0"));
-    expected.values[{PlacesKey(L"9.0"), kItemSize}] = Dword(0);
+    expected.values[{PlacesKey(L"9.0"), kItemSize}] = DwordValue(0);
     EXPECT_EQ(sandbox.Snapshot(), expected) << "9.0 switched on, 11.0 and 12.0 untouched";
     EXPECT_EQ(registry.CurrentKey(), nullptr);
     EXPECT_TRUE(dialogs.shown.empty());

@@ -4,10 +4,8 @@
 #include <oleauto.h>
 
 #include <climits>
-#include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <initializer_list>
 #include <limits>
 #include <optional>
 #include <stdexcept>
@@ -30,18 +28,8 @@ constexpr wchar_t kInstallName[] = L"InstallTime";
 constexpr double kNow = 45678.625;
 constexpr double kEarlier = 43000.25;
 
-Bytes Raw(std::initializer_list<BYTE> bytes) {
-    return Bytes(bytes);
-}
-
-Bytes DoubleBytes(double value) {
-    Bytes data(sizeof value);
-    std::memcpy(data.data(), &value, sizeof value);
-    return data;
-}
-
 RegValue Dword(int32_t value) {
-    return {REG_DWORD, DwordBytes(static_cast<uint32_t>(value))};
+    return DwordValue(static_cast<uint32_t>(value));
 }
 
 RegValue Binary(double value) {
@@ -120,26 +108,26 @@ const StartCase kStartCases[] = {
     {"install time minus 0 is replaced", Dword(3), Binary(-0.0), Dword(4), Binary(kNow), false, 4},
     {"install time without data is replaced", Dword(3), RegValue{REG_BINARY, {}}, Dword(4),
      Binary(kNow), false, 4},
-    {"install time of 4 bytes is kept", Dword(3), RegValue{REG_BINARY, Raw({1, 2, 3, 4})}, Dword(4),
-     RegValue{REG_BINARY, Raw({1, 2, 3, 4})}, false, 4},
+    {"install time of 4 bytes is kept", Dword(3), RegValue{REG_BINARY, Bytes{1, 2, 3, 4}}, Dword(4),
+     RegValue{REG_BINARY, Bytes{1, 2, 3, 4}}, false, 4},
     {"install time of 12 bytes is replaced", Dword(3),
-     RegValue{REG_BINARY, Raw({0, 0, 0, 0, 0, 0xF0, 0x3F, 0x40, 1, 2, 3, 4})}, Dword(4),
+     RegValue{REG_BINARY, Bytes{0, 0, 0, 0, 0, 0xF0, 0x3F, 0x40, 1, 2, 3, 4}}, Dword(4),
      Binary(kNow), false, 4},
     {"install time NaN is kept", Dword(3), Binary(std::numeric_limits<double>::quiet_NaN()),
      Dword(4), Binary(std::numeric_limits<double>::quiet_NaN()), false, 4},
     {"install time of another type is kept", Dword(3), RegValue{REG_SZ, DoubleBytes(kEarlier)},
      Dword(4), RegValue{REG_SZ, DoubleBytes(kEarlier)}, false, 4},
-    {"counter as REG_SZ of 4 bytes", RegValue{REG_SZ, Raw({7, 0, 0, 0})}, Binary(kEarlier),
+    {"counter as REG_SZ of 4 bytes", RegValue{REG_SZ, Bytes{7, 0, 0, 0}}, Binary(kEarlier),
      Dword(8), Binary(kEarlier), false, 8},
-    {"counter as REG_BINARY of 4 bytes", RegValue{REG_BINARY, Raw({0x34, 0x12, 0, 0})},
+    {"counter as REG_BINARY of 4 bytes", RegValue{REG_BINARY, Bytes{0x34, 0x12, 0, 0}},
      Binary(kEarlier), Dword(0x1235), Binary(kEarlier), false, 0x1235},
-    {"counter of 2 bytes", RegValue{REG_DWORD, Raw({0x01, 0x02})}, Binary(kEarlier), Dword(0x0202),
+    {"counter of 2 bytes", RegValue{REG_DWORD, Bytes{0x01, 0x02}}, Binary(kEarlier), Dword(0x0202),
      Binary(kEarlier), false, 0x0202},
-    {"counter of 3 bytes is zero extended", RegValue{REG_DWORD, Raw({0xFF, 0xFF, 0xFF})},
+    {"counter of 3 bytes is zero extended", RegValue{REG_DWORD, Bytes{0xFF, 0xFF, 0xFF}},
      Binary(kEarlier), Dword(0x01000000), Binary(kEarlier), false, 0x01000000},
     {"counter without data", RegValue{REG_DWORD, {}}, Binary(kEarlier), Dword(1), Binary(kEarlier),
      true, 1},
-    {"counter of 8 bytes", RegValue{REG_QWORD, Raw({5, 0, 0, 0, 0, 0, 0, 0})}, Binary(kEarlier),
+    {"counter of 8 bytes", RegValue{REG_QWORD, Bytes{5, 0, 0, 0, 0, 0, 0, 0}}, Binary(kEarlier),
      Dword(1), Binary(kEarlier), true, 1},
     {"counter INT_MAX wraps", Dword(INT_MAX), Binary(kEarlier), Dword(INT_MIN), Binary(kEarlier),
      false, INT_MIN},
@@ -216,16 +204,16 @@ TEST_F(StartCounterTest, ReadsAnewOnEveryCall) {
     EXPECT_EQ(counting.counter.Counter(), 41);
     EXPECT_EQ(counting.counter.InstallTime(), kEarlier);
 
-    sandbox.Plant(kKey, kCounterName, REG_BINARY, Raw({1, 2, 3, 4, 5}));
-    sandbox.Plant(kKey, kInstallName, REG_BINARY, Raw({1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    sandbox.Plant(kKey, kCounterName, REG_BINARY, Bytes{1, 2, 3, 4, 5});
+    sandbox.Plant(kKey, kInstallName, REG_BINARY, Bytes{1, 2, 3, 4, 5, 6, 7, 8, 9});
     EXPECT_EQ(counting.counter.Counter(), 0) << "more than 4 bytes cannot be read";
     EXPECT_EQ(counting.counter.InstallTime(), 0.0) << "more than 8 bytes cannot be read";
 }
 
 TEST_F(StartCounterTest, InstallTimeReadsShortDataZeroExtended) {
     // The low half of an 8-byte pattern whose high half is zero reads as the same double.
-    const Bytes full = Raw({0x11, 0x22, 0x33, 0x44, 0, 0, 0, 0});
-    sandbox.Plant(kKey, kInstallName, REG_DWORD, Raw({0x11, 0x22, 0x33, 0x44}));
+    const Bytes full = Bytes{0x11, 0x22, 0x33, 0x44, 0, 0, 0, 0};
+    sandbox.Plant(kKey, kInstallName, REG_DWORD, Bytes{0x11, 0x22, 0x33, 0x44});
     double expected = 0;
     std::memcpy(&expected, full.data(), sizeof expected);
     EXPECT_EQ(TacAppStartCounter().InstallTime(), expected);

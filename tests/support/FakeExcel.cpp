@@ -4,8 +4,6 @@
 
 #include <atomic>
 #include <cwchar>
-#include <iomanip>
-#include <mutex>
 #include <set>
 #include <utility>
 
@@ -18,11 +16,8 @@ namespace lumendock::test {
 namespace {
 
 // Spelled out here rather than taken from the program, so that a wrong identifier there fails.
-constexpr CLSID kClsid = {
-    0x00024500, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
 constexpr IID kApplicationIid = {
     0x000208D5, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
-constexpr DISPID kDispidShow = 496;
 constexpr LONG kOpenDialog = 1;
 
 // Long enough to bypass the string cache; the text ends at its first NUL, as C strings read it.
@@ -179,12 +174,12 @@ protected:
         if (_wcsicmp(name, L"Show") != 0) {
             return DISP_E_UNKNOWNNAME;
         }
-        dispid = kDispidShow;
+        dispid = kFakeDispidShow;
         return S_OK;
     }
     HRESULT Answer(DISPID dispid, WORD flags, const DISPPARAMS&, VARIANT* result,
                    EXCEPINFO* exception) override {
-        if (dispid != kDispidShow || (flags & DISPATCH_METHOD) == 0) {
+        if (dispid != kFakeDispidShow || (flags & DISPATCH_METHOD) == 0) {
             return DISP_E_MEMBERNOTFOUND;
         }
         if (State().Failing(FakeFault::Show)) {
@@ -395,7 +390,7 @@ FakeExcel::~FakeExcel() {
 void FakeExcel::RegisterClassObject() {
     auto* factory = new FakeClassFactory(state_);
     factory->AddRef();
-    const HRESULT hr = CoRegisterClassObject(kClsid, factory, CLSCTX_LOCAL_SERVER,
+    const HRESULT hr = CoRegisterClassObject(kFakeExcelClsid, factory, CLSCTX_LOCAL_SERVER,
                                              REGCLS_MULTIPLEUSE, &classCookie_);
     factory->Release();
     EXPECT_EQ(hr, S_OK) << "CoRegisterClassObject";
@@ -406,7 +401,7 @@ int FakeExcel::RegisterRunning() {
     auto* application = new FakeApplication(state_, number);
     application->AddRef();
     const HRESULT hr =
-        RegisterActiveObject(application, kClsid, ACTIVEOBJECT_STRONG, &runningCookie_);
+        RegisterActiveObject(application, kFakeExcelClsid, ACTIVEOBJECT_STRONG, &runningCookie_);
     application->Release();
     EXPECT_EQ(hr, S_OK) << "RegisterActiveObject";
     return number;

@@ -30,10 +30,16 @@ enum class FakeFault {
     NoApplication,     // QueryInterface for Excel's application interface answers E_NOINTERFACE
 };
 
-// The dispids the fake answers; those of Excel's own application object.
+// Excel's class, which the fake registers. Spelled out here rather than taken from the program,
+// so that a wrong identifier there fails.
+inline constexpr CLSID kFakeExcelClsid = {
+    0x00024500, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+
+// The dispids the fake answers; those of Excel's own objects.
 inline constexpr DISPID kFakeDispidVisible = 558;
 inline constexpr DISPID kFakeDispidDialogs = 761;
 inline constexpr DISPID kFakeDispidQuit = 302;
+inline constexpr DISPID kFakeDispidShow = 496;  // Dialog.Show
 
 // One argument as received: value is boolVal, lVal or scode by vt, 0 for anything else.
 struct FakeArg {

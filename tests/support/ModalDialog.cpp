@@ -43,6 +43,13 @@ std::wstring WindowText(HWND window) {
     return text;
 }
 
+RECT RectInParent(HWND child) {
+    RECT rect{};
+    GetWindowRect(child, &rect);
+    MapWindowPoints(nullptr, GetParent(child), reinterpret_cast<POINT*>(&rect), 2);
+    return rect;
+}
+
 HWND FindThreadDialog() {
     HWND found = nullptr;
     EnumThreadWindows(

@@ -11,6 +11,8 @@ namespace lumendock::test {
 
 std::wstring WindowClass(HWND window);
 std::wstring WindowText(HWND window);
+// A child's rectangle in its parent's client coordinates.
+RECT RectInParent(HWND child);
 // The visible dialog box (class "#32770") of this thread, or null.
 HWND FindThreadDialog();
 // True when a child of window shows exactly text.

@@ -20,6 +20,19 @@ inline std::wstring PlaceKey(std::wstring_view version, int slot) {
     return PlacesKey(version) + L"\\UserDefinedPlaces\\Place" + std::to_wstring(slot);
 }
 
+// True for the key of a place of any version, or a key below one.
+inline bool AtOrBelowAPlace(const std::wstring& key) {
+    for (const wchar_t* version : kVersions) {
+        for (int slot = 0; slot < 5; ++slot) {
+            const std::wstring place = PlaceKey(version, slot);
+            if (key == place || key.starts_with(place + L"\\")) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 inline void PlantPlace(RegistrySandbox& sandbox, std::wstring_view version, int slot,
                        std::wstring_view name, std::wstring_view path) {
     sandbox.PlantString(PlaceKey(version, slot), L"Name", name);
