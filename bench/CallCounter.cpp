@@ -41,29 +41,6 @@ bool StartsWithAny(const std::string& name, const std::vector<std::string>& pref
 
 }  // namespace
 
-std::vector<std::string> ImportedNames(const char* dll) {
-    std::vector<std::string> names;
-    auto* base = reinterpret_cast<BYTE*>(GetModuleHandleW(nullptr));
-    const auto* dos = reinterpret_cast<IMAGE_DOS_HEADER*>(base);
-    const auto* nt = reinterpret_cast<IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
-    const IMAGE_DATA_DIRECTORY& imports =
-        nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
-    for (auto* entry = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress);
-         entry->Name != 0; ++entry) {
-        if (lstrcmpiA(reinterpret_cast<const char*>(base + entry->Name), dll) != 0) {
-            continue;
-        }
-        for (auto* name = reinterpret_cast<IMAGE_THUNK_DATA*>(base + entry->OriginalFirstThunk);
-             name->u1.AddressOfData != 0; ++name) {
-            if (!IMAGE_SNAP_BY_ORDINAL(name->u1.Ordinal)) {
-                names.emplace_back(reinterpret_cast<const char*>(
-                    reinterpret_cast<IMAGE_IMPORT_BY_NAME*>(base + name->u1.AddressOfData)->Name));
-            }
-        }
-    }
-    return names;
-}
-
 CallCounter::CallCounter() {
     stubs_ = static_cast<CallStub*>(VirtualAlloc(nullptr, kMaxStubs * sizeof(CallStub),
                                                  MEM_COMMIT | MEM_RESERVE, PAGE_EXECUTE_READWRITE));
@@ -78,23 +55,21 @@ CallCounter::~CallCounter() {
 }
 
 void CallCounter::Watch(const char* dll, const std::vector<std::string>& prefixes) {
-    for (const std::string& function : ImportedNames(dll)) {
-        if (!StartsWithAny(function, prefixes) || stubs_ == nullptr || used_ == kMaxStubs) {
-            continue;
+    const auto watch = [&](const char* function, test::ImportSlot* slot) {
+        if (!StartsWithAny(function, prefixes) || stubs_ == nullptr ||
+            watched_.size() == kMaxStubs) {
+            return;
         }
-        CallStub* stub = &stubs_[used_];
+        CallStub* stub = &stubs_[watched_.size()];
         WriteStub(stub->code);
         stub->calls = 0;
         // Nothing calls through the table between the swap and the next line: one thread.
-        auto patch = std::make_unique<test::ImportPatch>(dll, function.c_str(), stub);
-        if (!*patch) {
-            continue;
-        }
+        auto patch = std::make_unique<test::ImportPatch>(slot, stub);
         stub->target = patch->Original();
         FlushInstructionCache(GetCurrentProcess(), stub, sizeof *stub);
-        ++used_;
         watched_.push_back({dll, function, stub, std::move(patch)});
-    }
+    };
+    test::ForEachImport(GetModuleHandleW(nullptr), dll, watch);
 }
 
 void CallCounter::Reset() {

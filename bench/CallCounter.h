@@ -13,9 +13,6 @@
 
 namespace lumendock::bench {
 
-// The names of the functions this program imports from dll (by name; ordinals are left out).
-std::vector<std::string> ImportedNames(const char* dll);
-
 struct CallStub;
 
 class CallCounter {
@@ -47,7 +44,6 @@ private:
     };
 
     CallStub* stubs_ = nullptr;  // executable memory, one stub per watched function
-    size_t used_ = 0;
     std::vector<Watched> watched_;
 };
 

@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -124,7 +123,7 @@ public:
     Start(const Start&) = delete;
     Start& operator=(const Start&) = delete;
 
-    // Counter, when given, counts only the timed stretch.
+    // Counter, when given, counts only the timed stretch: read it right after this returns.
     Stretch Run(bench::CallCounter* counter = nullptr) {
         if (counter != nullptr) {
             counter->Reset();
@@ -145,9 +144,6 @@ public:
         idle_ = PumpUntilIdle(*form_);
         LARGE_INTEGER end{};
         QueryPerformanceCounter(&end);
-        if (counter != nullptr) {
-            counts_ = counter->Counts();
-        }
         return {Milliseconds(begin, end), Milliseconds(begin, created)};
     }
 
@@ -175,9 +171,6 @@ public:
         return {};
     }
 
-    // The calls of the last counted run, from entry to idle.
-    const std::vector<bench::CallCounter::Count>& Counts() const { return counts_; }
-
 private:
     Kind kind_;
     test::RegistrySandbox sandbox_;
@@ -187,7 +180,6 @@ private:
     std::unique_ptr<ui::TfrmPlacesBar> form_;
     bool created_ = false;
     bool idle_ = false;
-    std::vector<bench::CallCounter::Count> counts_;
 };
 
 struct Timing {
@@ -200,8 +192,11 @@ Timing TimeOneStart(Kind kind, bench::CallCounter* counter = nullptr) {
     Start start(kind);
     Timing timing;
     timing.stretch = start.Run(counter);
+    // Before Fault(): the counts are of the run alone.
+    if (counter != nullptr) {
+        timing.counts = counter->Counts();
+    }
     timing.fault = start.Fault();
-    timing.counts = start.Counts();
     return timing;
 }
 

@@ -15,6 +15,7 @@
 #include "store/StartCounter.h"
 #include "support/DibCanvas.h"
 #include "support/ModalDialog.h"
+#include "support/OfficeKeys.h"
 #include "support/RegistrySandbox.h"
 #include "ui/MessageDialogs.h"
 #include "ui/frm_Placesbar.h"
@@ -73,15 +74,12 @@ int wmain(int argc, wchar_t** argv) {
         sandbox.PlantDword(kBar, L"Place3", 17);
         sandbox.PlantString(kBar, L"Place4", L"D:\\Shared\\Team files\\");
         // The Office places switched on with three rows filled.
-        const std::wstring places = L"Software\\Microsoft\\Office\\9.0\\Common\\Open Find\\Places";
-        sandbox.PlantDword(places, L"ItemSize", 0);
+        sandbox.PlantDword(test::PlacesKey(L"9.0"), L"ItemSize", 0);
         const wchar_t* const officeRows[][2] = {{L"Projects", L"C:\\Projects"},
                                                 {L"Team files", L"D:\\Shared\\Team files"},
                                                 {L"Photos", L"E:\\Pictures\\2026"}};
         for (int slot = 0; slot < 3; ++slot) {
-            const std::wstring key = places + L"\\UserDefinedPlaces\\Place" + std::to_wstring(slot);
-            sandbox.PlantString(key, L"Name", officeRows[slot][0]);
-            sandbox.PlantString(key, L"Path", officeRows[slot][1]);
+            test::PlantPlace(sandbox, L"9.0", slot, officeRows[slot][0], officeRows[slot][1]);
         }
 
         MessageDialogs dialogs;

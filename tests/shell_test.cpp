@@ -6,8 +6,6 @@
 #include <shellapi.h>
 #include <shlobj.h>
 
-#include <cstring>
-#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -451,13 +449,12 @@ TEST(LinkOpener, ALinkNothingCanOpenShowsNothingAndReturns) {
     ShellLinkOpener opener;
     for (const wchar_t* verb : {L"open", static_cast<const wchar_t*>(nullptr)}) {
         HWND shown = nullptr;
-        AnswerModalDialog(
-            [&] { opener.Open(nullptr, verb, L"lumendock-no-such-scheme:nothing"); },
-            [&](HWND dialog) {
-                shown = dialog;
-                PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
-            },
-            5000);
+        AnswerModalDialog([&] { opener.Open(nullptr, verb, L"lumendock-no-such-scheme:nothing"); },
+                          [&](HWND dialog) {
+                              shown = dialog;
+                              PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+                          },
+                          5000);
         EXPECT_EQ(shown, nullptr) << "a box showed: " << Utf8FromWide(test::WindowText(shown));
     }
 }
