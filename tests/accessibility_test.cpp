@@ -21,6 +21,7 @@
 #include "support/CaseName.h"
 #include "support/DibCanvas.h"
 #include "support/MainWindowHarness.h"
+#include "support/ModalDialog.h"
 #include "support/OfficeKeys.h"
 #include "ui/Layout.h"
 #include "ui/Win32Helpers.h"
@@ -213,9 +214,7 @@ HWND CaretWindow() {
 }
 
 bool IsEdit(HWND hwnd) {
-    wchar_t className[16] = {};
-    GetClassNameW(hwnd, className, 16);
-    return lstrcmpiW(className, L"Edit") == 0;
+    return lstrcmpiW(WindowClass(hwnd).c_str(), L"Edit") == 0;
 }
 
 // Every stop that Tab reaches shows it has the focus: an edit by its caret, anything else by

@@ -20,7 +20,6 @@
 #include <cwctype>
 #include <iostream>
 #include <map>
-#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -29,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/Errors.h"
 #include "base/Text.h"
 #include "shell/SysFolders.h"
 #include "shell/WindowsVersion.h"
@@ -92,10 +92,14 @@ RegistryTree Folded(const RegistryTree& tree) {
     return Without(std::move(folded), kExplorer);
 }
 
+std::optional<RegValue> Lookup(const std::map<ValueKey, RegValue>& values, const ValueKey& key) {
+    const auto found = values.find(key);
+    return found != values.end() ? std::optional<RegValue>(found->second) : std::nullopt;
+}
+
 std::optional<RegValue> ValueIn(const RegistryTree& tree, const std::wstring& key,
                                 const std::wstring& name) {
-    const auto found = tree.values.find({Fold(key), Fold(name)});
-    return found != tree.values.end() ? std::optional<RegValue>(found->second) : std::nullopt;
+    return Lookup(tree.values, {Fold(key), Fold(name)});
 }
 
 std::string Show(const std::optional<RegValue>& value) {
@@ -239,20 +243,6 @@ const std::vector<OwnMessage>& OwnMessages() {
     return messages;
 }
 
-// The system's text for the errors a refused Office place can meet here.
-std::wstring SystemText(DWORD code) {
-    wchar_t* buffer = nullptr;
-    const DWORD cch = FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-    std::wstring text(buffer != nullptr ? buffer : L"", cch);
-    LocalFree(buffer);
-    while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' ')) {
-        text.pop_back();
-    }
-    return text;
-}
-
 // ---------------------------------------------------------------------------------------------
 // What the window shows.
 
@@ -275,17 +265,11 @@ struct Screen {
     bool ticked = false;
 };
 
-int SelectedCsidl(HWND combo) {
-    const LRESULT index = SendMessageW(combo, CB_GETCURSEL, 0, 0);
-    const shell::TSysFolder* item =
-        index >= 0 ? shell::SysFolderAt(combo, static_cast<int>(index)) : nullptr;
-    return item != nullptr ? item->Csidl : -1;
-}
-
-Screen Capture(ui::TfrmPlacesBar& form) {
+Screen Capture(const MainWindowRig& rig) {
+    ui::TfrmPlacesBar& form = *rig.form;
     Screen screen;
     for (int row = 0; row < 5; ++row) {
-        screen.windows[row] = {SelectedCsidl(form.cboWin2KPlace[row]), form.chkWin2K[row].Checked(),
+        screen.windows[row] = {rig.SelectedCsidl(row), form.chkWin2K[row].Checked(),
                                form.edtWin2KFolder[row].Text()};
         screen.office[row] = {HwndGetText(form.edtOfficeName[row]),
                               form.edtOfficeFolder[row].Text()};
@@ -329,13 +313,12 @@ struct Allowance {
     std::map<ValueKey, std::optional<RegValue>> required;
     std::vector<std::wstring> mustVanish;
 
+    // The key and every key above it. The chain's root "" is in every snapshot, so allowing it
+    // changes nothing.
     void Create(const std::wstring& key) {
-        const std::wstring folded = Fold(key);
-        for (size_t cut = folded.find(L'\\'); cut != std::wstring::npos;
-             cut = folded.find(L'\\', cut + 1)) {
-            creatable.insert(folded.substr(0, cut));
-        }
-        creatable.insert(folded);
+        RegistryTree chain;
+        AddKeyChain(chain, Fold(key));
+        creatable.merge(chain.keys);
     }
     void Allow(const std::wstring& key, const std::wstring& name, std::optional<RegValue> outcome) {
         outcomes[{Fold(key), Fold(name)}].push_back(std::move(outcome));
@@ -370,12 +353,8 @@ void CheckChanges(const RegistryTree& before, const RegistryTree& after, const A
         if (after.keys.count(where.first) == 0) {
             continue;  // gone with its key, which was checked above
         }
-        const auto b = before.values.find(where);
-        const auto a = after.values.find(where);
-        const std::optional<RegValue> was =
-            b != before.values.end() ? std::optional<RegValue>(b->second) : std::nullopt;
-        const std::optional<RegValue> is =
-            a != after.values.end() ? std::optional<RegValue>(a->second) : std::nullopt;
+        const std::optional<RegValue> was = Lookup(before.values, where);
+        const std::optional<RegValue> is = Lookup(after.values, where);
         if (was == is) {
             continue;
         }
@@ -390,9 +369,7 @@ void CheckChanges(const RegistryTree& before, const RegistryTree& after, const A
                       << Show(is);
     }
     for (const auto& [where, value] : allowed.required) {
-        const auto a = after.values.find(where);
-        const std::optional<RegValue> is =
-            a != after.values.end() ? std::optional<RegValue>(a->second) : std::nullopt;
+        const std::optional<RegValue> is = Lookup(after.values, where);
         if (is != value) {
             ADD_FAILURE() << "not written: " << Utf8FromWide(where.first) << " : "
                           << Utf8FromWide(where.second) << "\n  expected " << Show(value)
@@ -501,8 +478,7 @@ private:
     // Each message is one of the program's own for the step; returns the application errors.
     std::vector<std::wstring> CheckOwn(const std::vector<ShownMessage>& shown, unsigned step);
     RegistryTree Snap() const { return Folded(sandbox_.Snapshot()); }
-    bool Windows() const { return shell::IsWin2KOrLater(version_); }
-    void Click(HWND button);
+    bool Windows() const { return shell::IsWin2KOrLater(rig_.version); }
 
     // The Windows rows as a load from the tree leaves them; the error of the row it stops at.
     std::wstring ExpectWindowsLoad(const RegistryTree& tree, const Screen& before,
@@ -523,13 +499,9 @@ private:
     std::optional<std::wstring> uncreatable_;     // folded
     std::set<std::wstring> readOnly_;             // folded
 
-    RecordingDialogs dialogs_;
-    FakeFolderPicker picker_;
-    RecordingLinkOpener links_;
-    std::optional<shell::WindowsVersion> version_;
-    ui::LinkSettings linkSettings_ = BuildLinkSettings();
-    double localTime_ = 46000.25;
-    std::unique_ptr<ObservedForm> form_;  // after the sandbox: closed before it goes
+    // No start counter planted: the iteration plants its own. After the sandbox: the window
+    // closes before the sandbox goes.
+    MainWindowRig rig_;
     unsigned step_ = 0;
     std::optional<::testing::ScopedTrace> trace_;  // names the step in every failure
     ULONGLONG stepStarted_ = 0;
@@ -538,9 +510,7 @@ private:
 
 bool HostileRun::RefusedOnChain(const std::wstring& key) const {
     const std::wstring folded = Fold(key);
-    const auto above = [&](const std::wstring& blocker) {
-        return folded == blocker || folded.rfind(blocker + L"\\", 0) == 0;
-    };
+    const auto above = [&](const std::wstring& blocker) { return AtOrBelow(folded, blocker); };
     return std::any_of(readOnly_.begin(), readOnly_.end(), above) ||
            (uncreatable_ && above(*uncreatable_));
 }
@@ -551,10 +521,8 @@ bool HostileRun::Undeletable(const std::wstring& tree) const {
 }
 
 bool HostileRun::OfficeRefused() const {
-    const std::wstring office = Fold(L"Software\\Microsoft\\Office");
-    return std::any_of(readOnly_.begin(), readOnly_.end(),
-                       [&](const std::wstring& key) { return AtOrBelow(key, office); }) ||
-           (uncreatable_ && AtOrBelow(*uncreatable_, office));
+    const std::wstring office = L"Software\\Microsoft\\Office";
+    return Undeletable(office) || (uncreatable_ && AtOrBelow(*uncreatable_, Fold(office)));
 }
 
 void HostileRun::PlantValue(const std::wstring& key, const std::wstring& name,
@@ -711,26 +679,26 @@ void HostileRun::Enter(unsigned step) {
     Tripwire::Set(where);
     trace_.reset();
     trace_.emplace(__FILE__, __LINE__, StepName(step));
-    dialogs_.shown.clear();
+    rig_.dialogs.shown.clear();
 }
 
 std::vector<ShownMessage> HostileRun::TakeMessages() {
-    std::vector<ShownMessage> shown = std::move(dialogs_.shown);
-    dialogs_.shown.clear();
+    std::vector<ShownMessage> shown = std::move(rig_.dialogs.shown);
+    rig_.dialogs.shown.clear();
     return shown;
 }
 
 bool HostileRun::IsOfficeFailureReport(const std::wstring& text) const {
     // Each failed row in turn: which place, which Office, and the system's reason.
-    const std::wstring reasons[] = {SystemText(ERROR_ACCESS_DENIED),
-                                    SystemText(ERROR_CHILD_MUST_BE_VOLATILE)};
+    const std::wstring reasons[] = {SystemErrorText(ERROR_ACCESS_DENIED),
+                                    SystemErrorText(ERROR_CHILD_MUST_BE_VOLATILE)};
     const std::wstring versions[] = {L"Office 2000 (9.0)", L"Office XP (10.0)",
                                      L"Office 2003 (11.0)", L"Office 2007 (12.0)"};
     size_t at = 0;
     int entries = 0;
     for (int row = 0; row < 5 && at < text.size(); ++row) {
-        const std::wstring name = Trimmed(HwndGetText(form_->edtOfficeName[row]));
-        if (name.empty() || Trimmed(form_->edtOfficeFolder[row].Text()).empty()) {
+        const std::wstring name = Trimmed(HwndGetText(rig_.form->edtOfficeName[row]));
+        if (name.empty() || Trimmed(rig_.form->edtOfficeFolder[row].Text()).empty()) {
             continue;  // a blank row is not saved, so it cannot fail
         }
         const std::wstring head = L"The Office place \"" + name + L"\" in row " +
@@ -785,11 +753,6 @@ std::vector<std::wstring> HostileRun::CheckOwn(const std::vector<ShownMessage>& 
     return errors;
 }
 
-void HostileRun::Click(HWND button) {
-    SendMessageW(button, BM_CLICK, 0, 0);
-    PumpMessages(form_.get());
-}
-
 std::wstring HostileRun::ExpectWindowsLoad(const RegistryTree& tree, const Screen& before,
                                            std::array<WindowsRow, 5>& rows) const {
     rows = before.windows;
@@ -822,14 +785,14 @@ std::wstring HostileRun::ExpectWindowsLoad(const RegistryTree& tree, const Scree
 }
 
 void HostileRun::CheckWindowsRows(const std::array<WindowsRow, 5>& expected) {
-    const Screen now = Capture(*form_);
+    const Screen now = Capture(rig_);
     for (int row = 0; row < 5; ++row) {
         EXPECT_EQ(now.windows[row], expected[row]) << "Windows row " << row;
     }
 }
 
 void HostileRun::CheckOfficePage(const RegistryTree& after, const Screen& before, bool loopRan) {
-    const Screen now = Capture(*form_);
+    const Screen now = Capture(rig_);
     for (int row = 0; row < 5; ++row) {
         OfficeRow expected = before.office[row];
         if (now.ticked) {
@@ -864,18 +827,10 @@ void HostileRun::Start() {
     const RegistryTree before = Snap();
     const Screen blank{};
 
-    ui::AppServices services;
-    services.dialogs = &dialogs_;
-    services.folderPicker = &picker_;
-    services.linkOpener = &links_;
-    services.queryVersion = [this] { return version_; };
-    services.terminate = [] {};
-    services.links = linkSettings_;
-    services.localTime = [this] { return localTime_; };
-    form_ = std::make_unique<ObservedForm>(services);
-    ASSERT_TRUE(form_->Create());
-    form_->Show(SW_SHOW);
-    PumpMessages(form_.get());
+    rig_.OpenWindow();
+    if (::testing::Test::HasFatalFailure()) {
+        return;  // the window was not created
+    }
 
     const RegistryTree after = Snap();
     const std::vector<ShownMessage> shown = TakeMessages();
@@ -892,8 +847,7 @@ void HostileRun::Start() {
         allowed.Require(kCounterKey, L"Start Counter", counted);
     }
     if (ReadExactly<double>(before, L"InstallTime") == 0.0) {
-        Bytes now(sizeof localTime_);
-        std::memcpy(now.data(), &localTime_, sizeof localTime_);
+        const Bytes now = DoubleBytes(rig_.localTime);
         allowed.Allow(kCounterKey, L"InstallTime", RegValue{REG_BINARY, now});
         if (counterWritable) {
             allowed.Require(kCounterKey, L"InstallTime", RegValue{REG_BINARY, now});
@@ -912,17 +866,17 @@ void HostileRun::Start() {
     const bool second = ReadExactly<int32_t>(after, L"Start Counter") == 2;
     EXPECT_EQ(!shown.empty() && shown.front().text == kPrompt, first)
         << "the donation prompt with the counter at " << counter;
-    EXPECT_EQ(links_.calls.size(), static_cast<size_t>((first ? 1 : 0) + (second ? 1 : 0)));
-    for (const RecordingLinkOpener::Call& call : links_.calls) {
-        EXPECT_EQ(call.link, ui::DonationLink(linkSettings_));
+    EXPECT_EQ(rig_.links.calls.size(), static_cast<size_t>((first ? 1 : 0) + (second ? 1 : 0)));
+    for (const RecordingLinkOpener::Call& call : rig_.links.calls) {
+        EXPECT_EQ(call.link, ui::DonationLink(rig_.linkSettings));
     }
     EXPECT_LE(errors.size(), 1u) << "one error ends the start-up";
     EXPECT_LE(shown.size(), first ? 2u : 1u);
     tally_[first ? "first start" : "later start"] += 1;
 
     if (Windows()) {
-        csidlOfFirstEntry_ = shell::SysFolderAt(form_->cboWin2KPlace[0], 0) != nullptr
-                                 ? shell::SysFolderAt(form_->cboWin2KPlace[0], 0)->Csidl
+        csidlOfFirstEntry_ = shell::SysFolderAt(rig_.form->cboWin2KPlace[0], 0) != nullptr
+                                 ? shell::SysFolderAt(rig_.form->cboWin2KPlace[0], 0)->Csidl
                                  : -1;
         std::array<WindowsRow, 5> rows;
         Screen laidOut;
@@ -944,8 +898,8 @@ void HostileRun::Start() {
     }
     if (errors.empty()) {
         CheckOfficePage(after, blank, true);
-        tally_[form_->chkOfficePlacesBar.Checked() ? "started, Office on"
-                                                   : "started, Office off"]++;
+        tally_[rig_.form->chkOfficePlacesBar.Checked() ? "started, Office on"
+                                                       : "started, Office off"]++;
     } else {
         tally_["start-up stopped on the Office page"] += 1;
     }
@@ -954,8 +908,8 @@ void HostileRun::Start() {
 void HostileRun::Save() {
     Enter(kSave);
     const RegistryTree before = Snap();
-    const Screen screen = Capture(*form_);
-    Click(form_->dxRibbon1.Button(ui::kIdSave));
+    const Screen screen = Capture(rig_);
+    rig_.Click(rig_.form->dxRibbon1.Button(ui::kIdSave));
     const RegistryTree after = Snap();
     const std::vector<ShownMessage> shown = TakeMessages();
     CheckOwn(shown, kSave);
@@ -1011,16 +965,16 @@ void HostileRun::Save() {
 }
 
 void HostileRun::Defaults(int page) {
-    form_->SetActivePage(page);
+    rig_.form->SetActivePage(page);
     // Without a Windows page the Office page is the one shown.
     const unsigned step =
-        form_->ActivePageTag() == ui::kWindowsPageTag ? kDefaultsWindows : kDefaultsOffice;
+        rig_.form->ActivePageTag() == ui::kWindowsPageTag ? kDefaultsWindows : kDefaultsOffice;
     Enter(step);
     const RegistryTree before = Snap();
-    const Screen screen = Capture(*form_);
+    const Screen screen = Capture(rig_);
     const bool yes = !random_.OneIn(5);
-    dialogs_.answers = {yes ? MessageResult::Yes : MessageResult::No};
-    Click(form_->dxRibbon1.Button(ui::kIdDefaults));
+    rig_.dialogs.answers = {yes ? MessageResult::Yes : MessageResult::No};
+    rig_.Click(rig_.form->dxRibbon1.Button(ui::kIdDefaults));
     const RegistryTree after = Snap();
     const std::vector<ShownMessage> shown = TakeMessages();
     const std::vector<std::wstring> errors = CheckOwn(shown, step);
@@ -1062,18 +1016,18 @@ void HostileRun::Defaults(int page) {
     }
     CheckChanges(before, after, allowed);
     EXPECT_TRUE(errors.empty()) << ::testing::PrintToString(shown);
-    EXPECT_FALSE(form_->chkOfficePlacesBar.Checked());
+    EXPECT_FALSE(rig_.form->chkOfficePlacesBar.Checked());
     if (errors.empty()) {
         CheckOfficePage(after, screen, screen.ticked);
     }
 }
 
 void HostileRun::ClickSwitch() {
-    form_->SetActivePage(ui::kOfficePageTag);
+    rig_.form->SetActivePage(ui::kOfficePageTag);
     Enter(kSwitch);
     const RegistryTree before = Snap();
-    const Screen screen = Capture(*form_);
-    Click(form_->chkOfficePlacesBar.Handle());
+    const Screen screen = Capture(rig_);
+    rig_.Click(rig_.form->chkOfficePlacesBar.Handle());
     const RegistryTree after = Snap();
     const std::vector<ShownMessage> shown = TakeMessages();
     const std::vector<std::wstring> errors = CheckOwn(shown, kSwitch);
@@ -1095,7 +1049,7 @@ void HostileRun::ClickSwitch() {
 void HostileRun::Close() {
     Enter(kDestroy);
     const RegistryTree before = Snap();
-    form_.reset();
+    rig_.form.reset();
     EXPECT_EQ(Snap(), before) << "closing the window writes nothing";
     EXPECT_TRUE(TakeMessages().empty());
     CountTime();
@@ -1108,42 +1062,39 @@ void HostileRun::Edit() {
         case 0:
         case 1:
             if (Windows()) {
-                const HWND combo = form_->cboWin2KPlace[row];
+                const HWND combo = rig_.form->cboWin2KPlace[row];
                 const LRESULT count = SendMessageW(combo, CB_GETCOUNT, 0, 0);
                 if (count > 0) {
-                    SendMessageW(combo, CB_SETCURSEL, random_.Below(static_cast<uint32_t>(count)),
-                                 0);
-                    SendMessageW(GetParent(combo), WM_COMMAND,
-                                 MAKEWPARAM(GetDlgCtrlID(combo), CBN_SELCHANGE),
-                                 reinterpret_cast<LPARAM>(combo));
+                    SelectEntry(combo,
+                                static_cast<int>(random_.Below(static_cast<uint32_t>(count))));
                 }
             }
             break;
         case 2:
             if (Windows()) {
-                form_->SetActivePage(ui::kWindowsPageTag);
-                Click(form_->chkWin2K[row].Handle());
+                rig_.form->SetActivePage(ui::kWindowsPageTag);
+                rig_.Click(rig_.form->chkWin2K[row].Handle());
             }
             break;
         case 3:
-            form_->edtWin2KFolder[row].SetText(HostileText(random_));
+            rig_.form->edtWin2KFolder[row].SetText(HostileText(random_));
             break;
         case 4:
-            HwndSetText(form_->edtOfficeName[row], HostileText(random_));
+            HwndSetText(rig_.form->edtOfficeName[row], HostileText(random_));
             break;
         case 5:
             // A whole row, so that more rows are saved.
-            HwndSetText(form_->edtOfficeName[row], HostileText(random_));
-            form_->edtOfficeFolder[row].SetText(HostileText(random_));
+            HwndSetText(rig_.form->edtOfficeName[row], HostileText(random_));
+            rig_.form->edtOfficeFolder[row].SetText(HostileText(random_));
             break;
         case 6:
-            form_->edtOfficeFolder[row].SetText(HostileText(random_));
+            rig_.form->edtOfficeFolder[row].SetText(HostileText(random_));
             break;
         default:
             ClickSwitch();
             break;
     }
-    PumpMessages(form_.get());
+    PumpMessages(rig_.form.get());
 }
 
 // Every value in full (a 1 MiB one in part), so that a fault can be reported byte for byte.
@@ -1172,7 +1123,7 @@ void HostileRun::Go(bool verbose) {
     uint32_t pick = random_.Below(18);
     for (const auto& [version, weight] : versions) {
         if (pick < static_cast<uint32_t>(weight)) {
-            version_ = version;
+            rig_.version = version;
             break;
         }
         pick -= static_cast<uint32_t>(weight);
@@ -1194,7 +1145,7 @@ void HostileRun::Go(bool verbose) {
         std::cout.flush();
     }
     Start();
-    if (::testing::Test::HasFatalFailure() || form_ == nullptr) {
+    if (::testing::Test::HasFatalFailure() || rig_.form == nullptr) {
         return;
     }
     // Save and the two Defaults in a random order, with edits between.

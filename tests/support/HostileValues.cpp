@@ -2,7 +2,6 @@
 
 #include <cstring>
 #include <cwctype>
-#include <string_view>
 
 #include "shell/SysFolders.h"
 
@@ -167,10 +166,7 @@ RegValue Plausible(HostileRandom& random, ValueRole role) {
         }
         case ValueRole::InstallTime: {
             const double kDates[] = {45000.5, 0.0, -0.0, 1e308, -1.0};
-            const double date = random.Pick(kDates);
-            Bytes data(sizeof date);
-            std::memcpy(data.data(), &date, sizeof date);
-            return {REG_BINARY, data};
+            return {REG_BINARY, DoubleBytes(random.Pick(kDates))};
         }
         case ValueRole::Neighbour:
             break;

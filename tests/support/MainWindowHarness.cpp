@@ -41,11 +41,17 @@ RegistryTree WithoutStartCounter(RegistryTree tree) {
     return Without(std::move(tree), L"Software\\Quorvatex");
 }
 
+void SelectEntry(HWND combo, int index) {
+    SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+    SendMessageW(GetParent(combo), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(combo), CBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(combo));
+}
+
 MainWindowTest::MainWindowTest() {
     sandbox.PlantDword(TacAppStartCounter::kRegKey, L"Start Counter", 10);
 }
 
-void MainWindowTest::OpenWindow() {
+void MainWindowRig::OpenWindow() {
     ui::AppServices services;
     services.dialogs = &dialogs;
     services.folderPicker = &picker;
@@ -60,7 +66,7 @@ void MainWindowTest::OpenWindow() {
     PumpMessages(form.get());
 }
 
-int MainWindowTest::SelectedCsidl(int row) const {
+int MainWindowRig::SelectedCsidl(int row) const {
     const HWND combo = form->cboWin2KPlace[row];
     const LRESULT index = SendMessageW(combo, CB_GETCURSEL, 0, 0);
     const shell::TSysFolder* item =
@@ -68,28 +74,25 @@ int MainWindowTest::SelectedCsidl(int row) const {
     return item != nullptr ? item->Csidl : -1;
 }
 
-void MainWindowTest::SelectCsidl(int row, int csidl) {
+void MainWindowRig::SelectCsidl(int row, int csidl) {
     const HWND combo = form->cboWin2KPlace[row];
     const LRESULT count = SendMessageW(combo, CB_GETCOUNT, 0, 0);
     for (int i = 0; i < count; ++i) {
         const shell::TSysFolder* item = shell::SysFolderAt(combo, i);
         if (item != nullptr && item->Csidl == csidl) {
-            SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
-            SendMessageW(GetParent(combo), WM_COMMAND,
-                         MAKEWPARAM(GetDlgCtrlID(combo), CBN_SELCHANGE),
-                         reinterpret_cast<LPARAM>(combo));
+            SelectEntry(combo, i);
             return;
         }
     }
     ADD_FAILURE() << "no entry for CSIDL " << csidl;
 }
 
-void MainWindowTest::Click(HWND button) {
+void MainWindowRig::Click(HWND button) {
     SendMessageW(button, BM_CLICK, 0, 0);
     PumpMessages(form.get());
 }
 
-void MainWindowTest::PressKey(UINT vk, bool shift, bool control) {
+void MainWindowRig::PressKey(UINT vk, bool shift, bool control) {
     BYTE keys[256] = {};
     GetKeyboardState(keys);
     const BYTE savedShift = keys[VK_SHIFT];

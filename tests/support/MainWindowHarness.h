@@ -62,14 +62,15 @@ void PumpMessages(ui::TfrmPlacesBar* form = nullptr);
 // The tree without the start counter's key, which every start writes.
 RegistryTree WithoutStartCounter(RegistryTree tree);
 
-class MainWindowTest : public SandboxTest {
-protected:
-    // A later start: no donation prompt. The start counter's own tests clear it.
-    MainWindowTest();
+// Selects the combo box's entry as the user would: the selection, then CBN_SELCHANGE to the parent.
+void SelectEntry(HWND combo, int index);
 
-    void TearDown() override { form.reset(); }
-
-    // Creates and shows the window (FormCreate runs inside), then lets it settle.
+// The window with its services: recorders for what it shows and opens, a version and a clock the
+// test sets. The registry is whatever HKCU is when the window opens.
+class MainWindowRig {
+public:
+    // Creates and shows the window (FormCreate runs inside), then lets it settle. A failed
+    // creation's ASSERT leaves only this function: a caller that must stop checks HasFatalFailure.
     void OpenWindow();
 
     // Row helpers for the Windows page.
@@ -89,6 +90,15 @@ protected:
     double localTime = 46000.25;
     int terminateCalls = 0;
     std::unique_ptr<ObservedForm> form;
+};
+
+// The rig in a private HKCU (the sandbox outlives the window).
+class MainWindowTest : public SandboxTest, public MainWindowRig {
+protected:
+    // A later start: no donation prompt. The start counter's own tests clear it.
+    MainWindowTest();
+
+    void TearDown() override { form.reset(); }
 };
 
 }  // namespace lumendock::test
