@@ -10,7 +10,7 @@ namespace lumendock {
 Exception::Exception(std::wstring message)
     : message_(std::move(message)), utf8_(Utf8FromWide(message_)) {}
 
-EAbort::EAbort() : Exception(L"Operation aborted") {}
+SilentAbort::SilentAbort() : Exception(L"Operation aborted") {}
 
 std::wstring SystemErrorText(unsigned long code) {
     Owner<HLOCAL, &LocalFree> buffer;

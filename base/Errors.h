@@ -20,15 +20,15 @@ private:
 };
 
 // A registry read or write that failed; the message names the value.
-class ERegistryException : public Exception {
+class RegistryError : public Exception {
 public:
     using Exception::Exception;
 };
 
 // Abandons the whole operation after the user has already been told why. Nobody reports it.
-class EAbort : public Exception {
+class SilentAbort : public Exception {
 public:
-    EAbort();
+    SilentAbort();
 };
 
 // The system's own text for a Win32 error code, without the line break it ends with.

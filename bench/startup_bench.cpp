@@ -109,7 +109,7 @@ struct Stretch {
 class Start {
 public:
     explicit Start(Kind kind) : kind_(kind) {
-        sandbox_.PlantDword(TacAppStartCounter::kRegKey, L"Start Counter", 10);
+        sandbox_.PlantDword(StartCounter::kRegKey, L"Start Counter", 10);
         if (kind == Kind::AllPlaces) {
             PlantAllPlaces(sandbox_);
         }

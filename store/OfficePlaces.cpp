@@ -101,7 +101,7 @@ std::optional<OfficeWriteFailure> OfficePlacesStore::WriteOfficePlace(int slot,
             }
             registry_.WriteString(kName, trimmedName);
             registry_.WriteString(kPath, storedPath);
-        } catch (const ERegistryException&) {
+        } catch (const RegistryError&) {
             return OfficeWriteFailure{slot, trimmedName, version, registry_.LastError()};
         }
     }

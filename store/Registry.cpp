@@ -11,7 +11,7 @@ namespace lumendock {
 namespace {
 
 [[noreturn]] void Fail(const wchar_t* pattern, std::wstring_view name) {
-    throw ERegistryException(FormatOne(pattern, name));
+    throw RegistryError(FormatOne(pattern, name));
 }
 
 constexpr wchar_t kInvalidType[] = L"Invalid data type for '%s'";

@@ -35,7 +35,7 @@ public:
     RegDataType GetDataType(std::wstring_view name) const;
 
     // The signed number of a REG_DWORD value. Fewer than 4 bytes of data read as the bytes there,
-    // zero-extended. Throws ERegistryException when the value is missing, holds more than 4 bytes
+    // zero-extended. Throws RegistryError when the value is missing, holds more than 4 bytes
     // ("Failed to get data for '%s'") or is of another type ("Invalid data type for '%s'").
     int32_t ReadInteger(std::wstring_view name) const;
 

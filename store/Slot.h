@@ -10,7 +10,7 @@ namespace lumendock {
 inline constexpr int kSlotCount = 5;
 
 // "Place0".."Place4", the registry name of a slot. Any other slot tells the user
-// "Invalid position specified!" and abandons the whole operation with EAbort.
+// "Invalid position specified!" and abandons the whole operation with SilentAbort.
 std::wstring SlotName(int slot, Dialogs& dialogs);
 
 }  // namespace lumendock

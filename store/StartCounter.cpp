@@ -25,12 +25,12 @@ double CurrentLocalOleDate() {
     return date;
 }
 
-TacAppStartCounter::TacAppStartCounter(HKEY root, std::wstring regKey)
+StartCounter::StartCounter(HKEY root, std::wstring regKey)
     : root_(root), regKey_(std::move(regKey)) {}
 
 // Fills data with the value's bytes, whatever its type; shorter data leaves the rest zero. All zero
 // when the value is missing, the key cannot be opened, or the data is longer.
-void TacAppStartCounter::ReadExactly(const wchar_t* name, void* data, DWORD cbData) const {
+void StartCounter::ReadExactly(const wchar_t* name, void* data, DWORD cbData) const {
     std::memset(data, 0, cbData);
     UniqueHKey key;
     // Query access only: a key that may merely be read still gives its values.
@@ -46,8 +46,7 @@ void TacAppStartCounter::ReadExactly(const wchar_t* name, void* data, DWORD cbDa
 }
 
 // A counter that cannot be stored is not worth a message: the write is simply skipped.
-void TacAppStartCounter::Write(const wchar_t* name, DWORD type, const void* data,
-                               DWORD cbData) const {
+void StartCounter::Write(const wchar_t* name, DWORD type, const void* data, DWORD cbData) const {
     UniqueHKey key;
     if (RegCreateKeyExW(root_, regKey_.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_SET_VALUE,
                         nullptr, key.put(), nullptr) == ERROR_SUCCESS) {
@@ -55,19 +54,19 @@ void TacAppStartCounter::Write(const wchar_t* name, DWORD type, const void* data
     }
 }
 
-int TacAppStartCounter::Counter() const {
+int StartCounter::Counter() const {
     int32_t counter = 0;
     ReadExactly(kStartCounter, &counter, sizeof counter);
     return counter;
 }
 
-double TacAppStartCounter::InstallTime() const {
+double StartCounter::InstallTime() const {
     double installTime = 0;
     ReadExactly(kInstallTime, &installTime, sizeof installTime);
     return installTime;
 }
 
-void TacAppStartCounter::CountStart() {
+void StartCounter::CountStart() {
     const int counter = Counter();
     // Unsigned arithmetic wraps INT_MAX to INT_MIN where signed overflow would be undefined.
     const DWORD next = static_cast<DWORD>(counter) + 1u;
@@ -75,12 +74,12 @@ void TacAppStartCounter::CountStart() {
 
     // -0.0 compares equal to 0.0 and counts as unset too; a NaN compares unequal and is kept.
     if (InstallTime() == 0.0) {
-        const double now = Now();
+        const double now = clock();
         Write(kInstallTime, REG_BINARY, &now, sizeof now);
     }
 
-    if (counter == 0 && OnFirstStart) {
-        OnFirstStart();
+    if (counter == 0 && onFirstStart) {
+        onFirstStart();
     }
 }
 

@@ -11,20 +11,20 @@ namespace lumendock {
 // The local date and time now as an OLE date (SystemTimeToVariantTime of GetLocalTime).
 double CurrentLocalOleDate();
 
-class TacAppStartCounter {
+class StartCounter {
 public:
     static constexpr wchar_t kRegKey[] = L"Software\\Quorvatex\\Lumendock\\Default";
-    explicit TacAppStartCounter(HKEY root = HKEY_CURRENT_USER, std::wstring regKey = kRegKey);
+    explicit StartCounter(HKEY root = HKEY_CURRENT_USER, std::wstring regKey = kRegKey);
     // The number of starts, read from the registry anew on every call; 0 when it cannot be read.
     int Counter() const;
     // The stored install time, or 0 when missing or unreadable.
     double InstallTime() const;
     // Counts this start: the counter goes up by one (wrapping), the install time is set when it is
-    // not yet, and OnFirstStart runs when no start was counted before.
+    // not yet, and onFirstStart runs when no start was counted before.
     void CountStart();
 
-    std::function<void()> OnFirstStart;
-    std::function<double()> Now = CurrentLocalOleDate;  // tests fix the clock
+    std::function<void()> onFirstStart;
+    std::function<double()> clock = CurrentLocalOleDate;  // tests fix the clock
 
 private:
     void ReadExactly(const wchar_t* name, void* data, DWORD cbData) const;

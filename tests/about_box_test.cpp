@@ -238,7 +238,7 @@ protected:
     // box showed and closed by what onBox did (not by the test's deadline).
     bool Show(const std::function<void(HWND box)>& onBox,
               const ui::AboutBoxContent& content = kContent) {
-        return AnswerModalDialog([&] { ui::TacQuickAboutBox().Execute(owner, content, links); },
+        return AnswerModalDialog([&] { ui::AboutBox().ShowModal(owner, content, links); },
                                  [&](HWND box) {
                                      Pump(box);
                                      onBox(box);
@@ -348,7 +348,7 @@ TEST_P(AboutBoxLayoutTest, IsTheRightWidthCentredAndNothingOverlapsOrIsClipped) 
             GetWindowRect(box, &window);
             GetWindowRect(owner, &ownerRect);
             GetClientRect(box, &client);
-            EXPECT_EQ(window.right - window.left, Scale(ui::TacQuickAboutBox::kWidth, dpi));
+            EXPECT_EQ(window.right - window.left, Scale(ui::AboutBox::kWidth, dpi));
 
             MONITORINFO monitor{};
             monitor.cbSize = sizeof monitor;
@@ -598,14 +598,14 @@ TEST_F(AboutBoxTest, TabWalksTheLinksAndOkWithTheFocusShownAndEnterOpensTheLink)
     EXPECT_EQ(Utf8FromWide(links.calls[0].link), "mailto:support@example.com?subject=Lumendock");
 }
 
-TEST_F(AboutBoxTest, AFailingLinkClosesTheBoxAndLeavesExecuteWithTheError) {
+TEST_F(AboutBoxTest, AFailingLinkClosesTheBoxAndLeavesShowModalWithTheError) {
     links.fail = true;
     HWND shown = nullptr;
     std::wstring error;
     const bool answered = AnswerModalDialog(
         [&] {
             try {
-                ui::TacQuickAboutBox().Execute(owner, kContent, links);
+                ui::AboutBox().ShowModal(owner, kContent, links);
             } catch (const Exception& e) {
                 error = e.Message();
             }

@@ -14,9 +14,9 @@
 #include "base/Gdi.h"
 #include "base/Text.h"
 #include "shell/FolderComboDrawing.h"
-#include "shell/SysFolders.h"
+#include "shell/SpecialFolders.h"
 #include "shell/WindowsVersion.h"
-#include "shell/uQuorvatexUtilities.h"
+#include "shell/WindowsVersionName.h"
 #include "support/CaseName.h"
 #include "support/DibCanvas.h"
 
@@ -110,8 +110,8 @@ protected:
 
 TEST_F(ComboFixture, FillListsTheCatalogueSortedWithEachItemBesideItsName) {
     std::vector<int32_t> asked;
-    SysFolderItems items;
-    FillSysFolders(
+    SpecialFolderItems items;
+    FillFolderList(
         combo_,
         [&](int32_t csidl) {
             asked.push_back(csidl);
@@ -128,22 +128,22 @@ TEST_F(ComboFixture, FillListsTheCatalogueSortedWithEachItemBesideItsName) {
     EXPECT_EQ(SendMessageW(combo_, CB_GETCURSEL, 0, 0), 0);
     ASSERT_EQ(items.size(), 18u);
     for (int i = 0; i < 18; ++i) {
-        const TSysFolder* item = SysFolderAt(combo_, i);
+        const SpecialFolder* item = SpecialFolderAt(combo_, i);
         ASSERT_NE(item, nullptr) << "entry " << i;
         EXPECT_EQ(Utf8FromWide(TextAt(i)), Utf8FromWide(kSorted[i])) << "entry " << i;
-        EXPECT_EQ(Utf8FromWide(item->DisplayName), Utf8FromWide(kSorted[i])) << "entry " << i;
-        EXPECT_EQ(item->IconIndex, 100 + item->Csidl) << "entry " << i;
+        EXPECT_EQ(Utf8FromWide(item->displayName), Utf8FromWide(kSorted[i])) << "entry " << i;
+        EXPECT_EQ(item->iconIndex, 100 + item->csidl) << "entry " << i;
     }
     // Catalogue order of the lookups, and a few numbers pinned down.
     ASSERT_EQ(asked.size(), 18u);
     for (size_t i = 0; i < asked.size(); ++i) {
-        EXPECT_EQ(asked[i], kSysFolderCatalogue[i].csidl);
+        EXPECT_EQ(asked[i], kSpecialFolderCatalogue[i].csidl);
     }
-    EXPECT_EQ(SysFolderAt(combo_, 0)->Csidl, 0);    // Desktop
-    EXPECT_EQ(SysFolderAt(combo_, 3)->Csidl, 1);    // Internet
-    EXPECT_EQ(SysFolderAt(combo_, 9)->Csidl, 18);   // Network Neighborhood
-    EXPECT_EQ(SysFolderAt(combo_, 10)->Csidl, 19);  // Network Places
-    EXPECT_EQ(SysFolderAt(combo_, 17)->Csidl, 7);   // Startup
+    EXPECT_EQ(SpecialFolderAt(combo_, 0)->csidl, 0);    // Desktop
+    EXPECT_EQ(SpecialFolderAt(combo_, 3)->csidl, 1);    // Internet
+    EXPECT_EQ(SpecialFolderAt(combo_, 9)->csidl, 18);   // Network Neighborhood
+    EXPECT_EQ(SpecialFolderAt(combo_, 10)->csidl, 19);  // Network Places
+    EXPECT_EQ(SpecialFolderAt(combo_, 17)->csidl, 7);   // Startup
 }
 
 TEST_F(ComboFixture, ListsOfOneStartShareTheAnswersButNotTheItems) {
@@ -152,9 +152,9 @@ TEST_F(ComboFixture, ListsOfOneStartShareTheAnswersButNotTheItems) {
         ++asked[csidl];
         return csidl == 10 ? -1 : 200 + csidl;  // a folder without an icon is remembered too
     });
-    SysFolderItems items;
-    FillSysFolders(combo_, lookup, items);
-    FillSysFolders(combo_, lookup, items);  // a second list, here the same control twice over
+    SpecialFolderItems items;
+    FillFolderList(combo_, lookup, items);
+    FillFolderList(combo_, lookup, items);  // a second list, here the same control twice over
     EXPECT_EQ(asked.size(), 18u);
     for (const auto& [csidl, times] : asked) {
         EXPECT_EQ(times, 1) << "CSIDL " << csidl;
@@ -162,24 +162,24 @@ TEST_F(ComboFixture, ListsOfOneStartShareTheAnswersButNotTheItems) {
     ASSERT_EQ(items.size(), 36u);
     for (size_t i = 0; i < 18; ++i) {
         EXPECT_NE(items[i].get(), items[i + 18].get());
-        EXPECT_EQ(items[i]->IconIndex, items[i + 18]->IconIndex);
-        EXPECT_EQ(items[i]->IconIndex, items[i]->Csidl == 10 ? -1 : 200 + items[i]->Csidl);
+        EXPECT_EQ(items[i]->iconIndex, items[i + 18]->iconIndex);
+        EXPECT_EQ(items[i]->iconIndex, items[i]->csidl == 10 ? -1 : 200 + items[i]->csidl);
     }
 }
 
 TEST_F(ComboFixture, RealShellGivesIconsAndAnUnlocatableFolderStillListed) {
-    SysFolderItems items;
-    FillSysFolders(combo_, ShellIconIndexLookup(nullptr), items);
+    SpecialFolderItems items;
+    FillFolderList(combo_, ShellIconIndexLookup(nullptr), items);
     ASSERT_EQ(items.size(), 18u);
     for (const auto& item : items) {
-        if (item->Csidl == 0 || item->Csidl == 17 || item->Csidl == 5) {
-            EXPECT_GE(item->IconIndex, 0) << Utf8FromWide(item->DisplayName);
+        if (item->csidl == 0 || item->csidl == 17 || item->csidl == 5) {
+            EXPECT_GE(item->iconIndex, 0) << Utf8FromWide(item->displayName);
         }
     }
-    SysFolderItems more;
-    AddSysFolder(combo_, 0x7F, L"Nowhere", ShellIconIndexLookup(nullptr), more);
+    SpecialFolderItems more;
+    AddSpecialFolder(combo_, 0x7F, L"Nowhere", ShellIconIndexLookup(nullptr), more);
     ASSERT_EQ(more.size(), 1u);
-    EXPECT_EQ(more[0]->IconIndex, -1);
+    EXPECT_EQ(more[0]->iconIndex, -1);
     EXPECT_EQ(SendMessageW(combo_, CB_GETCOUNT, 0, 0), 19);
 }
 
@@ -195,9 +195,9 @@ TEST_F(ComboFixture, ListThatRefusesAnEntryRaisesAndKeepsNothing) {
     SetPropW(combo_, L"base",
              reinterpret_cast<HANDLE>(SetWindowLongPtrW(
                  combo_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&RefusingComboProc))));
-    SysFolderItems items;
+    SpecialFolderItems items;
     try {
-        AddSysFolder(
+        AddSpecialFolder(
             combo_, 5, L"My Documents", [](int32_t) { return 3; }, items);
         FAIL() << "no error";
     } catch (const Exception& e) {
@@ -209,13 +209,13 @@ TEST_F(ComboFixture, ListThatRefusesAnEntryRaisesAndKeepsNothing) {
 }
 
 TEST_F(ComboFixture, DetachLeavesEntriesWithoutItems) {
-    SysFolderItems items;
-    FillSysFolders(
+    SpecialFolderItems items;
+    FillFolderList(
         combo_, [](int32_t) { return -1; }, items);
-    DetachSysFolders(combo_);
+    DetachSpecialFolders(combo_);
     EXPECT_EQ(SendMessageW(combo_, CB_GETCOUNT, 0, 0), 18);
     for (int i = 0; i < 18; ++i) {
-        EXPECT_EQ(SysFolderAt(combo_, i), nullptr);
+        EXPECT_EQ(SpecialFolderAt(combo_, i), nullptr);
     }
 }
 

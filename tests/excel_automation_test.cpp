@@ -105,7 +105,7 @@ void ExpectNoDialogsHeld(const FakeExcel& fake) {
 TEST(ExcelOpenDialog, StartsExcelWhenNoneRunsAndReleasesItAfterwards) {
     FakeExcel fake;
     fake.RegisterClassObject();
-    TExcelApplication excel;
+    ExcelApplication excel;
 
     ShowExcelOpenDialog(excel);
 
@@ -122,7 +122,7 @@ TEST(ExcelOpenDialog, StartsExcelWhenNoneRunsAndReleasesItAfterwards) {
 TEST(ExcelOpenDialog, StartsExcelAsALocalServer) {
     FakeExcel fake;
     fake.RegisterClassObject();
-    TExcelApplication excel;
+    ExcelApplication excel;
     ClassContextWatch watch;
     ASSERT_TRUE(watch) << "no import of CoCreateInstance to watch";
     ClassContextWatch::Contexts().clear();
@@ -140,7 +140,7 @@ TEST(ExcelOpenDialog, UsesTheRunningExcelRatherThanStartingOne) {
     fake.RegisterClassObject();
     const int running = fake.RegisterRunning();
     const LONG heldByRegistration = fake.References(FakeObject::Application);
-    TExcelApplication excel;
+    ExcelApplication excel;
 
     ShowExcelOpenDialog(excel);
 
@@ -153,17 +153,17 @@ TEST(ExcelOpenDialog, UsesTheRunningExcelRatherThanStartingOne) {
 }
 
 TEST(ExcelOpenDialog, WithoutExcelConnectFailsAndHoldsNothing) {
-    TExcelApplication excel;
+    ExcelApplication excel;
     try {
         excel.Connect();
         ADD_FAILURE() << "Connect succeeded with no Excel registered";
-    } catch (const EOleError& error) {
+    } catch (const OleError& error) {
         // CoCreateInstance's answer, not the running-object lookup's.
         EXPECT_EQ(error.Result(), REGDB_E_CLASSNOTREG) << error.what();
     }
     EXPECT_FALSE(excel.Connected());
     EXPECT_EQ(excel.Application(), nullptr);
-    EXPECT_THROW(ShowExcelOpenDialog(excel), EOleError);
+    EXPECT_THROW(ShowExcelOpenDialog(excel), OleError);
     EXPECT_FALSE(excel.Connected());
 }
 
@@ -171,11 +171,11 @@ TEST(ExcelOpenDialog, AnObjectThatIsNotExcelsApplicationIsReleasedAndNotHeld) {
     FakeExcel fake;
     fake.RegisterClassObject();
     fake.SetFault(FakeFault::NoApplication);
-    TExcelApplication excel;
+    ExcelApplication excel;
     try {
         ShowExcelOpenDialog(excel);
         ADD_FAILURE() << "no exception";
-    } catch (const EOleError& error) {
+    } catch (const OleError& error) {
         EXPECT_EQ(error.Result(), E_NOINTERFACE) << error.what();
     }
     EXPECT_FALSE(excel.Connected());
@@ -189,7 +189,7 @@ TEST(ExcelOpenDialog, DestroyingTheWrapperReleasesAHeldConnectionWithoutQuitting
     fake.RegisterRunning();
     const LONG heldByRegistration = fake.References(FakeObject::Application);
     {
-        TExcelApplication excel;
+        ExcelApplication excel;
         excel.Connect();
         ASSERT_TRUE(excel.Connected());
         EXPECT_NE(excel.Application(), nullptr);
@@ -230,12 +230,12 @@ TEST_P(ExcelOpenDialogFailure, StopsThereKeepsTheConnectionAndTheNextRunReusesIt
     FakeExcel fake;
     fake.RegisterClassObject();
     fake.SetFault(step.fault, step.answer);
-    TExcelApplication excel;
+    ExcelApplication excel;
 
     try {
         ShowExcelOpenDialog(excel);
         ADD_FAILURE() << "no exception";
-    } catch (const EOleError& error) {
+    } catch (const OleError& error) {
         EXPECT_EQ(error.Result(), step.reported) << error.what();
     }
     EXPECT_EQ(fake.Calls(), First(OpenDialogCalls(1), step.callsMade));

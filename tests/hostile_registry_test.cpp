@@ -30,7 +30,7 @@
 
 #include "base/Errors.h"
 #include "base/Text.h"
-#include "shell/SysFolders.h"
+#include "shell/SpecialFolders.h"
 #include "shell/WindowsVersion.h"
 #include "support/HostileValues.h"
 #include "support/MainWindowHarness.h"
@@ -772,9 +772,9 @@ std::wstring HostileRun::ExpectWindowsLoad(const RegistryTree& tree, const Scree
             shown.folder = read.text;
             continue;
         }
-        const bool listed =
-            std::any_of(shell::kSysFolderCatalogue.begin(), shell::kSysFolderCatalogue.end(),
-                        [&](const shell::CatalogueEntry& e) { return e.csidl == read.number; });
+        const bool listed = std::any_of(
+            shell::kSpecialFolderCatalogue.begin(), shell::kSpecialFolderCatalogue.end(),
+            [&](const shell::CatalogueEntry& e) { return e.csidl == read.number; });
         if (listed) {
             shown.csidl = read.number;
             shown.custom = false;
@@ -875,8 +875,8 @@ void HostileRun::Start() {
     tally_[first ? "first start" : "later start"] += 1;
 
     if (Windows()) {
-        csidlOfFirstEntry_ = shell::SysFolderAt(rig_.form->cboWin2KPlace[0], 0) != nullptr
-                                 ? shell::SysFolderAt(rig_.form->cboWin2KPlace[0], 0)->Csidl
+        csidlOfFirstEntry_ = shell::SpecialFolderAt(rig_.form->cboWin2KPlace[0], 0) != nullptr
+                                 ? shell::SpecialFolderAt(rig_.form->cboWin2KPlace[0], 0)->csidl
                                  : -1;
         std::array<WindowsRow, 5> rows;
         Screen laidOut;

@@ -294,7 +294,7 @@ TEST_F(MainWindowTest, EveryListHoldsTheCatalogueWithItsOwnItems) {
         SendMessageW(combo, CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(first));
         EXPECT_STREQ(first, L"Desktop");
         for (int i = 0; i < 18; ++i) {
-            distinct.insert(shell::SysFolderAt(combo, i));
+            distinct.insert(shell::SpecialFolderAt(combo, i));
         }
         // Entries 16 pixels high (the closed field's height is checked with the layout).
         EXPECT_EQ(SendMessageW(combo, CB_GETITEMHEIGHT, 0, 0), 16);
@@ -459,7 +459,7 @@ TEST_F(MainWindowTest, RefusedWriteWarnsAndRaises) {
     OpenWindow();
     EXPECT_THROW(
         form->SaveWin2KPlace(form->chkWin2K[0], form->cboWin2KPlace[0], form->edtWin2KFolder[0]),
-        ERegistryException);
+        RegistryError);
     ASSERT_EQ(dialogs.shown.size(), 1u);
     EXPECT_EQ(dialogs.shown[0].kind, MessageKind::Warning);
     EXPECT_EQ(

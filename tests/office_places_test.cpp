@@ -64,7 +64,7 @@ struct SwitchCase {
     KeyState key;
     std::optional<RegValue> itemSize;  // none: no value
     bool on;
-    const wchar_t* error;  // the ERegistryException thrown, or null
+    const wchar_t* error;  // the RegistryError thrown, or null
 };
 
 void PrintTo(const SwitchCase& c, std::ostream* os) {
@@ -128,7 +128,7 @@ TEST_P(OfficeSwitchTest, ReadsItemSizeOfAnyTypeAndSize) {
     try {
         EXPECT_EQ(store.IsOfficeSwitchOn(FromRoot(places)), c.on);
         EXPECT_EQ(c.error, nullptr) << "nothing was thrown";
-    } catch (const ERegistryException& e) {
+    } catch (const RegistryError& e) {
         EXPECT_EQ(Utf8FromWide(e.Message()), Narrow(c.error));
     }
     EXPECT_EQ(sandbox.Snapshot(), before) << "reading the switch changes nothing";
@@ -158,7 +158,7 @@ struct ReadCase {
     std::optional<RegValue> name;
     std::wstring expectedPath;
     std::wstring expectedName;
-    const wchar_t* error;  // the ERegistryException thrown, or null
+    const wchar_t* error;  // the RegistryError thrown, or null
 };
 
 void PrintTo(const ReadCase& c, std::ostream* os) {
@@ -241,7 +241,7 @@ TEST_P(OfficeReadTest, ReadsTheSlotOfOffice2000Alone) {
         EXPECT_EQ(c.error, nullptr) << "nothing was thrown";
         EXPECT_EQ(Utf8FromWide(place.path), Utf8FromWide(c.expectedPath));
         EXPECT_EQ(Utf8FromWide(place.name), Utf8FromWide(c.expectedName));
-    } catch (const ERegistryException& e) {
+    } catch (const RegistryError& e) {
         EXPECT_EQ(Utf8FromWide(e.Message()), Narrow(c.error));
     }
     EXPECT_EQ(sandbox.Snapshot(), before) << "reading changes nothing";
@@ -476,7 +476,7 @@ TEST_F(OfficePlacesTest, ASlotOutsideTheFiveIsRefusedOnceBeforeAnythingElse) {
     for (const auto& call : calls) {
         SCOPED_TRACE(call.what);
         dialogs.shown.clear();
-        EXPECT_THROW(call.call(), EAbort);
+        EXPECT_THROW(call.call(), SilentAbort);
         EXPECT_EQ(dialogs.shown,
                   (std::vector<ShownMessage>{
                       {MessageKind::Error, L"Invalid position specified!", MessageButtons::Ok}}));
@@ -605,7 +605,7 @@ struct DetectCase {
     const char* what;
     std::optional<RegValue> itemSize[kVersionCount];  // none: no Office key for that version
     bool on;
-    const wchar_t* error;  // the ERegistryException thrown, or null
+    const wchar_t* error;  // the RegistryError thrown, or null
     bool placesKeyAfter[kVersionCount];
 };
 
@@ -667,7 +667,7 @@ TEST_P(OfficeDetectTest, StopsAtTheFirstVersionThatIsOn) {
     try {
         EXPECT_EQ(store.DetectOfficeSwitch(), c.on);
         EXPECT_EQ(c.error, nullptr) << "nothing was thrown";
-    } catch (const ERegistryException& e) {
+    } catch (const RegistryError& e) {
         EXPECT_EQ(Utf8FromWide(e.Message()), Narrow(c.error));
     }
 

@@ -28,7 +28,7 @@ template <typename T, typename F>
 Outcome<T> Capture(F&& call) {
     try {
         return call();
-    } catch (const ERegistryException& e) {
+    } catch (const RegistryError& e) {
         return Thrown{e.Message()};
     }
 }

@@ -66,7 +66,7 @@ int wmain(int argc, wchar_t** argv) {
     {
         test::RegistrySandbox sandbox;
         // A later start: the donation prompts would stop the pictures.
-        sandbox.PlantDword(TacAppStartCounter::kRegKey, L"Start Counter", 10);
+        sandbox.PlantDword(StartCounter::kRegKey, L"Start Counter", 10);
         // A mix of special folders and custom folders.
         sandbox.PlantDword(kBar, L"Place0", 0);
         sandbox.PlantDword(kBar, L"Place1", 5);

@@ -38,11 +38,11 @@ RegValue Binary(double value) {
 
 // A counter with the clock fixed that records its first-start callback.
 struct Counting {
-    TacAppStartCounter counter;
+    StartCounter counter;
     int firstStarts = 0;
     Counting() {
-        counter.Now = [] { return kNow; };
-        counter.OnFirstStart = [this] { ++firstStarts; };
+        counter.clock = [] { return kNow; };
+        counter.onFirstStart = [this] { ++firstStarts; };
     }
 };
 
@@ -180,15 +180,15 @@ TEST_F(StartCounterTest, LeavesEverythingOutsideItsValuesAlone) {
 TEST_F(StartCounterTest, KeepsOtherValuesOfItsKey) {
     sandbox.PlantString(kKey, L"Language", L"en");
     sandbox.PlantDword(kKey, kCounterName, 6);
-    TacAppStartCounter counter;
-    counter.Now = [] { return kNow; };
+    StartCounter counter;
+    counter.clock = [] { return kNow; };
     counter.CountStart();
     EXPECT_EQ(sandbox.Read(kKey, L"Language"), (RegValue{REG_SZ, TextBytes(L"en")}));
 }
 
 TEST_F(StartCounterTest, ReadingCreatesNothing) {
     const RegistryTree before = sandbox.Snapshot();
-    const TacAppStartCounter counter;
+    const StartCounter counter;
     EXPECT_EQ(counter.Counter(), 0);
     EXPECT_EQ(counter.InstallTime(), 0.0);
     EXPECT_EQ(sandbox.Snapshot(), before);
@@ -216,7 +216,7 @@ TEST_F(StartCounterTest, InstallTimeReadsShortDataZeroExtended) {
     sandbox.Plant(kKey, kInstallName, REG_DWORD, Bytes{0x11, 0x22, 0x33, 0x44});
     double expected = 0;
     std::memcpy(&expected, full.data(), sizeof expected);
-    EXPECT_EQ(TacAppStartCounter().InstallTime(), expected);
+    EXPECT_EQ(StartCounter().InstallTime(), expected);
 }
 
 TEST_F(StartCounterTest, UsesTheGivenRootAndKey) {
@@ -224,8 +224,8 @@ TEST_F(StartCounterTest, UsesTheGivenRootAndKey) {
     UniqueHKey root;
     ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Root", 0, KEY_ALL_ACCESS, root.put()),
               ERROR_SUCCESS);
-    TacAppStartCounter counter(root.get(), L"Deeper\\Counter");
-    counter.Now = [] { return kNow; };
+    StartCounter counter(root.get(), L"Deeper\\Counter");
+    counter.clock = [] { return kNow; };
     counter.CountStart();
 
     EXPECT_EQ(sandbox.Read(L"Software\\Root\\Deeper\\Counter", kCounterName), Dword(1));
@@ -234,13 +234,13 @@ TEST_F(StartCounterTest, UsesTheGivenRootAndKey) {
 }
 
 TEST_F(StartCounterTest, FirstStartCallbackIsOptionalAndItsExceptionsPassThrough) {
-    TacAppStartCounter counter;
-    counter.Now = [] { return kNow; };
+    StartCounter counter;
+    counter.clock = [] { return kNow; };
     EXPECT_NO_THROW(counter.CountStart());
     EXPECT_EQ(counter.Counter(), 1);
 
     sandbox.PlantDword(kKey, kCounterName, 0);
-    counter.OnFirstStart = [] { throw std::runtime_error("first start failed"); };
+    counter.onFirstStart = [] { throw std::runtime_error("first start failed"); };
     EXPECT_THROW(counter.CountStart(), std::runtime_error);
     EXPECT_EQ(counter.Counter(), 1) << "the start is counted before the callback runs";
 }
@@ -253,7 +253,7 @@ TEST_F(StartCounterTest, DefaultClockIsTheLocalTime) {
     constexpr double kMinute = 1.0 / (24 * 60);
     EXPECT_NEAR(CurrentLocalOleDate(), expected, kMinute);
 
-    TacAppStartCounter counter;
+    StartCounter counter;
     counter.CountStart();
     EXPECT_NEAR(counter.InstallTime(), expected, kMinute);
 }

@@ -77,7 +77,7 @@ TEST_P(WindowsPlacesReadTest, ReadsEachStoredForm) {
         EXPECT_EQ(c.error, L"") << "read did not fail";
         EXPECT_EQ(place.number, c.number);
         EXPECT_EQ(Utf8FromWide(place.path), Utf8FromWide(c.path));
-    } catch (const ERegistryException& e) {
+    } catch (const RegistryError& e) {
         EXPECT_EQ(Utf8FromWide(e.Message()), Utf8FromWide(c.error));
     }
     EXPECT_EQ(registry.CurrentKey(), nullptr) << "no key stays open";
@@ -171,7 +171,7 @@ TEST_F(WindowsPlacesTest, ASlotOutsideTheBarIsRefusedOnceAndAbandonsSilently) {
             dialogs.shown.clear();
             EXPECT_THROW(writing ? store.WriteWin2KPlace(slot, 5, L"C:\\")
                                  : (void)store.ReadWin2KPlace(slot),
-                         EAbort);
+                         SilentAbort);
             EXPECT_EQ(dialogs.shown, (std::vector<ShownMessage>{{MessageKind::Error,
                                                                  L"Invalid position specified!",
                                                                  MessageButtons::Ok}}));
@@ -198,7 +198,7 @@ TEST_P(WindowsPlacesBlockedTest, AFailedWriteWarnsOnceAndThrowsTheErrorOn) {
     try {
         store.WriteWin2KPlace(2, -1, L"C:\\Work");
         ADD_FAILURE() << "the write did not fail";
-    } catch (const ERegistryException& e) {
+    } catch (const RegistryError& e) {
         EXPECT_EQ(Utf8FromWide(e.Message()), "Failed to set data for 'Place2'");
     }
     EXPECT_EQ(dialogs.shown,

@@ -252,7 +252,7 @@ INT_PTR CALLBACK AboutDialog::Proc(HWND hwnd, UINT message, WPARAM wParam, LPARA
     if (self == nullptr) {
         return FALSE;
     }
-    // No exception may cross into the dialog manager: the box closes and Execute raises it.
+    // No exception may cross into the dialog manager: the box closes and ShowModal raises it.
     try {
         return self->Handle(hwnd, message, wParam, lParam);
     } catch (...) {
@@ -356,7 +356,7 @@ void AboutDialog::LayOut(HWND hwnd) {
     GetClientRect(hwnd, &client);
     const int frameWidth = (window.right - window.left) - client.right;
     const int frameHeight = (window.bottom - window.top) - client.bottom;
-    const int width = Scaled(TacQuickAboutBox::kWidth);
+    const int width = Scaled(AboutBox::kWidth);
     const int clientWidth = width - frameWidth;
 
     const HDC dc = GetDC(hwnd);
@@ -524,8 +524,7 @@ std::wstring AboutWindowCaption(const std::wstring& caption) {
     return L"About " + caption + L". . .";
 }
 
-void TacQuickAboutBox::Execute(HWND owner, const AboutBoxContent& content,
-                               shell::LinkOpener& links) {
+void AboutBox::ShowModal(HWND owner, const AboutBoxContent& content, shell::LinkOpener& links) {
     EmptyDialogTemplate dialogTemplate{};
     dialogTemplate.header.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
     dialogTemplate.header.cx = 100;

@@ -32,12 +32,12 @@ inline constexpr int kIdAboutWwwLink = 108;
 // 96 DPI) to the right of the box and below it.
 inline constexpr int kAboutShadow = 4;
 
-class TacQuickAboutBox {
+class AboutBox {
 public:
     static constexpr int kWidth = 260;  // at 96 DPI
     // Shows the box modally over owner and returns when it closes. An error raised while the box
     // is up (the link opener's included) closes it and leaves this call.
-    void Execute(HWND owner, const AboutBoxContent& content, shell::LinkOpener& links);
+    void ShowModal(HWND owner, const AboutBoxContent& content, shell::LinkOpener& links);
 };
 
 // The window caption the box shows for a box caption: "About " + caption + ". . .".

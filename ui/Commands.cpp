@@ -139,7 +139,7 @@ void TfrmPlacesBar::btnBarAboutClick() {
         .wwwText = website,
         .wwwTarget = website,
     };
-    acAboutBox.Execute(hwnd_, content, *services_.linkOpener);
+    acAboutBox.ShowModal(hwnd_, content, *services_.linkOpener);
 }
 
 void TfrmPlacesBar::acAppStartCounter1FirstStart() {

@@ -20,7 +20,7 @@ void ReportCurrentException(Dialogs& dialogs) noexcept {
         std::wstring message;
         try {
             throw;
-        } catch (const EAbort&) {
+        } catch (const SilentAbort&) {
             return;
         } catch (const Exception& e) {
             message = e.Message();

@@ -110,7 +110,7 @@ public:
 
     EXCEPINFO* get() { return &info_; }
 
-    EOleError Error(const wchar_t* what) {
+    OleError Error(const wchar_t* what) {
         // A server may leave the fields to be filled in only when someone reads them.
         if (info_.pfnDeferredFillIn != nullptr) {
             const auto fillIn = std::exchange(info_.pfnDeferredFillIn, nullptr);
@@ -125,7 +125,7 @@ public:
             text += L": ";
             text += info_.bstrDescription;
         }
-        return EOleError(std::move(text), FAILED(info_.scode) ? info_.scode : DISP_E_EXCEPTION);
+        return OleError(std::move(text), FAILED(info_.scode) ? info_.scode : DISP_E_EXCEPTION);
     }
 
 private:
@@ -138,7 +138,7 @@ DISPID DispidOf(IDispatch* object, const wchar_t* name) {
     DISPID dispid = DISPID_UNKNOWN;
     const HRESULT hr = object->GetIDsOfNames(IID_NULL, names, 1, kLcid, &dispid);
     if (FAILED(hr)) {
-        throw EOleError(std::wstring(L"Looking up ") + name + L" failed", hr);
+        throw OleError(std::wstring(L"Looking up ") + name + L" failed", hr);
     }
     return dispid;
 }
@@ -157,7 +157,7 @@ void Invoke(IDispatch* object, DISPID dispid, WORD flags, Arguments args, VARIAN
         throw exception.Error(what);
     }
     if (FAILED(hr)) {
-        throw EOleError(std::wstring(what) + L" failed", hr);
+        throw OleError(std::wstring(what) + L" failed", hr);
     }
 }
 
@@ -167,21 +167,21 @@ UniqueDispatch GetObjectProperty(IDispatch* object, DISPID dispid, Arguments arg
     Invoke(object, dispid, DISPATCH_PROPERTYGET, std::move(args), result.get(), what);
     UniqueDispatch value = result.TakeDispatch();
     if (!value) {
-        throw EOleError(std::wstring(what) + L" is not an object", DISP_E_TYPEMISMATCH);
+        throw OleError(std::wstring(what) + L" is not an object", DISP_E_TYPEMISMATCH);
     }
     return value;
 }
 
 }  // namespace
 
-EOleError::EOleError(std::wstring what, HRESULT hr)
+OleError::OleError(std::wstring what, HRESULT hr)
     : Exception(std::move(what) + L" (" + HexCode(hr) + L")"), hr_(hr) {}
 
-TExcelApplication::~TExcelApplication() {
+ExcelApplication::~ExcelApplication() {
     Disconnect();
 }
 
-void TExcelApplication::Connect() {
+void ExcelApplication::Connect() {
     if (application_) {
         return;
     }
@@ -194,7 +194,7 @@ void TExcelApplication::Connect() {
                                             IID_IUnknown, reinterpret_cast<void**>(instance.put()));
         if (FAILED(hr)) {
             instance.release();
-            throw EOleError(L"Microsoft Excel could not be started", hr);
+            throw OleError(L"Microsoft Excel could not be started", hr);
         }
     }
     UniqueDispatch application;
@@ -202,17 +202,17 @@ void TExcelApplication::Connect() {
                                                       reinterpret_cast<void**>(application.put()));
     if (FAILED(hr) || !application) {
         application.release();
-        throw EOleError(L"Microsoft Excel has no application interface",
-                        FAILED(hr) ? hr : E_NOINTERFACE);
+        throw OleError(L"Microsoft Excel has no application interface",
+                       FAILED(hr) ? hr : E_NOINTERFACE);
     }
     application_ = std::move(application);
 }
 
-void TExcelApplication::Disconnect() noexcept {
+void ExcelApplication::Disconnect() noexcept {
     application_.reset();
 }
 
-void ShowExcelOpenDialog(TExcelApplication& excel) {
+void ShowExcelOpenDialog(ExcelApplication& excel) {
     excel.Connect();
     IDispatch* const application = excel.Application();
 

@@ -24,9 +24,9 @@ inline constexpr DISPID kDispidShow = 496;
 // An automation call that failed. The caller shows its own message; the text is for diagnostics.
 // A server's exception (DISP_E_EXCEPTION) carries the server's own code when it gave one; a
 // result that should have been an object but was not carries DISP_E_TYPEMISMATCH.
-class EOleError : public Exception {
+class OleError : public Exception {
 public:
-    EOleError(std::wstring what, HRESULT hr);
+    OleError(std::wstring what, HRESULT hr);
     HRESULT Result() const noexcept { return hr_; }
 
 private:
@@ -37,14 +37,14 @@ using UniqueDispatch = Owner<IDispatch*, &shell::ReleaseInterface>;
 
 // At most one connection to Excel's application object. Excel is never told to quit: the instance
 // may be one the user was already working in, and a shown Excel is the user's to close.
-class TExcelApplication {
+class ExcelApplication {
 public:
-    TExcelApplication() = default;
-    ~TExcelApplication();
-    TExcelApplication(const TExcelApplication&) = delete;
-    TExcelApplication& operator=(const TExcelApplication&) = delete;
+    ExcelApplication() = default;
+    ~ExcelApplication();
+    ExcelApplication(const ExcelApplication&) = delete;
+    ExcelApplication& operator=(const ExcelApplication&) = delete;
 
-    // Nothing when connected; else the running instance, else a new one. Throws EOleError.
+    // Nothing when connected; else the running instance, else a new one. Throws OleError.
     void Connect();
     void Disconnect() noexcept;
     bool Connected() const noexcept { return static_cast<bool>(application_); }
@@ -56,8 +56,8 @@ private:
 };
 
 // Connects, makes Excel visible, shows its built-in Open dialog (returns once the user closes it)
-// and disconnects. The first failing step throws EOleError and leaves the connection held, so
+// and disconnects. The first failing step throws OleError and leaves the connection held, so
 // that the next run reuses it.
-void ShowExcelOpenDialog(TExcelApplication& excel);
+void ShowExcelOpenDialog(ExcelApplication& excel);
 
 }  // namespace lumendock::ui

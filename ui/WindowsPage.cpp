@@ -1,5 +1,5 @@
 // The "Windows" page: five rows, each a special folder from a list or, with Custom on, any folder.
-#include "shell/SysFolders.h"
+#include "shell/SpecialFolders.h"
 #include "store/WindowsPlaces.h"
 #include "ui/Win32Helpers.h"
 #include "ui/frm_Placesbar.h"
@@ -42,8 +42,8 @@ void TfrmPlacesBar::LoadWin2KPlace(CheckBox& custom, HWND folders, FolderEdit& f
     }
     const LRESULT count = SendMessageW(folders, CB_GETCOUNT, 0, 0);
     for (int index = 0; index < count; ++index) {
-        const shell::TSysFolder* item = shell::SysFolderAt(folders, index);
-        if (item != nullptr && item->Csidl == place.number) {
+        const shell::SpecialFolder* item = shell::SpecialFolderAt(folders, index);
+        if (item != nullptr && item->csidl == place.number) {
             SendMessageW(folders, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
             custom.SetChecked(false);
             return;
@@ -72,10 +72,10 @@ void TfrmPlacesBar::SaveWin2KPlace(CheckBox& custom, HWND folders, FolderEdit& f
         path = folder.Text();
     } else {
         const LRESULT selected = SendMessageW(folders, CB_GETCURSEL, 0, 0);
-        const shell::TSysFolder* item =
-            selected >= 0 ? shell::SysFolderAt(folders, static_cast<int>(selected)) : nullptr;
+        const shell::SpecialFolder* item =
+            selected >= 0 ? shell::SpecialFolderAt(folders, static_cast<int>(selected)) : nullptr;
         if (item != nullptr) {
-            number = item->Csidl;
+            number = item->csidl;
         }
     }
     WindowsPlacesStore store(*FRegistry, *services_.dialogs);

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "shell/FolderComboDrawing.h"
-#include "shell/uQuorvatexUtilities.h"
+#include "shell/WindowsVersionName.h"
 #include "ui/ErrorGuard.h"
 #include "ui/Layout.h"
 #include "ui/Links.h"
@@ -98,8 +98,8 @@ bool TfrmPlacesBar::Create() {
     }
     // The components finish loading: the counter counts this start before FormCreate runs, and
     // its first-start prompt shows while the window is still hidden.
-    acAppStartCounter1.Now = services_.localTime;
-    acAppStartCounter1.OnFirstStart = [this] { acAppStartCounter1FirstStart(); };
+    acAppStartCounter1.clock = services_.localTime;
+    acAppStartCounter1.onFirstStart = [this] { acAppStartCounter1FirstStart(); };
     Guard([&] { acAppStartCounter1.CountStart(); });
     // The window opens whatever FormCreate ran into: the error is shown and the steps after it
     // are skipped.
@@ -462,7 +462,7 @@ void TfrmPlacesBar::FormCreate() {
         const shell::IconIndexLookup iconIndexOf =
             shell::RememberingLookup(shell::ShellIconIndexLookup(hwnd_));
         for (HWND combo : cboWin2KPlace) {
-            shell::FillSysFolders(combo, iconIndexOf, sysFolders_);
+            shell::FillFolderList(combo, iconIndexOf, sysFolders_);
         }
         InitWin2KPlaces();
         SetActivePage(kWindowsPageTag);
@@ -488,7 +488,7 @@ void TfrmPlacesBar::FormDestroy() {
     FRegistry.reset();
     for (HWND combo : cboWin2KPlace) {
         if (combo != nullptr) {
-            shell::DetachSysFolders(combo);
+            shell::DetachSpecialFolders(combo);
         }
     }
     sysFolders_.clear();
@@ -528,7 +528,7 @@ void TfrmPlacesBar::cboWin2KPlace0DrawItem(const DRAWITEMSTRUCT& item) {
         ExtTextOutW(item.hDC, 0, 0, ETO_OPAQUE, &item.rcItem, nullptr, 0, nullptr);
     } else {
         const int index = static_cast<int>(item.itemID);
-        const shell::TSysFolder* folder = shell::SysFolderAt(item.hwndItem, index);
+        const shell::SpecialFolder* folder = shell::SpecialFolderAt(item.hwndItem, index);
         const LRESULT cchText = SendMessageW(item.hwndItem, CB_GETLBTEXTLEN, item.itemID, 0);
         std::wstring text;
         if (cchText > 0) {
@@ -538,7 +538,7 @@ void TfrmPlacesBar::cboWin2KPlace0DrawItem(const DRAWITEMSTRUCT& item) {
             text.resize(copied > 0 ? static_cast<size_t>(copied) : 0);
         }
         shell::DrawFolderEntry(item.hDC, item.rcItem, systemImageLists.small,
-                               folder != nullptr ? folder->IconIndex : -1, text, look);
+                               folder != nullptr ? folder->iconIndex : -1, text, look);
     }
     if ((item.itemState & ODS_FOCUS) != 0) {
         DrawFocusRect(item.hDC, &item.rcItem);

@@ -14,7 +14,7 @@
 #include "base/Gdi.h"
 #include "shell/FolderPicker.h"
 #include "shell/LinkOpener.h"
-#include "shell/SysFolders.h"
+#include "shell/SpecialFolders.h"
 #include "shell/WindowsVersion.h"
 #include "store/Dialogs.h"
 #include "store/OfficePlaces.h"
@@ -102,10 +102,10 @@ public:
     std::array<HWND, 5> lblOfficeFolderRow{};
     Ribbon dxRibbon1;
     // Counts the starts: the first two ask for a donation.
-    TacAppStartCounter acAppStartCounter1;
-    TacQuickAboutBox acAboutBox;
+    StartCounter acAppStartCounter1;
+    AboutBox acAboutBox;
     // Excel, for the Office page's test; connected only while a test runs, or after one failed.
-    TExcelApplication ExcelApplication1;
+    ExcelApplication ExcelApplication1;
     // The shell's system image lists (shared, never destroyed).
     shell::SharedImageLists systemImageLists;
 
@@ -158,7 +158,7 @@ public:
     ListColours FolderListColours(int row) const { return listColours_[row]; }
 
     Registry* registry() { return FRegistry.get(); }
-    const shell::SysFolderItems& sysFolderItems() const { return sysFolders_; }
+    const shell::SpecialFolderItems& sysFolderItems() const { return sysFolders_; }
     UINT Dpi() const { return dpi_; }
 
 private:
@@ -210,7 +210,7 @@ private:
     bool formDestroyed_ = false;
     bool busy_ = false;
     std::unique_ptr<Registry> FRegistry;
-    shell::SysFolderItems sysFolders_;
+    shell::SpecialFolderItems sysFolders_;
     std::array<ListColours, 5> listColours_{};
 
     UniqueFont font_;

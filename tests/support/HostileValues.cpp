@@ -3,7 +3,7 @@
 #include <cstring>
 #include <cwctype>
 
-#include "shell/SysFolders.h"
+#include "shell/SpecialFolders.h"
 
 namespace lumendock::test {
 
@@ -136,11 +136,10 @@ RegValue Plausible(HostileRandom& random, ValueRole role) {
             switch (random.Below(5)) {
                 case 0:
                 case 1:
-                    return {REG_DWORD,
-                            DwordBytes(static_cast<uint32_t>(
-                                shell::kSysFolderCatalogue[random.Below(
-                                                               shell::kSysFolderCatalogue.size())]
-                                    .csidl))};
+                    return {REG_DWORD, DwordBytes(static_cast<uint32_t>(
+                                           shell::kSpecialFolderCatalogue
+                                               [random.Below(shell::kSpecialFolderCatalogue.size())]
+                                                   .csidl))};
                 case 2: {
                     constexpr uint32_t kOthers[] = {0xFFFFFFFF, 3, 999, 0x80000000, 0xFFFF};
                     return {REG_DWORD, DwordBytes(random.Pick(kOthers))};

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "shell/SysFolders.h"
+#include "shell/SpecialFolders.h"
 #include "store/StartCounter.h"
 
 namespace lumendock::test {
@@ -48,7 +48,7 @@ void SelectEntry(HWND combo, int index) {
 }
 
 MainWindowTest::MainWindowTest() {
-    sandbox.PlantDword(TacAppStartCounter::kRegKey, L"Start Counter", 10);
+    sandbox.PlantDword(StartCounter::kRegKey, L"Start Counter", 10);
 }
 
 void MainWindowRig::OpenWindow() {
@@ -69,17 +69,17 @@ void MainWindowRig::OpenWindow() {
 int MainWindowRig::SelectedCsidl(int row) const {
     const HWND combo = form->cboWin2KPlace[row];
     const LRESULT index = SendMessageW(combo, CB_GETCURSEL, 0, 0);
-    const shell::TSysFolder* item =
-        index >= 0 ? shell::SysFolderAt(combo, static_cast<int>(index)) : nullptr;
-    return item != nullptr ? item->Csidl : -1;
+    const shell::SpecialFolder* item =
+        index >= 0 ? shell::SpecialFolderAt(combo, static_cast<int>(index)) : nullptr;
+    return item != nullptr ? item->csidl : -1;
 }
 
 void MainWindowRig::SelectCsidl(int row, int csidl) {
     const HWND combo = form->cboWin2KPlace[row];
     const LRESULT count = SendMessageW(combo, CB_GETCOUNT, 0, 0);
     for (int i = 0; i < count; ++i) {
-        const shell::TSysFolder* item = shell::SysFolderAt(combo, i);
-        if (item != nullptr && item->Csidl == csidl) {
+        const shell::SpecialFolder* item = shell::SpecialFolderAt(combo, i);
+        if (item != nullptr && item->csidl == csidl) {
             SelectEntry(combo, i);
             return;
         }

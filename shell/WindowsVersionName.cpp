@@ -1,4 +1,4 @@
-#include "shell/uQuorvatexUtilities.h"
+#include "shell/WindowsVersionName.h"
 
 namespace lumendock::shell {
 

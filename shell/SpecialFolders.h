@@ -14,11 +14,10 @@
 namespace lumendock::shell {
 
 // The item behind one entry of a folder list.
-class TSysFolder {
-public:
-    int32_t Csidl = 0;
-    int32_t IconIndex = -1;  // in the system image lists; -1 when the shell has none
-    std::wstring DisplayName;
+struct SpecialFolder {
+    int32_t csidl = 0;
+    int32_t iconIndex = -1;  // in the system image lists; -1 when the shell has none
+    std::wstring displayName;
 };
 
 struct CatalogueEntry {
@@ -28,7 +27,7 @@ struct CatalogueEntry {
 
 // In the order the entries are added; the list controls sort them by name. The names are fixed
 // English texts, never the shell's own (possibly translated) names.
-inline constexpr std::array<CatalogueEntry, 18> kSysFolderCatalogue{{
+inline constexpr std::array<CatalogueEntry, 18> kSpecialFolderCatalogue{{
     {L"Network Neighborhood", 18},  // CSIDL_NETWORK
     {L"Favorites", 6},              // CSIDL_FAVORITES
     {L"My Computer", 17},           // CSIDL_DRIVES
@@ -58,20 +57,20 @@ IconIndexLookup ShellIconIndexLookup(HWND owner);
 IconIndexLookup RememberingLookup(IconIndexLookup lookup);
 
 // Owns the items of the folder lists; the lists only point at them.
-using SysFolderItems = std::vector<std::unique_ptr<TSysFolder>>;
+using SpecialFolderItems = std::vector<std::unique_ptr<SpecialFolder>>;
 
 // Adds one entry at its sorted place with a new item attached. Throws when the list refuses it.
-void AddSysFolder(HWND combo, int32_t csidl, const std::wstring& displayName,
-                  const IconIndexLookup& iconIndexOf, SysFolderItems& items);
+void AddSpecialFolder(HWND combo, int32_t csidl, const std::wstring& displayName,
+                      const IconIndexLookup& iconIndexOf, SpecialFolderItems& items);
 // Adds the whole catalogue and selects the first entry.
-void FillSysFolders(HWND combo, const IconIndexLookup& iconIndexOf, SysFolderItems& items);
+void FillFolderList(HWND combo, const IconIndexLookup& iconIndexOf, SpecialFolderItems& items);
 
 // The item of entry index, or null for an entry without one (or no such entry).
-TSysFolder* SysFolderAt(HWND combo, int index);
+SpecialFolder* SpecialFolderAt(HWND combo, int index);
 
 // Detaches every item from the list's entries (the entries stay); the items themselves are freed
 // by their owner.
-void DetachSysFolders(HWND combo);
+void DetachSpecialFolders(HWND combo);
 
 // Attaches the shell's small and large system image lists, asked for with the path the version
 // needs. The lists are the shell's: shared, never destroyed.

@@ -1,4 +1,4 @@
-#include "shell/SysFolders.h"
+#include "shell/SpecialFolders.h"
 
 #include <map>
 #include <memory>
@@ -26,12 +26,12 @@ IconIndexLookup RememberingLookup(IconIndexLookup lookup) {
     };
 }
 
-void AddSysFolder(HWND combo, int32_t csidl, const std::wstring& displayName,
-                  const IconIndexLookup& iconIndexOf, SysFolderItems& items) {
-    auto item = std::make_unique<TSysFolder>();
-    item->Csidl = csidl;
-    item->IconIndex = iconIndexOf(csidl);
-    item->DisplayName = displayName;
+void AddSpecialFolder(HWND combo, int32_t csidl, const std::wstring& displayName,
+                      const IconIndexLookup& iconIndexOf, SpecialFolderItems& items) {
+    auto item = std::make_unique<SpecialFolder>();
+    item->csidl = csidl;
+    item->iconIndex = iconIndexOf(csidl);
+    item->displayName = displayName;
     // The list inserts the string at its sorted place and answers that index: the item must go
     // to the same index, or it would sit beside another folder's name.
     const LRESULT index =
@@ -45,22 +45,22 @@ void AddSysFolder(HWND combo, int32_t csidl, const std::wstring& displayName,
     items.push_back(std::move(item));
 }
 
-void FillSysFolders(HWND combo, const IconIndexLookup& iconIndexOf, SysFolderItems& items) {
-    for (const CatalogueEntry& entry : kSysFolderCatalogue) {
-        AddSysFolder(combo, entry.csidl, entry.displayName, iconIndexOf, items);
+void FillFolderList(HWND combo, const IconIndexLookup& iconIndexOf, SpecialFolderItems& items) {
+    for (const CatalogueEntry& entry : kSpecialFolderCatalogue) {
+        AddSpecialFolder(combo, entry.csidl, entry.displayName, iconIndexOf, items);
     }
     SendMessageW(combo, CB_SETCURSEL, 0, 0);
 }
 
-TSysFolder* SysFolderAt(HWND combo, int index) {
+SpecialFolder* SpecialFolderAt(HWND combo, int index) {
     const LRESULT data = SendMessageW(combo, CB_GETITEMDATA, static_cast<WPARAM>(index), 0);
     if (data == CB_ERR) {
         return nullptr;
     }
-    return reinterpret_cast<TSysFolder*>(data);
+    return reinterpret_cast<SpecialFolder*>(data);
 }
 
-void DetachSysFolders(HWND combo) {
+void DetachSpecialFolders(HWND combo) {
     const LRESULT count = SendMessageW(combo, CB_GETCOUNT, 0, 0);
     for (LRESULT i = 0; i < count; ++i) {
         SendMessageW(combo, CB_SETITEMDATA, static_cast<WPARAM>(i), 0);
