@@ -8,7 +8,7 @@
 #include "shell/FolderPicker.h"
 #include "shell/LinkOpener.h"
 #include "ui/MessageDialogs.h"
-#include "ui/frm_Placesbar.h"
+#include "ui/MainWindow.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand) {
     using namespace lumendock;
@@ -33,7 +33,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand) {
     services.terminate = [] { PostQuitMessage(0); };
     services.links = BuildLinkSettings();
 
-    ui::TfrmPlacesBar frmPlacesBar(services);
+    ui::MainWindow frmPlacesBar(services);
     if (!frmPlacesBar.Create()) {
         return 1;
     }
@@ -47,7 +47,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand) {
             DispatchMessageW(&msg);
         }
     }
-    // Halt: the window goes, and FormDestroy with it.
+    // Halt: the window goes, and its OnDestroy with it.
     frmPlacesBar.Destroy();
     return 0;
 }

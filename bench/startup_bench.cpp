@@ -26,7 +26,9 @@
 #include "support/OfficeKeys.h"
 #include "support/RecordingDialogs.h"
 #include "support/RegistrySandbox.h"
-#include "ui/frm_Placesbar.h"
+#include "ui/MainWindow.h"
+#include "ui/OfficePage.h"
+#include "ui/WindowsPage.h"
 
 namespace {
 
@@ -77,7 +79,7 @@ void PlantAllPlaces(test::RegistrySandbox& sandbox) {
 
 // Dispatches until the queue is empty: then the window has painted and has nothing left to do.
 // False when it never empties (something keeps posting), which would make any figure meaningless.
-bool PumpUntilIdle(ui::TfrmPlacesBar& form) {
+bool PumpUntilIdle(ui::MainWindow& form) {
     MSG msg{};
     for (int dispatched = 0; dispatched < 100000; ++dispatched) {
         if (!PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
@@ -136,7 +138,7 @@ public:
         services.linkOpener = &links_;
         services.terminate = [] {};
         services.links = BuildLinkSettings();
-        form_ = std::make_unique<ui::TfrmPlacesBar>(services);
+        form_ = std::make_unique<ui::MainWindow>(services);
         created_ = kind_ == Kind::Bare ? form_->CreateBare() : form_->Create();
         LARGE_INTEGER created{};
         QueryPerformanceCounter(&created);
@@ -162,11 +164,14 @@ public:
         if (!links_.calls.empty()) {
             return "a link was opened: " + Utf8FromWide(links_.calls.front().link);
         }
-        if (kind_ == Kind::AllPlaces &&
-            (!form_->chkOfficePlacesBar.Checked() || !form_->chkWin2K[1].Checked() ||
-             form_->edtWin2KFolder[4].Text() != L"D:\\Shared\\Team files\\" ||
-             GetWindowTextLengthW(form_->edtOfficeName[4]) == 0)) {
-            return "the planted places are not on the pages";
+        if (kind_ == Kind::AllPlaces) {
+            auto& windows = static_cast<ui::WindowsPage&>(*form_->FindPage(ui::kWindowsPageTag));
+            auto& office = static_cast<ui::OfficePage&>(*form_->FindPage(ui::kOfficePageTag));
+            if (!office.Switch().Checked() || !windows.CustomBox(1).Checked() ||
+                windows.Folder(4).Text() != L"D:\\Shared\\Team files\\" ||
+                GetWindowTextLengthW(office.NameEdit(4)) == 0) {
+                return "the planted places are not on the pages";
+            }
         }
         return {};
     }
@@ -177,7 +182,7 @@ private:
     test::RecordingDialogs dialogs_;
     test::FakeFolderPicker picker_;
     test::RecordingLinkOpener links_;
-    std::unique_ptr<ui::TfrmPlacesBar> form_;
+    std::unique_ptr<ui::MainWindow> form_;
     bool created_ = false;
     bool idle_ = false;
 };

@@ -138,4 +138,8 @@ void OfficePlacesStore::SwitchOfficePlacesOff() {
     }
 }
 
+void RestoreOfficePlacesDefaults(Registry& registry, Dialogs& dialogs) {
+    OfficePlacesStore(registry, dialogs).ResetOfficePlaces();
+}
+
 }  // namespace lumendock

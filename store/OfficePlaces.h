@@ -89,4 +89,8 @@ private:
     Dialogs& dialogs_;
 };
 
+// The Defaults of the Office places, with or without a window: the five place keys of every
+// version go. The switch is left as it is; the Office page switches it off through its box.
+void RestoreOfficePlacesDefaults(Registry& registry, Dialogs& dialogs);
+
 }  // namespace lumendock

@@ -48,4 +48,8 @@ void WindowsPlacesStore::DeleteRegKey(std::wstring_view keyPath) {
     registry_.CloseKey();
 }
 
+void RestoreWindowsPlacesDefaults(Registry& registry, Dialogs& dialogs) {
+    WindowsPlacesStore(registry, dialogs).DeleteRegKey(kPlacesBarKey);
+}
+
 }  // namespace lumendock

@@ -41,4 +41,8 @@ private:
     Dialogs& dialogs_;
 };
 
+// The Defaults of the Windows places, with or without a window: the Places Bar key goes with
+// everything below it, and the dialogs show the system's own places again.
+void RestoreWindowsPlacesDefaults(Registry& registry, Dialogs& dialogs);
+
 }  // namespace lumendock

@@ -91,11 +91,11 @@ TEST_F(AccessibilityTest, ButtonsAndCheckBoxesAreNamedByTheirOwnText) {
     };
     std::vector<Named> expected;
     for (int row = 0; row < 5; ++row) {
-        expected.push_back({form->chkWin2K[row].Handle(), L"Custom"});
-        expected.push_back({form->edtWin2KFolder[row].Button(), L"Select Folder"});
-        expected.push_back({form->edtOfficeFolder[row].Button(), L"Select Folder"});
+        expected.push_back({windows().CustomBox(row).Handle(), L"Custom"});
+        expected.push_back({windows().Folder(row).Button(), L"Select Folder"});
+        expected.push_back({office().Folder(row).Button(), L"Select Folder"});
     }
-    expected.push_back({form->chkOfficePlacesBar.Handle(),
+    expected.push_back({office().Switch().Handle(),
                         L"Add 5 more custom places to the Office 2000/XP/2003/2007 PlacesBar"});
     const struct {
         int id;
@@ -106,7 +106,7 @@ TEST_F(AccessibilityTest, ButtonsAndCheckBoxesAreNamedByTheirOwnText) {
         {ui::kIdDonate, L"Donate"}, {ui::kIdWebsite, L"Website"},   {ui::kIdEmail, L"E-mail"},
     };
     for (const auto& command : ribbon) {
-        expected.push_back({form->dxRibbon1.Button(command.id), command.name});
+        expected.push_back({form->ribbon().Button(command.id), command.name});
     }
     for (const Named& control : expected) {
         ASSERT_NE(control.hwnd, nullptr) << Utf8FromWide(control.name);
@@ -118,31 +118,31 @@ TEST_F(AccessibilityTest, ButtonsAndCheckBoxesAreNamedByTheirOwnText) {
 
 struct LabelCase {
     const char* what;
-    std::function<void(RecordingDialogs&, ObservedForm&)> act;
+    std::function<void(RecordingDialogs&, MainWindowRig&)> act;
 };
 
 void PrintTo(const LabelCase& c, std::ostream* os) {
     *os << c.what;
 }
 
-void AnswerYesAndRunDefaults(RecordingDialogs& dialogs, ObservedForm& form, int page) {
-    form.SetActivePage(page);
+void AnswerYesAndRunDefaults(RecordingDialogs& dialogs, MainWindowRig& rig, int page) {
+    rig.form->SetActivePage(page);
     dialogs.answers = {MessageResult::Yes};
-    form.btnBarDefaultsClick();
+    rig.form->OnDefaults();
 }
 
 // Whatever set the tab order last: the start-up, Defaults, or the Office switch reloading its page.
 const LabelCase kLabelCases[] = {
-    {"after the start-up", [](RecordingDialogs&, ObservedForm&) {}},
+    {"after the start-up", [](RecordingDialogs&, MainWindowRig&) {}},
     {"after Defaults on both pages",
-     [](RecordingDialogs& dialogs, ObservedForm& form) {
-         AnswerYesAndRunDefaults(dialogs, form, ui::kWindowsPageTag);
-         AnswerYesAndRunDefaults(dialogs, form, ui::kOfficePageTag);
+     [](RecordingDialogs& dialogs, MainWindowRig& rig) {
+         AnswerYesAndRunDefaults(dialogs, rig, ui::kWindowsPageTag);
+         AnswerYesAndRunDefaults(dialogs, rig, ui::kOfficePageTag);
      }},
     {"after the Office switch was cleared and ticked",
-     [](RecordingDialogs&, ObservedForm& form) {
-         form.chkOfficePlacesBar.SetChecked(false);
-         form.chkOfficePlacesBar.SetChecked(true);
+     [](RecordingDialogs&, MainWindowRig& rig) {
+         rig.office().Switch().SetChecked(false);
+         rig.office().Switch().SetChecked(true);
      }},
 };
 
@@ -153,7 +153,7 @@ class Labels : public AccessibilityTest, public ::testing::WithParamInterface<La
 // walk back from a lower row stops at the row above and the control goes unnamed.
 TEST_P(Labels, EveryRowOfEachColumnIsNamed) {
     OpenWithEveryKindOfRow();
-    GetParam().act(dialogs, *form);
+    GetParam().act(dialogs, *this);
     PumpMessages(form.get());
 
     const struct {
@@ -162,13 +162,13 @@ TEST_P(Labels, EveryRowOfEachColumnIsNamed) {
         const wchar_t* label;
         bool wineNamesIt;  // Wine's oleacc computes the names of edits alone
     } columns[] = {
-        {"folder lists", [&](int row) { return form->cboWin2KPlace[row]; }, L"System Folders",
+        {"folder lists", [&](int row) { return windows().FolderList(row); }, L"System Folders",
          false},
-        {"Windows folders", [&](int row) { return form->edtWin2KFolder[row].Handle(); },
+        {"Windows folders", [&](int row) { return windows().Folder(row).Handle(); },
          L"User Folders", true},
-        {"Office names", [&](int row) { return form->edtOfficeName[row]; }, L"Folder Name", true},
-        {"Office folders", [&](int row) { return form->edtOfficeFolder[row].Handle(); },
-         L"User Folders", true},
+        {"Office names", [&](int row) { return office().NameEdit(row); }, L"Folder Name", true},
+        {"Office folders", [&](int row) { return office().Folder(row).Handle(); }, L"User Folders",
+         true},
     };
     for (const auto& column : columns) {
         SCOPED_TRACE(column.column);
@@ -187,8 +187,8 @@ TEST_P(Labels, EveryRowOfEachColumnIsNamed) {
         }
     }
     // Each page is read from its info text on.
-    EXPECT_EQ(GetWindow(form->tsWin2K, GW_CHILD), form->lblWin2kInfo);
-    EXPECT_EQ(GetWindow(form->tsOffice2K, GW_CHILD), form->lblOfficeInfo);
+    EXPECT_EQ(GetWindow(windows().Handle(), GW_CHILD), windows().InfoLabel());
+    EXPECT_EQ(GetWindow(office().Handle(), GW_CHILD), office().InfoLabel());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Labels, ::testing::ValuesIn(kLabelCases), CaseName());
@@ -225,13 +225,13 @@ TEST_F(AccessibilityTest, FocusShowsOnEveryTabStop) {
     for (int page : {ui::kWindowsPageTag, ui::kOfficePageTag}) {
         SCOPED_TRACE(page == ui::kWindowsPageTag ? "Windows page" : "Office page");
         form->SetActivePage(page);
-        SetFocus(form->pcMain);
+        SetFocus(form->PageControl());
         PressKey(VK_TAB);
         int stops = 0;
         for (bool last = false; !last && stops < 64; ++stops) {
             const HWND focus = GetFocus();
             ASSERT_NE(focus, nullptr);
-            last = focus == form->pcMain;
+            last = focus == form->PageControl();
             const std::string what = "control " + std::to_string(GetDlgCtrlID(focus)) + " \"" +
                                      Utf8FromWide(HwndGetText(focus)) + "\"";
             if (IsEdit(focus)) {

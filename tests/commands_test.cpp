@@ -45,10 +45,10 @@ protected:
         };
     }
     void SetOfficeRow(int row, const wchar_t* name, const wchar_t* folder) {
-        HwndSetText(form->edtOfficeName[row], name);
-        form->edtOfficeFolder[row].SetText(folder);
+        HwndSetText(office().NameEdit(row), name);
+        office().Folder(row).SetText(folder);
     }
-    void ClickCommand(int id) { Click(form->dxRibbon1.Button(id)); }
+    void ClickCommand(int id) { Click(form->ribbon().Button(id)); }
 
     std::vector<bool> hourglassAtBox;
 };
@@ -75,10 +75,10 @@ TEST_F(CommandsTest, SaveWithNothingChangedWritesTheFiveSlotsAndNoOfficePlace) {
 
 TEST_F(CommandsTest, SaveWritesEveryRowOfBothPagesWhateverTheSwitchShows) {
     OpenWindow();
-    ASSERT_FALSE(form->chkOfficePlacesBar.Checked());
+    ASSERT_FALSE(office().Switch().Checked());
     SelectCsidl(0, kMyDocuments);
-    form->chkWin2K[2].SetChecked(true);
-    form->edtWin2KFolder[2].SetText(L"D:\\Work");
+    windows().CustomBox(2).SetChecked(true);
+    windows().Folder(2).SetText(L"D:\\Work");
     SelectCsidl(4, kNetHood);
     SetOfficeRow(0, L"  Docs ", L"E:\\Docs\\");
     SetOfficeRow(1, L"Half", L"");  // a half row writes nothing
@@ -193,14 +193,14 @@ TEST_P(DefaultsAnsweredNo, ChangesNothing) {
     OpenWindow();
     form->SetActivePage(GetParam().page);
     const RegistryTree before = WithoutShellFolders(sandbox.Snapshot());
-    const int runs = form->officeSwitchRuns;
+    const int runs = officeSwitchRuns();
     dialogs.answers = {MessageResult::No};
     ClickCommand(ui::kIdDefaults);
     EXPECT_EQ(dialogs.shown, std::vector<ShownMessage>{kConfirm});
     EXPECT_EQ(WithoutShellFolders(sandbox.Snapshot()), before);
-    EXPECT_TRUE(form->chkWin2K[1].Checked());
-    EXPECT_TRUE(form->chkOfficePlacesBar.Checked());
-    EXPECT_EQ(form->officeSwitchRuns, runs);
+    EXPECT_TRUE(windows().CustomBox(1).Checked());
+    EXPECT_TRUE(office().Switch().Checked());
+    EXPECT_EQ(officeSwitchRuns(), runs);
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, DefaultsAnsweredNo, ::testing::ValuesIn(kNoCases), CaseName());
@@ -209,7 +209,7 @@ TEST_F(CommandsTest, DefaultsOnTheWindowsPageDeletesTheBarAndReloadsTheRows) {
     PlantBothPages(sandbox);
     sandbox.PlantString(kBar + std::wstring(L"\\Below"), L"Any", L"x");
     OpenWindow();
-    ASSERT_TRUE(form->chkWin2K[3].Checked());
+    ASSERT_TRUE(windows().CustomBox(3).Checked());
     const RegistryTree office = WithoutShellFolders(sandbox.Snapshot());
     dialogs.answers = {MessageResult::Yes};
     ClickCommand(ui::kIdDefaults);
@@ -219,10 +219,10 @@ TEST_F(CommandsTest, DefaultsOnTheWindowsPageDeletesTheBarAndReloadsTheRows) {
     for (int row = 0; row < 5; ++row) {
         SCOPED_TRACE("row " + std::to_string(row));
         EXPECT_EQ(SelectedCsidl(row), kDesktop);
-        EXPECT_FALSE(form->chkWin2K[row].Checked());
-        EXPECT_EQ(form->edtWin2KFolder[row].Text(), L"");
-        EXPECT_FALSE(form->edtWin2KFolder[row].Enabled());
-        EXPECT_TRUE(IsWindowEnabled(form->cboWin2KPlace[row]));
+        EXPECT_FALSE(windows().CustomBox(row).Checked());
+        EXPECT_EQ(windows().Folder(row).Text(), L"");
+        EXPECT_FALSE(windows().Folder(row).Enabled());
+        EXPECT_TRUE(IsWindowEnabled(windows().FolderList(row)));
     }
     // The Office page is another page's business.
     EXPECT_EQ(Without(WithoutShellFolders(sandbox.Snapshot()), kBar), Without(office, kBar));
@@ -233,12 +233,12 @@ TEST_F(CommandsTest, DefaultsOnTheWindowsPageReloadsWhatCouldNotBeDeleted) {
     // A key below that may not be deleted keeps the bar's key, values and all.
     sandbox.MakeReadOnly(kBar + std::wstring(L"\\Locked"));
     OpenWindow();
-    form->chkWin2K[2].SetChecked(false);  // an unsaved change the reload undoes
+    windows().CustomBox(2).SetChecked(false);  // an unsaved change the reload undoes
     dialogs.answers = {MessageResult::Yes};
     ClickCommand(ui::kIdDefaults);
     EXPECT_EQ(dialogs.shown, std::vector<ShownMessage>{kConfirm}) << "silently kept";
-    EXPECT_TRUE(form->chkWin2K[2].Checked());
-    EXPECT_EQ(form->edtWin2KFolder[2].Text(), L"D:\\Kept\\");
+    EXPECT_TRUE(windows().CustomBox(2).Checked());
+    EXPECT_EQ(windows().Folder(2).Text(), L"D:\\Kept\\");
 }
 
 struct OfficeDefaultsCase {
@@ -264,16 +264,16 @@ TEST_P(OfficeDefaults, DeletesThePlacesAndClearsTheSwitch) {
         }
     }
     OpenWindow();
-    ASSERT_EQ(form->chkOfficePlacesBar.Checked(), c.switchOn);
+    ASSERT_EQ(office().Switch().Checked(), c.switchOn);
     const RegistryTree windows = WithoutShellFolders(sandbox.Snapshot());
-    const int runs = form->officeSwitchRuns;
+    const int runs = officeSwitchRuns();
     form->SetActivePage(ui::kOfficePageTag);
     dialogs.answers = {MessageResult::Yes};
     ClickCommand(ui::kIdDefaults);
 
     EXPECT_EQ(dialogs.shown, std::vector<ShownMessage>{kConfirm});
-    EXPECT_FALSE(form->chkOfficePlacesBar.Checked());
-    EXPECT_EQ(form->officeSwitchRuns, runs + (c.switchOn ? 1 : 0));
+    EXPECT_FALSE(office().Switch().Checked());
+    EXPECT_EQ(officeSwitchRuns(), runs + (c.switchOn ? 1 : 0));
     for (const wchar_t* version : kVersions) {
         SCOPED_TRACE(Utf8FromWide(version));
         for (int slot = 0; slot < 5; ++slot) {
@@ -285,12 +285,12 @@ TEST_P(OfficeDefaults, DeletesThePlacesAndClearsTheSwitch) {
     EXPECT_TRUE(sandbox.KeyExists(PlacesKey(L"9.0") + L"\\StandardPlaces\\Desktop"));
     // The rows are disabled and still show what was loaded.
     for (int row : {0, 4}) {
-        EXPECT_FALSE(IsWindowEnabled(form->edtOfficeName[row]));
-        EXPECT_FALSE(form->edtOfficeFolder[row].Enabled());
+        EXPECT_FALSE(IsWindowEnabled(office().NameEdit(row)));
+        EXPECT_FALSE(office().Folder(row).Enabled());
     }
     if (c.switchOn) {
-        EXPECT_EQ(HwndGetText(form->edtOfficeName[0]), L"Docs");
-        EXPECT_EQ(form->edtOfficeFolder[4].Text(), L"M:");
+        EXPECT_EQ(HwndGetText(office().NameEdit(0)), L"Docs");
+        EXPECT_EQ(office().Folder(4).Text(), L"M:");
     }
     const std::wstring office = L"Software\\Microsoft\\Office";
     EXPECT_EQ(Without(WithoutShellFolders(sandbox.Snapshot()), office), Without(windows, office));
@@ -417,7 +417,7 @@ TEST_F(CommandsTest, TestOpensTheRealOpenFileDialogWithThePlacesBar) {
     sandbox.PlantString(kBar, L"Place1", L"C:\\windows\\");
     sandbox.PlantDword(kBar, L"Place2", kDesktop);
     OpenWindow();
-    form->chkWin2K[4].SetChecked(true);  // unsaved: not what the dialog shows
+    windows().CustomBox(4).SetChecked(true);  // unsaved: not what the dialog shows
     const RegistryTree before = WithoutShellFolders(sandbox.Snapshot());
 
     HWND owner = nullptr;
@@ -425,7 +425,7 @@ TEST_F(CommandsTest, TestOpensTheRealOpenFileDialogWithThePlacesBar) {
     bool readOnlyBoxShown = true;
     LONG style = 0;
     const bool answered = AnswerModalDialog(
-        [&] { Click(form->dxRibbon1.Button(ui::kIdTest)); },
+        [&] { Click(form->ribbon().Button(ui::kIdTest)); },
         [&](HWND dialog) {
             owner = GetWindow(dialog, GW_OWNER);
             style = GetWindowLongW(dialog, GWL_STYLE);
@@ -455,7 +455,7 @@ TEST_F(CommandsTest, TestWithoutExcelSaysOfficeIsUnavailable) {
     form->SetActivePage(ui::kOfficePageTag);
     ClickCommand(ui::kIdTest);
     EXPECT_EQ(dialogs.shown, std::vector<ShownMessage>{kUnavailable});
-    EXPECT_FALSE(form->ExcelApplication1.Connected());
+    EXPECT_FALSE(office().Excel().Connected());
 }
 
 TEST_F(CommandsTest, TestHasTheRunningExcelShowItsOpenDialogAndLetsGo) {
@@ -478,7 +478,7 @@ TEST_F(CommandsTest, TestHasTheRunningExcelShowItsOpenDialogAndLetsGo) {
         {L"Visible", DISPID_UNKNOWN}, {L"", kFakeDispidVisible}, {L"Dialogs", DISPID_UNKNOWN},
         {L"", kFakeDispidDialogs},    {L"", DISPID_VALUE},       {L"", kFakeDispidShow}};
     EXPECT_EQ(calls, expected);
-    EXPECT_FALSE(form->ExcelApplication1.Connected());
+    EXPECT_FALSE(office().Excel().Connected());
     EXPECT_EQ(excel.References(FakeObject::Application), heldByRegistration);
     EXPECT_FALSE(excel.AskedToQuit());
 }
@@ -491,19 +491,19 @@ TEST_F(CommandsTest, TestThatFailsAfterConnectingKeepsExcelForTheNextTry) {
     form->SetActivePage(ui::kOfficePageTag);
     ClickCommand(ui::kIdTest);
     EXPECT_EQ(dialogs.shown, std::vector<ShownMessage>{kUnavailable});
-    EXPECT_TRUE(form->ExcelApplication1.Connected());
+    EXPECT_TRUE(office().Excel().Connected());
 
     excel.SetFault(FakeFault::None);
     ClickCommand(ui::kIdTest);
     EXPECT_EQ(dialogs.shown, std::vector<ShownMessage>{kUnavailable}) << "no second box";
     EXPECT_EQ(excel.InstancesCreated(), 1) << "the held Excel was used again";
     EXPECT_EQ(excel.Calls().back().dispid, kFakeDispidShow);
-    EXPECT_FALSE(form->ExcelApplication1.Connected());
+    EXPECT_FALSE(office().Excel().Connected());
 
     // A connection still held when the window goes is dropped without quitting Excel.
     excel.SetFault(FakeFault::Show, E_FAIL);
     ClickCommand(ui::kIdTest);
-    ASSERT_TRUE(form->ExcelApplication1.Connected());
+    ASSERT_TRUE(office().Excel().Connected());
     form.reset();
     EXPECT_EQ(excel.References(FakeObject::Application), 0);
     EXPECT_FALSE(excel.AskedToQuit());
@@ -592,10 +592,10 @@ TEST_F(CommandsTest, LinksOpenTheirAddressesExactly) {
     wchar_t hint[256] = {};
     TTTOOLINFOW tool{};
     tool.cbSize = TTTOOLINFOW_V2_SIZE;
-    tool.hwnd = form->dxRibbon1.Window();
-    tool.uId = reinterpret_cast<UINT_PTR>(form->dxRibbon1.Button(ui::kIdWebsite));
+    tool.hwnd = form->ribbon().Window();
+    tool.uId = reinterpret_cast<UINT_PTR>(form->ribbon().Button(ui::kIdWebsite));
     tool.lpszText = hint;
-    SendMessageW(form->dxRibbon1.Tooltips(), TTM_GETTEXTW, std::size(hint),
+    SendMessageW(form->ribbon().Tooltips(), TTM_GETTEXTW, std::size(hint),
                  reinterpret_cast<LPARAM>(&tool));
     EXPECT_STREQ(hint, L"https://www.example.org/lumendock/");
 }

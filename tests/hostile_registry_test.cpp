@@ -266,15 +266,15 @@ struct Screen {
 };
 
 Screen Capture(const MainWindowRig& rig) {
-    ui::TfrmPlacesBar& form = *rig.form;
+    ui::WindowsPage& windows = rig.windows();
+    ui::OfficePage& office = rig.office();
     Screen screen;
     for (int row = 0; row < 5; ++row) {
-        screen.windows[row] = {rig.SelectedCsidl(row), form.chkWin2K[row].Checked(),
-                               form.edtWin2KFolder[row].Text()};
-        screen.office[row] = {HwndGetText(form.edtOfficeName[row]),
-                              form.edtOfficeFolder[row].Text()};
+        screen.windows[row] = {rig.SelectedCsidl(row), windows.CustomBox(row).Checked(),
+                               windows.Folder(row).Text()};
+        screen.office[row] = {HwndGetText(office.NameEdit(row)), office.Folder(row).Text()};
     }
-    screen.ticked = form.chkOfficePlacesBar.Checked();
+    screen.ticked = office.Switch().Checked();
     return screen;
 }
 
@@ -697,8 +697,8 @@ bool HostileRun::IsOfficeFailureReport(const std::wstring& text) const {
     size_t at = 0;
     int entries = 0;
     for (int row = 0; row < 5 && at < text.size(); ++row) {
-        const std::wstring name = Trimmed(HwndGetText(rig_.form->edtOfficeName[row]));
-        if (name.empty() || Trimmed(rig_.form->edtOfficeFolder[row].Text()).empty()) {
+        const std::wstring name = Trimmed(HwndGetText(rig_.office().NameEdit(row)));
+        if (name.empty() || Trimmed(rig_.office().Folder(row).Text()).empty()) {
             continue;  // a blank row is not saved, so it cannot fail
         }
         const std::wstring head = L"The Office place \"" + name + L"\" in row " +
@@ -875,8 +875,8 @@ void HostileRun::Start() {
     tally_[first ? "first start" : "later start"] += 1;
 
     if (Windows()) {
-        csidlOfFirstEntry_ = shell::SpecialFolderAt(rig_.form->cboWin2KPlace[0], 0) != nullptr
-                                 ? shell::SpecialFolderAt(rig_.form->cboWin2KPlace[0], 0)->csidl
+        csidlOfFirstEntry_ = shell::SpecialFolderAt(rig_.windows().FolderList(0), 0) != nullptr
+                                 ? shell::SpecialFolderAt(rig_.windows().FolderList(0), 0)->csidl
                                  : -1;
         std::array<WindowsRow, 5> rows;
         Screen laidOut;
@@ -898,8 +898,7 @@ void HostileRun::Start() {
     }
     if (errors.empty()) {
         CheckOfficePage(after, blank, true);
-        tally_[rig_.form->chkOfficePlacesBar.Checked() ? "started, Office on"
-                                                       : "started, Office off"]++;
+        tally_[rig_.office().Switch().Checked() ? "started, Office on" : "started, Office off"]++;
     } else {
         tally_["start-up stopped on the Office page"] += 1;
     }
@@ -909,7 +908,7 @@ void HostileRun::Save() {
     Enter(kSave);
     const RegistryTree before = Snap();
     const Screen screen = Capture(rig_);
-    rig_.Click(rig_.form->dxRibbon1.Button(ui::kIdSave));
+    rig_.Click(rig_.form->ribbon().Button(ui::kIdSave));
     const RegistryTree after = Snap();
     const std::vector<ShownMessage> shown = TakeMessages();
     CheckOwn(shown, kSave);
@@ -974,7 +973,7 @@ void HostileRun::Defaults(int page) {
     const Screen screen = Capture(rig_);
     const bool yes = !random_.OneIn(5);
     rig_.dialogs.answers = {yes ? MessageResult::Yes : MessageResult::No};
-    rig_.Click(rig_.form->dxRibbon1.Button(ui::kIdDefaults));
+    rig_.Click(rig_.form->ribbon().Button(ui::kIdDefaults));
     const RegistryTree after = Snap();
     const std::vector<ShownMessage> shown = TakeMessages();
     const std::vector<std::wstring> errors = CheckOwn(shown, step);
@@ -1016,7 +1015,7 @@ void HostileRun::Defaults(int page) {
     }
     CheckChanges(before, after, allowed);
     EXPECT_TRUE(errors.empty()) << ::testing::PrintToString(shown);
-    EXPECT_FALSE(rig_.form->chkOfficePlacesBar.Checked());
+    EXPECT_FALSE(rig_.office().Switch().Checked());
     if (errors.empty()) {
         CheckOfficePage(after, screen, screen.ticked);
     }
@@ -1027,7 +1026,7 @@ void HostileRun::ClickSwitch() {
     Enter(kSwitch);
     const RegistryTree before = Snap();
     const Screen screen = Capture(rig_);
-    rig_.Click(rig_.form->chkOfficePlacesBar.Handle());
+    rig_.Click(rig_.office().Switch().Handle());
     const RegistryTree after = Snap();
     const std::vector<ShownMessage> shown = TakeMessages();
     const std::vector<std::wstring> errors = CheckOwn(shown, kSwitch);
@@ -1062,7 +1061,7 @@ void HostileRun::Edit() {
         case 0:
         case 1:
             if (Windows()) {
-                const HWND combo = rig_.form->cboWin2KPlace[row];
+                const HWND combo = rig_.windows().FolderList(row);
                 const LRESULT count = SendMessageW(combo, CB_GETCOUNT, 0, 0);
                 if (count > 0) {
                     SelectEntry(combo,
@@ -1073,22 +1072,22 @@ void HostileRun::Edit() {
         case 2:
             if (Windows()) {
                 rig_.form->SetActivePage(ui::kWindowsPageTag);
-                rig_.Click(rig_.form->chkWin2K[row].Handle());
+                rig_.Click(rig_.windows().CustomBox(row).Handle());
             }
             break;
         case 3:
-            rig_.form->edtWin2KFolder[row].SetText(HostileText(random_));
+            rig_.windows().Folder(row).SetText(HostileText(random_));
             break;
         case 4:
-            HwndSetText(rig_.form->edtOfficeName[row], HostileText(random_));
+            HwndSetText(rig_.office().NameEdit(row), HostileText(random_));
             break;
         case 5:
             // A whole row, so that more rows are saved.
-            HwndSetText(rig_.form->edtOfficeName[row], HostileText(random_));
-            rig_.form->edtOfficeFolder[row].SetText(HostileText(random_));
+            HwndSetText(rig_.office().NameEdit(row), HostileText(random_));
+            rig_.office().Folder(row).SetText(HostileText(random_));
             break;
         case 6:
-            rig_.form->edtOfficeFolder[row].SetText(HostileText(random_));
+            rig_.office().Folder(row).SetText(HostileText(random_));
             break;
         default:
             ClickSwitch();

@@ -265,7 +265,8 @@ protected:
     int DrawEveryEntry() {
         DibCanvas canvas(200, 20);
         int drawn = 0;
-        for (HWND combo : form->cboWin2KPlace) {
+        for (int row = 0; row < 5; ++row) {
+            const HWND combo = windows().FolderList(row);
             const int count = static_cast<int>(SendMessageW(combo, CB_GETCOUNT, 0, 0));
             for (int index = -1; index < count; ++index) {
                 DRAWITEMSTRUCT item{};
@@ -301,28 +302,28 @@ protected:
     void Round(int round) {
         Seed();
         form->SetActivePage(ui::kWindowsPageTag);
-        form->InitWin2KPlaces();
-        form->InitOfficePlaces();
-        EXPECT_TRUE(form->chkWin2K[1].Checked() && form->chkWin2K[3].Checked());
-        EXPECT_TRUE(form->chkOfficePlacesBar.Checked());
-        EXPECT_EQ(form->edtOfficeFolder[2].Text(), L"M:\\");
+        windows().Load();
+        office().Load();
+        EXPECT_TRUE(windows().CustomBox(1).Checked() && windows().CustomBox(3).Checked());
+        EXPECT_TRUE(office().Switch().Checked());
+        EXPECT_EQ(office().Folder(2).Text(), L"M:\\");
         EXPECT_EQ(DrawEveryEntry(), 5 * 18);
         const bool paint = round % 10 == 0;
         if (paint) {
             Paint();
         }
-        form->btnBarSaveClick();
+        form->OnSave();
         dialogs.answers = {MessageResult::Yes};
-        form->btnBarDefaultsClick();
+        form->OnDefaults();
         form->SetActivePage(ui::kOfficePageTag);
         if (paint) {
             Paint();
         }
         dialogs.answers = {MessageResult::Yes};
-        form->btnBarDefaultsClick();
+        form->OnDefaults();
         PumpMessages(form.get());
         EXPECT_EQ(dialogs.shown.size(), 3u) << "the saved box and two questions";
-        EXPECT_FALSE(form->chkOfficePlacesBar.Checked());
+        EXPECT_FALSE(office().Switch().Checked());
         dialogs.shown.clear();
     }
 };

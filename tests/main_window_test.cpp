@@ -54,8 +54,8 @@ TEST_F(MainWindowTest, WindowHasItsCaptionFrameAndClientSize) {
     GetClientRect(hwnd, &client);
     EXPECT_EQ(client.right, 498);
     EXPECT_EQ(client.bottom, 326);
-    EXPECT_EQ(Describe(RectInParent(form->dxRibbon1.Window())), "0,0 498x93");
-    EXPECT_EQ(Describe(RectInParent(form->pcMain)), "0,93 498x233");
+    EXPECT_EQ(Describe(RectInParent(form->ribbon().Window())), "0,0 498x93");
+    EXPECT_EQ(Describe(RectInParent(form->PageControl())), "0,93 498x233");
     // Centred on the work area.
     RECT window{};
     GetWindowRect(hwnd, &window);
@@ -67,50 +67,54 @@ TEST_F(MainWindowTest, WindowHasItsCaptionFrameAndClientSize) {
 
 TEST_F(MainWindowTest, EveryPageControlSitsAtItsPlaceWithItsCaptionAndTag) {
     OpenWindow();
-    for (const ui::PlacedControl& placed : ui::PageLayout()) {
-        const HWND page = placed.page == ui::kWindowsPageTag ? form->tsWin2K : form->tsOffice2K;
-        const HWND control = GetDlgItem(page, placed.id);
-        ASSERT_NE(control, nullptr) << "control " << placed.id;
-        RECT rect = RectInParent(control);
-        // A combo's window is its closed field; the drop-down list is not part of it.
-        const std::string expected = std::to_string(placed.x) + "," + std::to_string(placed.y) +
-                                     " " + std::to_string(placed.width) + "x" +
-                                     std::to_string(placed.height);
-        if (placed.kind == ui::ControlKind::Label) {
-            // Sized to its text: its place is fixed, and nothing of the caption is cut off.
-            EXPECT_EQ(rect.left, placed.x) << "control " << placed.id;
-            EXPECT_EQ(rect.top, placed.y) << "control " << placed.id;
-            HDC dc = GetDC(control);
-            SIZE extent{};
-            {
-                SelectGuard font(dc,
-                                 reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
-                GetTextExtentPoint32W(dc, placed.caption, lstrlenW(placed.caption), &extent);
+    const std::pair<HWND, const std::vector<ui::PlacedControl>*> pages[] = {
+        {windows().Handle(), &ui::WindowsPage::Layout()},
+        {office().Handle(), &ui::OfficePage::Layout()}};
+    for (const auto& [page, layout] : pages) {
+        for (const ui::PlacedControl& placed : *layout) {
+            const HWND control = GetDlgItem(page, placed.id);
+            ASSERT_NE(control, nullptr) << "control " << placed.id;
+            RECT rect = RectInParent(control);
+            // A combo's window is its closed field; the drop-down list is not part of it.
+            const std::string expected = std::to_string(placed.x) + "," + std::to_string(placed.y) +
+                                         " " + std::to_string(placed.width) + "x" +
+                                         std::to_string(placed.height);
+            if (placed.kind == ui::ControlKind::Label) {
+                // Sized to its text: its place is fixed, and nothing of the caption is cut off.
+                EXPECT_EQ(rect.left, placed.x) << "control " << placed.id;
+                EXPECT_EQ(rect.top, placed.y) << "control " << placed.id;
+                HDC dc = GetDC(control);
+                SIZE extent{};
+                {
+                    SelectGuard font(
+                        dc, reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
+                    GetTextExtentPoint32W(dc, placed.caption, lstrlenW(placed.caption), &extent);
+                }
+                ReleaseDC(control, dc);
+                EXPECT_GE(rect.right - rect.left, extent.cx) << "control " << placed.id;
+            } else {
+                EXPECT_EQ(Describe(rect), expected) << "control " << placed.id;
             }
-            ReleaseDC(control, dc);
-            EXPECT_GE(rect.right - rect.left, extent.cx) << "control " << placed.id;
-        } else {
-            EXPECT_EQ(Describe(rect), expected) << "control " << placed.id;
+            if (placed.kind != ui::ControlKind::FolderList &&
+                placed.kind != ui::ControlKind::FolderEdit &&
+                placed.kind != ui::ControlKind::NameEdit) {
+                EXPECT_EQ(HwndGetText(control), placed.caption) << "control " << placed.id;
+            }
+            EXPECT_EQ(ui::HwndGetTag(control), placed.tag) << "control " << placed.id;
         }
-        if (placed.kind != ui::ControlKind::FolderList &&
-            placed.kind != ui::ControlKind::FolderEdit &&
-            placed.kind != ui::ControlKind::NameEdit) {
-            EXPECT_EQ(HwndGetText(control), placed.caption) << "control " << placed.id;
-        }
-        EXPECT_EQ(ui::HwndGetTag(control), placed.tag) << "control " << placed.id;
     }
     // Only typing is limited: a longer name set from code is kept whole.
-    EXPECT_EQ(SendMessageW(form->edtOfficeName[0], EM_GETLIMITTEXT, 0, 0), 15);
-    ui::HwndSetText(form->edtOfficeName[0], L"A name of twenty-four ch");
-    EXPECT_EQ(HwndGetText(form->edtOfficeName[0]), L"A name of twenty-four ch");
+    EXPECT_EQ(SendMessageW(office().NameEdit(0), EM_GETLIMITTEXT, 0, 0), 15);
+    ui::HwndSetText(office().NameEdit(0), L"A name of twenty-four ch");
+    EXPECT_EQ(HwndGetText(office().NameEdit(0)), L"A name of twenty-four ch");
     // The info texts keep their two blanks between sentences.
-    EXPECT_NE(HwndGetText(form->lblWin2kInfo).find(L"PlacesBar.  This utility"),
+    EXPECT_NE(HwndGetText(windows().InfoLabel()).find(L"PlacesBar.  This utility"),
               std::wstring::npos);
 }
 
 TEST_F(MainWindowTest, PagesHaveTheirTabsTagsAndImages) {
     OpenWindow();
-    ASSERT_EQ(SendMessageW(form->pcMain, TCM_GETITEMCOUNT, 0, 0), 2);
+    ASSERT_EQ(SendMessageW(form->PageControl(), TCM_GETITEMCOUNT, 0, 0), 2);
     const struct {
         const wchar_t* caption;
         int image;
@@ -122,20 +126,20 @@ TEST_F(MainWindowTest, PagesHaveTheirTabsTagsAndImages) {
         item.mask = TCIF_TEXT | TCIF_IMAGE | TCIF_PARAM;
         item.pszText = text;
         item.cchTextMax = 32;
-        SendMessageW(form->pcMain, TCM_GETITEMW, static_cast<WPARAM>(i),
+        SendMessageW(form->PageControl(), TCM_GETITEMW, static_cast<WPARAM>(i),
                      reinterpret_cast<LPARAM>(&item));
         EXPECT_STREQ(text, expected[i].caption);
         EXPECT_EQ(item.iImage, expected[i].image);
         EXPECT_EQ(item.lParam, expected[i].tag);
     }
     EXPECT_EQ(form->ActivePageTag(), ui::kWindowsPageTag);
-    EXPECT_TRUE(IsWindowVisible(form->tsWin2K));
-    EXPECT_FALSE(IsWindowVisible(form->tsOffice2K));
+    EXPECT_TRUE(IsWindowVisible(windows().Handle()));
+    EXPECT_FALSE(IsWindowVisible(office().Handle()));
     // Ctrl+Tab turns to the Office page and back.
     PressKey(VK_TAB, false, true);
     EXPECT_EQ(form->ActivePageTag(), ui::kOfficePageTag);
-    EXPECT_TRUE(IsWindowVisible(form->tsOffice2K));
-    EXPECT_FALSE(IsWindowVisible(form->tsWin2K));
+    EXPECT_TRUE(IsWindowVisible(office().Handle()));
+    EXPECT_FALSE(IsWindowVisible(windows().Handle()));
     PressKey(VK_TAB, true, true);
     EXPECT_EQ(form->ActivePageTag(), ui::kWindowsPageTag);
 }
@@ -145,16 +149,16 @@ TEST_F(MainWindowTest, RibbonButtonsAreRealButtonsThatReachTheCommands) {
     const wchar_t* const kCaptions[] = {L"&Save",   L"&Defaults", L"&Test",    L"E&xit",  L"&About",
                                         L"&Forums", L"&Donate",   L"&Website", L"&E-mail"};
     for (int i = 0; i < 9; ++i) {
-        const HWND button = form->dxRibbon1.Button(ui::kIdSave + i);
+        const HWND button = form->ribbon().Button(ui::kIdSave + i);
         ASSERT_NE(button, nullptr) << Utf8FromWide(kCaptions[i]);
         EXPECT_EQ(HwndGetText(button), kCaptions[i]);
     }
-    Click(form->dxRibbon1.Button(ui::kIdExit));
+    Click(form->ribbon().Button(ui::kIdExit));
     EXPECT_EQ(terminateCalls, 1);
     // Alt+X from inside a list.
-    SetFocus(form->cboWin2KPlace[2]);
+    SetFocus(windows().FolderList(2));
     MSG msg{
-        form->cboWin2KPlace[2], WM_SYSKEYDOWN, 'X', static_cast<LPARAM>(1u | (1u << 29)), 0, {}};
+        windows().FolderList(2), WM_SYSKEYDOWN, 'X', static_cast<LPARAM>(1u | (1u << 29)), 0, {}};
     if (!form->PreTranslateMessage(msg)) {
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
@@ -168,10 +172,10 @@ TEST_F(MainWindowTest, CloseBoxEndsTheProgramAndDestroyFreesEveryItemOnce) {
     SendMessageW(form->Handle(), WM_CLOSE, 0, 0);
     EXPECT_EQ(terminateCalls, 1);
     EXPECT_TRUE(IsWindow(form->Handle()));  // the message loop's end destroys it
-    EXPECT_EQ(form->sysFolderItems().size(), 90u);
+    EXPECT_EQ(windows().FolderItems().size(), 90u);
     form->Destroy();
     EXPECT_EQ(form->Handle(), nullptr);
-    EXPECT_TRUE(form->sysFolderItems().empty());
+    EXPECT_TRUE(windows().FolderItems().empty());
     EXPECT_EQ(form->registry(), nullptr);
 }
 
@@ -259,13 +263,13 @@ TEST_P(StartUp, RowsShowTheStoredPlaces) {
         const RowState& want = c.rows[row];
         SCOPED_TRACE("row " + std::to_string(row));
         EXPECT_EQ(SelectedCsidl(row), want.csidl);
-        EXPECT_EQ(form->chkWin2K[row].Checked(), want.custom);
-        EXPECT_EQ(form->edtWin2KFolder[row].Text(), want.path);
+        EXPECT_EQ(windows().CustomBox(row).Checked(), want.custom);
+        EXPECT_EQ(windows().Folder(row).Text(), want.path);
         // The row's controls follow its Custom box.
-        EXPECT_EQ(IsWindowEnabled(form->cboWin2KPlace[row]) != FALSE, !want.custom);
-        EXPECT_EQ(form->edtWin2KFolder[row].Enabled(), want.custom);
-        EXPECT_EQ(IsWindowEnabled(form->edtWin2KFolder[row].Button()) != FALSE, want.custom);
-        const auto colours = form->FolderListColours(row);
+        EXPECT_EQ(IsWindowEnabled(windows().FolderList(row)) != FALSE, !want.custom);
+        EXPECT_EQ(windows().Folder(row).Enabled(), want.custom);
+        EXPECT_EQ(IsWindowEnabled(windows().Folder(row).Button()) != FALSE, want.custom);
+        const auto colours = windows().FolderListColours(row);
         EXPECT_EQ(colours.brush, want.custom ? COLOR_APPWORKSPACE : COLOR_WINDOW);
         EXPECT_EQ(colours.text, want.custom ? COLOR_INACTIVECAPTION : COLOR_WINDOWTEXT);
     }
@@ -288,7 +292,7 @@ TEST_F(MainWindowTest, EveryListHoldsTheCatalogueWithItsOwnItems) {
     OpenWindow();
     std::set<const void*> distinct;
     for (int row = 0; row < 5; ++row) {
-        const HWND combo = form->cboWin2KPlace[row];
+        const HWND combo = windows().FolderList(row);
         ASSERT_EQ(SendMessageW(combo, CB_GETCOUNT, 0, 0), 18);
         wchar_t first[32] = {};
         SendMessageW(combo, CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(first));
@@ -301,8 +305,8 @@ TEST_F(MainWindowTest, EveryListHoldsTheCatalogueWithItsOwnItems) {
     }
     distinct.erase(nullptr);
     EXPECT_EQ(distinct.size(), 90u);
-    EXPECT_NE(form->systemImageLists.small, nullptr);
-    EXPECT_NE(form->systemImageLists.large, nullptr);
+    EXPECT_NE(windows().SystemImageLists().small, nullptr);
+    EXPECT_NE(windows().SystemImageLists().large, nullptr);
 }
 
 struct VersionGateCase {
@@ -334,17 +338,17 @@ TEST_P(VersionGate, OlderSystemsShowOnlyTheOfficePage) {
     EXPECT_EQ(form->PageTabShown(ui::kWindowsPageTag), c.windowsPage);
     EXPECT_TRUE(form->PageTabShown(ui::kOfficePageTag));
     EXPECT_EQ(form->ActivePageTag(), c.windowsPage ? ui::kWindowsPageTag : ui::kOfficePageTag);
-    EXPECT_EQ(IsWindowVisible(form->tsWin2K) != FALSE, c.windowsPage);
-    EXPECT_EQ(IsWindowVisible(form->tsOffice2K) != FALSE, !c.windowsPage);
-    EXPECT_EQ(SendMessageW(form->cboWin2KPlace[0], CB_GETCOUNT, 0, 0), c.windowsPage ? 18 : 0);
-    EXPECT_EQ(form->systemImageLists.small != nullptr, c.windowsPage);
+    EXPECT_EQ(IsWindowVisible(windows().Handle()) != FALSE, c.windowsPage);
+    EXPECT_EQ(IsWindowVisible(office().Handle()) != FALSE, !c.windowsPage);
+    EXPECT_EQ(SendMessageW(windows().FolderList(0), CB_GETCOUNT, 0, 0), c.windowsPage ? 18 : 0);
+    EXPECT_EQ(windows().SystemImageLists().small != nullptr, c.windowsPage);
     // Not loaded on the older systems.
-    EXPECT_EQ(form->chkWin2K[0].Checked(), c.windowsPage);
+    EXPECT_EQ(windows().CustomBox(0).Checked(), c.windowsPage);
     EXPECT_TRUE(dialogs.shown.empty());
     // Every folder edit starts disabled but the loaded custom row's.
     for (int row = 1; row < 5; ++row) {
-        EXPECT_FALSE(form->edtWin2KFolder[row].Enabled());
-        EXPECT_FALSE(form->edtOfficeFolder[row].Enabled());
+        EXPECT_FALSE(windows().Folder(row).Enabled());
+        EXPECT_FALSE(office().Folder(row).Enabled());
     }
 }
 
@@ -356,32 +360,32 @@ INSTANTIATE_TEST_SUITE_P(Cases, VersionGate, ::testing::ValuesIn(kGateCases), Ca
 TEST_F(MainWindowTest, CustomToggleKeepsTextAndSelection) {
     OpenWindow();
     SelectCsidl(1, 13);  // My Music
-    form->edtWin2KFolder[1].SetText(L"E:\\Music\\");
-    Click(form->chkWin2K[1].Handle());
-    EXPECT_TRUE(form->chkWin2K[1].Checked());
-    EXPECT_FALSE(IsWindowEnabled(form->cboWin2KPlace[1]));
-    EXPECT_TRUE(form->edtWin2KFolder[1].Enabled());
-    EXPECT_EQ(form->FolderListColours(1).brush, COLOR_APPWORKSPACE);
-    Click(form->chkWin2K[1].Handle());
-    EXPECT_FALSE(form->chkWin2K[1].Checked());
-    EXPECT_TRUE(IsWindowEnabled(form->cboWin2KPlace[1]));
-    EXPECT_FALSE(form->edtWin2KFolder[1].Enabled());
-    EXPECT_EQ(form->FolderListColours(1).brush, COLOR_WINDOW);
+    windows().Folder(1).SetText(L"E:\\Music\\");
+    Click(windows().CustomBox(1).Handle());
+    EXPECT_TRUE(windows().CustomBox(1).Checked());
+    EXPECT_FALSE(IsWindowEnabled(windows().FolderList(1)));
+    EXPECT_TRUE(windows().Folder(1).Enabled());
+    EXPECT_EQ(windows().FolderListColours(1).brush, COLOR_APPWORKSPACE);
+    Click(windows().CustomBox(1).Handle());
+    EXPECT_FALSE(windows().CustomBox(1).Checked());
+    EXPECT_TRUE(IsWindowEnabled(windows().FolderList(1)));
+    EXPECT_FALSE(windows().Folder(1).Enabled());
+    EXPECT_EQ(windows().FolderListColours(1).brush, COLOR_WINDOW);
     EXPECT_EQ(SelectedCsidl(1), 13);
-    EXPECT_EQ(form->edtWin2KFolder[1].Text(), L"E:\\Music\\");
+    EXPECT_EQ(windows().Folder(1).Text(), L"E:\\Music\\");
 }
 
 TEST_F(MainWindowTest, SettingTheBoxFromCodeRunsTheHandlerOnlyOnAChange) {
     OpenWindow();
     // The handler is what enables the edit: setting the state the box already has must not.
-    form->edtWin2KFolder[0].SetEnabled(true);
-    form->chkWin2K[0].SetChecked(false);
-    EXPECT_TRUE(form->edtWin2KFolder[0].Enabled());
-    form->chkWin2K[0].SetChecked(true);
-    EXPECT_TRUE(form->edtWin2KFolder[0].Enabled());
-    EXPECT_FALSE(IsWindowEnabled(form->cboWin2KPlace[0]));
-    form->chkWin2K[0].SetChecked(false);
-    EXPECT_FALSE(form->edtWin2KFolder[0].Enabled());
+    windows().Folder(0).SetEnabled(true);
+    windows().CustomBox(0).SetChecked(false);
+    EXPECT_TRUE(windows().Folder(0).Enabled());
+    windows().CustomBox(0).SetChecked(true);
+    EXPECT_TRUE(windows().Folder(0).Enabled());
+    EXPECT_FALSE(IsWindowEnabled(windows().FolderList(0)));
+    windows().CustomBox(0).SetChecked(false);
+    EXPECT_FALSE(windows().Folder(0).Enabled());
 }
 
 struct SaveCase {
@@ -432,16 +436,16 @@ TEST_P(SaveRow, StoresTheRowAndLoadsItBack) {
     OpenWindow();
     const int row = 3;
     SelectCsidl(row, c.csidl);
-    form->chkWin2K[row].SetChecked(c.custom);
-    form->edtWin2KFolder[row].SetText(c.path);
-    form->SaveWin2KPlace(form->chkWin2K[row], form->cboWin2KPlace[row], form->edtWin2KFolder[row]);
+    windows().CustomBox(row).SetChecked(c.custom);
+    windows().Folder(row).SetText(c.path);
+    windows().SaveRow(row);
     EXPECT_EQ(sandbox.Read(kBar, L"Place3"), c.stored);
     EXPECT_FALSE(sandbox.Read(kBar, L"Place2").has_value()) << "only its own slot";
 
-    form->InitWin2KPlaces();
+    windows().Load();
     EXPECT_EQ(SelectedCsidl(row), c.reloaded.csidl);
-    EXPECT_EQ(form->chkWin2K[row].Checked(), c.reloaded.custom);
-    EXPECT_EQ(form->edtWin2KFolder[row].Text(), c.reloaded.path);
+    EXPECT_EQ(windows().CustomBox(row).Checked(), c.reloaded.custom);
+    EXPECT_EQ(windows().Folder(row).Text(), c.reloaded.path);
     EXPECT_TRUE(dialogs.shown.empty());
 }
 
@@ -450,16 +454,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, SaveRow, ::testing::ValuesIn(kSaveCases), CaseNa
 TEST_F(MainWindowTest, NumberOutsideTheCatalogueIsSavedAsDesktop) {
     sandbox.PlantDword(kBar, L"Place3", 99);
     OpenWindow();
-    form->SaveWin2KPlace(form->chkWin2K[3], form->cboWin2KPlace[3], form->edtWin2KFolder[3]);
+    windows().SaveRow(3);
     EXPECT_EQ(sandbox.Read(kBar, L"Place3"), (RegValue{REG_DWORD, DwordBytes(0)}));
 }
 
 TEST_F(MainWindowTest, RefusedWriteWarnsAndRaises) {
     sandbox.MakeReadOnly(kBar);
     OpenWindow();
-    EXPECT_THROW(
-        form->SaveWin2KPlace(form->chkWin2K[0], form->cboWin2KPlace[0], form->edtWin2KFolder[0]),
-        RegistryError);
+    EXPECT_THROW(windows().SaveRow(0), RegistryError);
     ASSERT_EQ(dialogs.shown.size(), 1u);
     EXPECT_EQ(dialogs.shown[0].kind, MessageKind::Warning);
     EXPECT_EQ(
@@ -469,8 +471,8 @@ TEST_F(MainWindowTest, RefusedWriteWarnsAndRaises) {
 
 TEST_F(MainWindowTest, FolderButtonReplacesTheTextOnlyWhenConfirmed) {
     OpenWindow();
-    Click(form->chkWin2K[2].Handle());
-    ui::FolderEdit& edit = form->edtWin2KFolder[2];
+    Click(windows().CustomBox(2).Handle());
+    ui::FolderEdit& edit = windows().Folder(2);
     edit.SetText(L"C:\\Before");
     picker.answers = {std::wstring(L"C:\\Picked\\Folder"), std::nullopt};
 
@@ -487,50 +489,46 @@ TEST_F(MainWindowTest, FolderButtonReplacesTheTextOnlyWhenConfirmed) {
         EXPECT_EQ(call.owner, form->Handle());
     }
     // A disabled edit's button does nothing.
-    Click(form->edtWin2KFolder[0].Button());
+    Click(windows().Folder(0).Button());
     EXPECT_EQ(picker.calls.size(), 2u);
 }
 
 TEST_F(MainWindowTest, TabWalksThePageControlThenEachRowThenTheRibbon) {
     sandbox.PlantString(kBar, L"Place1", L"D:\\Projects\\");
     OpenWindow();
-    SetFocus(form->pcMain);
-    std::vector<HWND> expected = {form->cboWin2KPlace[0],
-                                  form->chkWin2K[0].Handle(),
-                                  form->chkWin2K[1].Handle(),
-                                  form->edtWin2KFolder[1].Handle(),
-                                  form->cboWin2KPlace[2],
-                                  form->chkWin2K[2].Handle(),
-                                  form->cboWin2KPlace[3],
-                                  form->chkWin2K[3].Handle(),
-                                  form->cboWin2KPlace[4],
-                                  form->chkWin2K[4].Handle(),
-                                  form->dxRibbon1.Button(ui::kIdSave)};
+    SetFocus(form->PageControl());
+    std::vector<HWND> expected = {
+        windows().FolderList(0),           windows().CustomBox(0).Handle(),
+        windows().CustomBox(1).Handle(),   windows().Folder(1).Handle(),
+        windows().FolderList(2),           windows().CustomBox(2).Handle(),
+        windows().FolderList(3),           windows().CustomBox(3).Handle(),
+        windows().FolderList(4),           windows().CustomBox(4).Handle(),
+        form->ribbon().Button(ui::kIdSave)};
     for (size_t i = 0; i < expected.size(); ++i) {
         PressKey(VK_TAB);
         EXPECT_EQ(GetFocus(), expected[i]) << "stop " << i;
     }
     // Backwards from the first row lands on the page control.
-    SetFocus(form->cboWin2KPlace[0]);
+    SetFocus(windows().FolderList(0));
     PressKey(VK_TAB, true);
-    EXPECT_EQ(GetFocus(), form->pcMain);
+    EXPECT_EQ(GetFocus(), form->PageControl());
 }
 
 TEST_F(MainWindowTest, FocusComesBackToItsControlWhenTheWindowIsActivatedAgain) {
     OpenWindow();
     SetForegroundWindow(form->Handle());
-    SetFocus(form->cboWin2KPlace[2]);
+    SetFocus(windows().FolderList(2));
     PumpMessages(form.get());
     const HWND other = CreateWindowExW(0, L"STATIC", L"other", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50,
                                        nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
     SetForegroundWindow(other);
     SetActiveWindow(other);
     PumpMessages(form.get());
-    EXPECT_NE(GetFocus(), form->cboWin2KPlace[2]);
+    EXPECT_NE(GetFocus(), windows().FolderList(2));
     SetForegroundWindow(form->Handle());
     SetActiveWindow(form->Handle());
     PumpMessages(form.get());
-    EXPECT_EQ(GetFocus(), form->cboWin2KPlace[2]);
+    EXPECT_EQ(GetFocus(), windows().FolderList(2));
     DestroyWindow(other);
 }
 
@@ -555,16 +553,16 @@ TEST_F(MainWindowTest, DrawHandlerUsesTheRowColoursAndTheHighlight) {
         {"selected in a custom row", 1, ODS_SELECTED, COLOR_HIGHLIGHT},
     };
     int iconWidth = 0, iconHeight = 0;
-    ImageList_GetIconSize(form->systemImageLists.small, &iconWidth, &iconHeight);
+    ImageList_GetIconSize(windows().SystemImageLists().small, &iconWidth, &iconHeight);
     for (const auto& c : cases) {
         DRAWITEMSTRUCT item{};
         item.CtlType = ODT_COMBOBOX;
-        item.hwndItem = form->cboWin2KPlace[c.row];
+        item.hwndItem = windows().FolderList(c.row);
         item.itemID = 0;  // Desktop
         item.itemState = c.state;
         item.hDC = canvas.Dc();
         item.rcItem = {0, 0, width, 16};
-        form->cboWin2KPlace0DrawItem(item);
+        windows().OnDrawFolderEntry(item);
         const COLORREF fill = GetSysColor(c.colour);
         EXPECT_EQ(pixel(0, 0), fill) << c.what;
         EXPECT_EQ(pixel(1, 1), fill) << c.what;

@@ -177,16 +177,15 @@ TEST_P(OfficeStartUp, PageAndRegistryFollowTheSwitch) {
     OpenWindow();
 
     ASSERT_TRUE(IsWindowVisible(form->Handle()));
-    EXPECT_EQ(form->chkOfficePlacesBar.Checked(), c.page.ticked);
-    EXPECT_EQ(form->officeSwitchRuns, c.handlerRuns);
+    EXPECT_EQ(office().Switch().Checked(), c.page.ticked);
+    EXPECT_EQ(officeSwitchRuns(), c.handlerRuns);
     for (int row = 0; row < 5; ++row) {
         SCOPED_TRACE("row " + std::to_string(row));
-        EXPECT_EQ(HwndGetText(form->edtOfficeName[row]), c.rows[row].name);
-        EXPECT_EQ(form->edtOfficeFolder[row].Text(), c.rows[row].folder);
-        EXPECT_EQ(IsWindowEnabled(form->edtOfficeName[row]) != FALSE, c.page.namesEnabled);
-        EXPECT_EQ(form->edtOfficeFolder[row].Enabled(), c.page.foldersEnabled);
-        EXPECT_EQ(IsWindowEnabled(form->edtOfficeFolder[row].Button()) != FALSE,
-                  c.page.foldersEnabled);
+        EXPECT_EQ(HwndGetText(office().NameEdit(row)), c.rows[row].name);
+        EXPECT_EQ(office().Folder(row).Text(), c.rows[row].folder);
+        EXPECT_EQ(IsWindowEnabled(office().NameEdit(row)) != FALSE, c.page.namesEnabled);
+        EXPECT_EQ(office().Folder(row).Enabled(), c.page.foldersEnabled);
+        EXPECT_EQ(IsWindowEnabled(office().Folder(row).Button()) != FALSE, c.page.foldersEnabled);
     }
     for (int v = 0; v < 4; ++v) {
         SCOPED_TRACE(Utf8FromWide(kVersions[v]));
@@ -215,9 +214,9 @@ protected:
     void ExpectEditsEnabled(bool enabled) {
         for (int row = 0; row < 5; ++row) {
             SCOPED_TRACE("row " + std::to_string(row));
-            EXPECT_EQ(IsWindowEnabled(form->edtOfficeName[row]) != FALSE, enabled);
-            EXPECT_EQ(form->edtOfficeFolder[row].Enabled(), enabled);
-            EXPECT_EQ(IsWindowEnabled(form->edtOfficeFolder[row].Button()) != FALSE, enabled);
+            EXPECT_EQ(IsWindowEnabled(office().NameEdit(row)) != FALSE, enabled);
+            EXPECT_EQ(office().Folder(row).Enabled(), enabled);
+            EXPECT_EQ(IsWindowEnabled(office().Folder(row).Button()) != FALSE, enabled);
         }
     }
     void ExpectSwitches(int value) {
@@ -245,19 +244,19 @@ TEST_F(OfficePageTest, TickingSwitchesOnAndReloadsTheRowsFromOffice2000) {
     PlantPlace(sandbox, L"9.0", 1, L"Projects", L"D:\\Work");
     OpenWindow();
     form->SetActivePage(ui::kOfficePageTag);
-    ASSERT_FALSE(form->chkOfficePlacesBar.Checked());
+    ASSERT_FALSE(office().Switch().Checked());
     // Unsaved text is replaced by what the registry holds.
-    ui::HwndSetText(form->edtOfficeName[0], L"Unsaved");
-    form->officeSwitchRuns = 0;
+    ui::HwndSetText(office().NameEdit(0), L"Unsaved");
+    officeSwitchRuns() = 0;
 
-    Click(form->chkOfficePlacesBar.Handle());
-    EXPECT_TRUE(form->chkOfficePlacesBar.Checked());
-    EXPECT_EQ(form->officeSwitchRuns, 1) << "the reload finds the box already ticked";
+    Click(office().Switch().Handle());
+    EXPECT_TRUE(office().Switch().Checked());
+    EXPECT_EQ(officeSwitchRuns(), 1) << "the reload finds the box already ticked";
     ExpectEditsEnabled(true);
     ExpectSwitches(0);
-    EXPECT_EQ(HwndGetText(form->edtOfficeName[0]), L"");
-    EXPECT_EQ(HwndGetText(form->edtOfficeName[1]), L"Projects");
-    EXPECT_EQ(form->edtOfficeFolder[1].Text(), L"D:\\Work");
+    EXPECT_EQ(HwndGetText(office().NameEdit(0)), L"");
+    EXPECT_EQ(HwndGetText(office().NameEdit(1)), L"Projects");
+    EXPECT_EQ(office().Folder(1).Text(), L"D:\\Work");
     EXPECT_TRUE(dialogs.shown.empty()) << ::testing::PrintToString(dialogs.shown);
 }
 
@@ -268,17 +267,17 @@ TEST_F(OfficePageTest, ClearingSwitchesOffAndKeepsTheRowsDisabled) {
     PlantPlace(sandbox, L"9.0", 0, L"Projects", L"D:\\Work");
     OpenWindow();
     form->SetActivePage(ui::kOfficePageTag);
-    ui::HwndSetText(form->edtOfficeName[3], L"Typed");
-    form->officeSwitchRuns = 0;
+    ui::HwndSetText(office().NameEdit(3), L"Typed");
+    officeSwitchRuns() = 0;
 
-    Click(form->chkOfficePlacesBar.Handle());
-    EXPECT_FALSE(form->chkOfficePlacesBar.Checked());
-    EXPECT_EQ(form->officeSwitchRuns, 1);
+    Click(office().Switch().Handle());
+    EXPECT_FALSE(office().Switch().Checked());
+    EXPECT_EQ(officeSwitchRuns(), 1);
     ExpectEditsEnabled(false);
     ExpectSwitches(-1);
-    EXPECT_EQ(HwndGetText(form->edtOfficeName[0]), L"Projects");
-    EXPECT_EQ(form->edtOfficeFolder[0].Text(), L"D:\\Work");
-    EXPECT_EQ(HwndGetText(form->edtOfficeName[3]), L"Typed");
+    EXPECT_EQ(HwndGetText(office().NameEdit(0)), L"Projects");
+    EXPECT_EQ(office().Folder(0).Text(), L"D:\\Work");
+    EXPECT_EQ(HwndGetText(office().NameEdit(3)), L"Typed");
     // The place itself stays: only the switch went.
     EXPECT_TRUE(sandbox.KeyExists(PlaceKey(L"9.0", 0)));
 }
@@ -289,30 +288,30 @@ TEST_F(OfficePageTest, ResetThenClearingFromCodeLeavesTheDeletedPlacesShown) {
         PlantPlace(sandbox, version, 2, L"Projects", L"D:\\Work");
     }
     OpenWindow();
-    form->officeSwitchRuns = 0;
+    officeSwitchRuns() = 0;
 
     // What Defaults does on this page.
     OfficePlacesStore(*form->registry(), dialogs).ResetOfficePlaces();
-    form->chkOfficePlacesBar.SetChecked(false);
-    EXPECT_EQ(form->officeSwitchRuns, 1);
+    office().Switch().SetChecked(false);
+    EXPECT_EQ(officeSwitchRuns(), 1);
     ExpectEditsEnabled(false);
     ExpectSwitches(-1);
-    EXPECT_EQ(HwndGetText(form->edtOfficeName[2]), L"Projects");
+    EXPECT_EQ(HwndGetText(office().NameEdit(2)), L"Projects");
     for (const wchar_t* version : kVersions) {
         EXPECT_FALSE(sandbox.KeyExists(PlaceKey(version, 2))) << Utf8FromWide(version);
     }
 
     // Ticking again shows what is left: nothing.
-    Click(form->chkOfficePlacesBar.Handle());
-    EXPECT_EQ(HwndGetText(form->edtOfficeName[2]), L"");
-    EXPECT_EQ(form->edtOfficeFolder[2].Text(), L"");
+    Click(office().Switch().Handle());
+    EXPECT_EQ(HwndGetText(office().NameEdit(2)), L"");
+    EXPECT_EQ(office().Folder(2).Text(), L"");
 
     // Already cleared: clearing again runs nothing and touches no switch.
-    Click(form->chkOfficePlacesBar.Handle());
+    Click(office().Switch().Handle());
     sandbox.PlantDword(PlacesKey(L"11.0"), L"ItemSize", 0);
-    form->officeSwitchRuns = 0;
-    form->chkOfficePlacesBar.SetChecked(false);
-    EXPECT_EQ(form->officeSwitchRuns, 0);
+    officeSwitchRuns() = 0;
+    office().Switch().SetChecked(false);
+    EXPECT_EQ(officeSwitchRuns(), 0);
     EXPECT_EQ(SwitchValue(sandbox, L"11.0"), 0);
 }
 
@@ -320,15 +319,15 @@ TEST_F(OfficePageTest, TickingFailsWhenOffice2000CannotBeSwitchedOn) {
     sandbox.MakeUncreatable(PlacesKey(L"9.0"));
     OpenWindow();
     ASSERT_TRUE(dialogs.shown.empty()) << "an uncreatable key only reads as off";
-    ASSERT_FALSE(form->chkOfficePlacesBar.Checked());
+    ASSERT_FALSE(office().Switch().Checked());
 
-    Click(form->chkOfficePlacesBar.Handle());
+    Click(office().Switch().Handle());
     ASSERT_EQ(dialogs.shown.size(), 1u);
     EXPECT_EQ(dialogs.shown[0].kind, MessageKind::ApplicationError);
     // The default box ends the message with a full stop.
     EXPECT_EQ(Utf8FromWide(dialogs.shown[0].text),
               "Error Opening Key : \\Software\\Microsoft\\Office\\9.0\\Common\\Open Find\\Places.");
-    EXPECT_TRUE(form->chkOfficePlacesBar.Checked());
+    EXPECT_TRUE(office().Switch().Checked());
     ExpectEditsEnabled(true);
     for (const wchar_t* version : {L"10.0", L"11.0", L"12.0"}) {
         EXPECT_EQ(SwitchValue(sandbox, version), -1) << Utf8FromWide(version);
@@ -341,16 +340,16 @@ TEST_F(OfficePageTest, TickingAfterAReadErrorRepairsTheSwitch) {
     OpenWindow();
     ASSERT_EQ(dialogs.shown.size(), 1u);
 
-    Click(form->chkOfficePlacesBar.Handle());
+    Click(office().Switch().Handle());
     EXPECT_EQ(dialogs.shown.size(), 1u) << ::testing::PrintToString(dialogs.shown);
-    EXPECT_TRUE(form->chkOfficePlacesBar.Checked());
+    EXPECT_TRUE(office().Switch().Checked());
     ExpectEditsEnabled(true);
     ExpectSwitches(0);
-    EXPECT_EQ(HwndGetText(form->edtOfficeName[0]), L"Projects");
+    EXPECT_EQ(HwndGetText(office().NameEdit(0)), L"Projects");
 
     // From then on the page works as usual.
-    Click(form->chkOfficePlacesBar.Handle());
-    EXPECT_FALSE(form->chkOfficePlacesBar.Checked());
+    Click(office().Switch().Handle());
+    EXPECT_FALSE(office().Switch().Checked());
     ExpectSwitches(-1);
 }
 
@@ -363,12 +362,12 @@ TEST_F(OfficePageTest, TypingStopsAtFifteenButALongerStoredNameIsKeptWhole) {
     OpenWindow();
     form->SetActivePage(ui::kOfficePageTag);
 
-    Type(form->edtOfficeName[0], L"abcdefghijklmnopqrst");
-    EXPECT_EQ(HwndGetText(form->edtOfficeName[0]), L"abcdefghijklmno");
-    EXPECT_EQ(HwndGetText(form->edtOfficeName[1]), L"Twenty characters ok");
+    Type(office().NameEdit(0), L"abcdefghijklmnopqrst");
+    EXPECT_EQ(HwndGetText(office().NameEdit(0)), L"abcdefghijklmno");
+    EXPECT_EQ(HwndGetText(office().NameEdit(1)), L"Twenty characters ok");
 
-    form->edtOfficeFolder[0].SetText(L"C:\\Typed\\");
-    EXPECT_TRUE(form->SaveOfficePlaces().empty());
+    office().Folder(0).SetText(L"C:\\Typed\\");
+    EXPECT_TRUE(office().SavePlaces().empty());
     ExpectStoredEverywhere(0, L"Name", L"abcdefghijklmno");
     ExpectStoredEverywhere(0, L"Path", L"C:\\Typed");
     ExpectStoredEverywhere(1, L"Name", L"Twenty characters ok");
@@ -377,15 +376,15 @@ TEST_F(OfficePageTest, TypingStopsAtFifteenButALongerStoredNameIsKeptWhole) {
 TEST_F(OfficePageTest, SaveWritesCompleteRowsWhateverTheSwitchShows) {
     PlantPlace(sandbox, L"12.0", 3, L"Earlier", L"C:\\Earlier");
     OpenWindow();
-    ASSERT_FALSE(form->chkOfficePlacesBar.Checked());
-    ui::HwndSetText(form->edtOfficeName[0], L"  Projects ");
-    form->edtOfficeFolder[0].SetText(L"D:\\Work\\");
-    ui::HwndSetText(form->edtOfficeName[2], L"No folder");
-    form->edtOfficeFolder[3].SetText(L"E:\\No name");
-    ui::HwndSetText(form->edtOfficeName[4], L"Share");
-    form->edtOfficeFolder[4].SetText(L"\\\\server\\share\\");
+    ASSERT_FALSE(office().Switch().Checked());
+    ui::HwndSetText(office().NameEdit(0), L"  Projects ");
+    office().Folder(0).SetText(L"D:\\Work\\");
+    ui::HwndSetText(office().NameEdit(2), L"No folder");
+    office().Folder(3).SetText(L"E:\\No name");
+    ui::HwndSetText(office().NameEdit(4), L"Share");
+    office().Folder(4).SetText(L"\\\\server\\share\\");
 
-    EXPECT_TRUE(form->SaveOfficePlaces().empty());
+    EXPECT_TRUE(office().SavePlaces().empty());
     ExpectStoredEverywhere(0, L"Name", L"Projects");
     ExpectStoredEverywhere(0, L"Path", L"D:\\Work");
     ExpectStoredEverywhere(4, L"Path", L"\\\\server\\share");
@@ -398,8 +397,8 @@ TEST_F(OfficePageTest, SaveWritesCompleteRowsWhateverTheSwitchShows) {
     EXPECT_EQ(sandbox.Read(PlaceKey(L"12.0", 3), L"Name"),
               (RegValue{REG_SZ, TextBytes(L"Earlier")}));
     // Saving neither reloads the page nor touches the switch.
-    EXPECT_FALSE(form->chkOfficePlacesBar.Checked());
-    EXPECT_EQ(HwndGetText(form->edtOfficeName[0]), L"  Projects ");
+    EXPECT_FALSE(office().Switch().Checked());
+    EXPECT_EQ(HwndGetText(office().NameEdit(0)), L"  Projects ");
     ExpectSwitches(-1);
 }
 
@@ -409,11 +408,11 @@ TEST_F(OfficePageTest, SaveReturnsThePlacesItCouldNotWriteAndTriesTheRest) {
     PlantPlace(sandbox, L"12.0", 1, L"Earlier", L"C:\\Earlier");
     OpenWindow();
     for (int row : {1, 3}) {
-        ui::HwndSetText(form->edtOfficeName[row], L"Place " + std::to_wstring(row));
-        form->edtOfficeFolder[row].SetText(L"D:\\Row" + std::to_wstring(row));
+        ui::HwndSetText(office().NameEdit(row), L"Place " + std::to_wstring(row));
+        office().Folder(row).SetText(L"D:\\Row" + std::to_wstring(row));
     }
 
-    const std::vector<OfficeWriteFailure> failures = form->SaveOfficePlaces();
+    const std::vector<OfficeWriteFailure> failures = office().SavePlaces();
     ASSERT_EQ(failures.size(), 1u);
     EXPECT_EQ(failures[0].slot, 1);
     EXPECT_EQ(failures[0].name, L"Place 1");
@@ -437,19 +436,19 @@ TEST_F(OfficePageTest, SaveReturnsThePlacesItCouldNotWriteAndTriesTheRest) {
 TEST_F(OfficePageTest, FolderButtonsOpenThePickerOnlyWhileTheSwitchIsOn) {
     OpenWindow();
     form->SetActivePage(ui::kOfficePageTag);
-    Click(form->edtOfficeFolder[2].Button());
+    Click(office().Folder(2).Button());
     EXPECT_TRUE(picker.calls.empty()) << "a disabled button does nothing";
 
-    Click(form->chkOfficePlacesBar.Handle());
+    Click(office().Switch().Handle());
     picker.answers = {std::wstring(L"F:\\Picked"), std::nullopt};
-    Click(form->edtOfficeFolder[2].Button());
+    Click(office().Folder(2).Button());
     ASSERT_EQ(picker.calls.size(), 1u);
     EXPECT_EQ(picker.calls[0].owner, form->Handle());
     EXPECT_EQ(picker.calls[0].title, L"Select a directory");
-    EXPECT_EQ(form->edtOfficeFolder[2].Text(), L"F:\\Picked");
+    EXPECT_EQ(office().Folder(2).Text(), L"F:\\Picked");
     // Cancelled: the text stays.
-    Click(form->edtOfficeFolder[2].Button());
-    EXPECT_EQ(form->edtOfficeFolder[2].Text(), L"F:\\Picked");
+    Click(office().Folder(2).Button());
+    EXPECT_EQ(office().Folder(2).Text(), L"F:\\Picked");
 }
 
 TEST_F(OfficePageTest, DisabledEditsPaintTheWorkspaceColour) {
@@ -464,13 +463,13 @@ TEST_F(OfficePageTest, DisabledEditsPaintTheWorkspaceColour) {
                                                                  reinterpret_cast<LPARAM>(edit)));
         return std::make_pair(brush, GetBkColor(dc));
     };
-    for (HWND edit : {form->edtOfficeName[0], form->edtOfficeFolder[4].Handle()}) {
+    for (HWND edit : {office().NameEdit(0), office().Folder(4).Handle()}) {
         const auto [brush, colour] = colourOf(edit);
         EXPECT_EQ(brush, GetSysColorBrush(COLOR_APPWORKSPACE));
         EXPECT_EQ(colour, GetSysColor(COLOR_APPWORKSPACE));
     }
-    Click(form->chkOfficePlacesBar.Handle());
-    for (HWND edit : {form->edtOfficeName[0], form->edtOfficeFolder[4].Handle()}) {
+    Click(office().Switch().Handle());
+    for (HWND edit : {office().NameEdit(0), office().Folder(4).Handle()}) {
         // Enabled edits keep the system's window colour.
         const auto [brush, colour] = colourOf(edit);
         EXPECT_NE(brush, GetSysColorBrush(COLOR_APPWORKSPACE));
@@ -482,28 +481,28 @@ TEST_F(OfficePageTest, DisabledEditsPaintTheWorkspaceColour) {
 TEST_F(OfficePageTest, TabWalksTheSwitchThenEachRowSkippingDisabledEdits) {
     OpenWindow();
     form->SetActivePage(ui::kOfficePageTag);
-    SetFocus(form->chkOfficePlacesBar.Handle());
+    SetFocus(office().Switch().Handle());
     PressKey(VK_TAB);
-    EXPECT_EQ(GetFocus(), form->dxRibbon1.Button(ui::kIdSave)) << "every edit is disabled";
+    EXPECT_EQ(GetFocus(), form->ribbon().Button(ui::kIdSave)) << "every edit is disabled";
 
-    Click(form->chkOfficePlacesBar.Handle());
-    SetFocus(form->chkOfficePlacesBar.Handle());
+    Click(office().Switch().Handle());
+    SetFocus(office().Switch().Handle());
     std::vector<HWND> expected;
     for (int row = 0; row < 5; ++row) {
-        expected.push_back(form->edtOfficeName[row]);
-        expected.push_back(form->edtOfficeFolder[row].Handle());
+        expected.push_back(office().NameEdit(row));
+        expected.push_back(office().Folder(row).Handle());
     }
-    expected.push_back(form->dxRibbon1.Button(ui::kIdSave));
+    expected.push_back(form->ribbon().Button(ui::kIdSave));
     for (size_t i = 0; i < expected.size(); ++i) {
         PressKey(VK_TAB);
         EXPECT_EQ(GetFocus(), expected[i]) << "stop " << i;
     }
     // Space on the focused switch clears it, as a click does.
-    SetFocus(form->chkOfficePlacesBar.Handle());
-    SendMessageW(form->chkOfficePlacesBar.Handle(), WM_KEYDOWN, VK_SPACE, 0x00390001);
-    SendMessageW(form->chkOfficePlacesBar.Handle(), WM_KEYUP, VK_SPACE, 0xC0390001);
+    SetFocus(office().Switch().Handle());
+    SendMessageW(office().Switch().Handle(), WM_KEYDOWN, VK_SPACE, 0x00390001);
+    SendMessageW(office().Switch().Handle(), WM_KEYUP, VK_SPACE, 0xC0390001);
     PumpMessages(form.get());
-    EXPECT_FALSE(form->chkOfficePlacesBar.Checked());
+    EXPECT_FALSE(office().Switch().Checked());
     ExpectEditsEnabled(false);
 }
 
@@ -534,12 +533,12 @@ TEST_F(OfficePageTest, StartUpAndSaveTouchNothingButTheSwitchesAndThePlaces) {
 
     OpenWindow();
     ASSERT_TRUE(dialogs.shown.empty()) << ::testing::PrintToString(dialogs.shown);
-    ASSERT_TRUE(form->chkOfficePlacesBar.Checked());
-    EXPECT_EQ(HwndGetText(form->edtOfficeName[0]), L"No NUL");
-    EXPECT_EQ(form->edtOfficeFolder[0].Text(), L"A");
-    ui::HwndSetText(form->edtOfficeName[1], L"New");
-    form->edtOfficeFolder[1].SetText(L"D:\\New");
-    EXPECT_TRUE(form->SaveOfficePlaces().empty());
+    ASSERT_TRUE(office().Switch().Checked());
+    EXPECT_EQ(HwndGetText(office().NameEdit(0)), L"No NUL");
+    EXPECT_EQ(office().Folder(0).Text(), L"A");
+    ui::HwndSetText(office().NameEdit(1), L"New");
+    office().Folder(1).SetText(L"D:\\New");
+    EXPECT_TRUE(office().SavePlaces().empty());
     const RegistryTree after = WithoutStartCounter(WithoutShellFolders(sandbox.Snapshot()));
 
     auto mayChange = [](const std::wstring& key, const std::wstring& value) {

@@ -18,7 +18,9 @@
 #include "support/OfficeKeys.h"
 #include "support/RegistrySandbox.h"
 #include "ui/MessageDialogs.h"
-#include "ui/frm_Placesbar.h"
+#include "ui/MainWindow.h"
+#include "ui/OfficePage.h"
+#include "ui/WindowsPage.h"
 
 namespace {
 
@@ -27,7 +29,7 @@ using namespace lumendock;
 constexpr wchar_t kBar[] =
     L"Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\comdlg32\\PlacesBar";
 
-void Settle(ui::TfrmPlacesBar& form, DWORD ms) {
+void Settle(ui::MainWindow& form, DWORD ms) {
     const DWORD end = GetTickCount() + ms;
     while (GetTickCount() < end) {
         MSG msg{};
@@ -91,42 +93,44 @@ int wmain(int argc, wchar_t** argv) {
         services.linkOpener = &opener;
         services.terminate = [] {};
         services.links = BuildLinkSettings();
-        ui::TfrmPlacesBar form(services);
+        ui::MainWindow form(services);
         if (!form.Create()) {
             return 1;
         }
+        auto& windows = static_cast<ui::WindowsPage&>(*form.FindPage(ui::kWindowsPageTag));
+        auto& office = static_cast<ui::OfficePage&>(*form.FindPage(ui::kOfficePageTag));
         form.Show(SW_SHOW);
         SetForegroundWindow(form.Handle());
         Settle(form, 800);
         ok = CaptureWindow(form.Handle(), folder + L"\\windows.bmp") && ok;
 
         // An open folder list shows every entry with its icon.
-        SetFocus(form.cboWin2KPlace[1]);
-        SendMessageW(form.cboWin2KPlace[1], CB_SHOWDROPDOWN, TRUE, 0);
+        SetFocus(windows.FolderList(1));
+        SendMessageW(windows.FolderList(1), CB_SHOWDROPDOWN, TRUE, 0);
         Settle(form, 500);
         COMBOBOXINFO info{};
         info.cbSize = sizeof info;
-        GetComboBoxInfo(form.cboWin2KPlace[1], &info);
+        GetComboBoxInfo(windows.FolderList(1), &info);
         RECT window{};
         GetWindowRect(form.Handle(), &window);
         RECT list{};
         GetWindowRect(info.hwndList, &list);
         UnionRect(&window, &window, &list);
         ok = Capture(window, folder + L"\\windows-list.bmp") && ok;
-        SendMessageW(form.cboWin2KPlace[1], CB_SHOWDROPDOWN, FALSE, 0);
+        SendMessageW(windows.FolderList(1), CB_SHOWDROPDOWN, FALSE, 0);
 
         form.SetActivePage(ui::kOfficePageTag);
-        SetFocus(form.pcMain);
+        SetFocus(form.PageControl());
         Settle(form, 500);
         ok = CaptureWindow(form.Handle(), folder + L"\\office.bmp") && ok;
 
         // Switched off: the rows keep their texts, disabled.
-        SendMessageW(form.chkOfficePlacesBar.Handle(), BM_CLICK, 0, 0);
+        SendMessageW(office.Switch().Handle(), BM_CLICK, 0, 0);
         Settle(form, 300);
         ok = CaptureWindow(form.Handle(), folder + L"\\office-off.bmp") && ok;
         // The about box over the window.
         form.SetActivePage(ui::kWindowsPageTag);
-        test::AnswerModalDialog([&] { form.btnBarAboutClick(); },
+        test::AnswerModalDialog([&] { form.OnAbout(); },
                                 [&](HWND box) {
                                     RedrawWindow(box, nullptr, nullptr,
                                                  RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);

@@ -1,14 +1,12 @@
-// The main window's layout: every control of both pages with its place and size in pixels at
-// 96 DPI, relative to its page; the window walks this table to create and to place them.
+// The main window's layout: the sizes of the frame, and the shape of the tables in which each page
+// gives its controls' places and sizes in pixels at 96 DPI, relative to the page.
 #pragma once
-#include <vector>
 
 namespace lumendock::ui {
 
 enum class ControlKind { Label, WrappedLabel, FolderList, CheckBox, FolderEdit, NameEdit };
 
 struct PlacedControl {
-    int page;  // the page's tag
     ControlKind kind;
     int id;
     int x, y, width, height;
@@ -44,9 +42,6 @@ enum ControlId : int {
     kIdWebsite,
     kIdEmail,
 };
-
-// Both pages' controls in the order they are created, which is their first tab order.
-const std::vector<PlacedControl>& PageLayout();
 
 // The window's client area, the ribbon's height and the page control below it, at 96 DPI.
 inline constexpr int kClientWidth = 498;

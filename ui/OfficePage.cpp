@@ -1,80 +1,221 @@
-// The "Office" page: one switch for the five extra places of every Office version, and five rows
-// of a name and a folder. The switch's handler reloads the page, and reloading sets the switch,
-// which runs the handler once more whenever the state changes; that loop is the page's behaviour.
-#include "store/OfficePlaces.h"
+#include "ui/OfficePage.h"
+
+#include <optional>
+#include <utility>
+
+#include "ui/Artwork.h"
+#include "ui/ErrorGuard.h"
 #include "ui/Win32Helpers.h"
-#include "ui/frm_Placesbar.h"
 
 namespace lumendock::ui {
 
-void TfrmPlacesBar::InitOfficePlaces() {
+namespace {
+
+std::vector<PlacedControl> BuildLayout() {
+    std::vector<PlacedControl> layout;
+    auto add = [&](ControlKind kind, int id, int x, int y, int w, int h,
+                   const wchar_t* caption = L"", int tag = 0) {
+        layout.push_back({kind, id, x, y, w, h, caption, tag});
+    };
+    add(ControlKind::WrappedLabel, kIdLabelOfficeInfo, 8, 3, 470, 39,
+        L"Office 2000/XP/2003/2007 Dialogs have 5 buttons on the left hand Outlook-style bar "
+        L"known as the PlacesBar.  This utility allows you to add an additional 5 personal "
+        L"folders.  You can always go back to the defaults by pressing the Defaults button.");
+    add(ControlKind::CheckBox, kIdOfficeSwitch, 76, 48, 397, 17,
+        L"Add 5 more custom places to the Office 2000/XP/2003/2007 PlacesBar");
+    add(ControlKind::Label, kIdLabelFolderName, 24, 66, 60, 13, L"Folder Name");
+    for (int row = 0; row < 5; ++row) {
+        add(ControlKind::NameEdit, kIdOfficeName0 + row, 7, 83 + 24 * row, 132, 21, L"", row);
+    }
+    add(ControlKind::Label, kIdLabelOfficeFolder, 232, 66, 59, 13, L"User Folders");
+    for (int row = 0; row < 5; ++row) {
+        add(ControlKind::FolderEdit, kIdOfficeFolder0 + row, 147, 83 + 24 * row, 337, 21);
+    }
+    return layout;
+}
+
+// A disabled edit paints the disabled colour (DisabledEditColours); enabled ones the window colour.
+void SetEditEnabled(HWND edit, bool enabled) {
+    EnableWindow(edit, enabled);
+    InvalidateRect(edit, nullptr, TRUE);
+}
+
+}  // namespace
+
+const std::vector<PlacedControl>& OfficePage::Layout() {
+    static const std::vector<PlacedControl> layout = BuildLayout();
+    return layout;
+}
+
+int OfficePage::Picture() const {
+    return kPictureOffice;
+}
+
+void OfficePage::Create(HWND parent) {
+    CreatePageWindow(parent, kIdOfficePage, kOfficePageTag);
+    for (const PlacedControl& placed : Layout()) {
+        switch (placed.kind) {
+            case ControlKind::FolderEdit:
+                CreateFolderEdit(rows_[placed.id - kIdOfficeFolder0].folder, placed, context_);
+                break;
+            case ControlKind::CheckBox:
+                switch_.Attach(CreatePlacedControl(placed),
+                               [this](CheckBox&) { OnSwitchToggled(); });
+                break;
+            case ControlKind::NameEdit:
+                rows_[placed.id - kIdOfficeName0].name = CreatePlacedControl(placed);
+                break;
+            default: {
+                const HWND label = CreatePlacedControl(placed);
+                if (placed.id == kIdLabelOfficeInfo) {
+                    info_ = label;
+                } else if (placed.id == kIdLabelFolderName) {
+                    nameLabel_ = label;
+                } else if (placed.id == kIdLabelOfficeFolder) {
+                    folderLabel_ = label;
+                }
+                break;
+            }
+        }
+    }
+    CreateRowNames(nameNames_, nameLabel_);
+    CreateRowNames(folderNames_, folderLabel_);
+}
+
+void OfficePage::SetFont(HFONT font) {
+    SetPageFont(font);
+}
+
+void OfficePage::LayOut(UINT dpi) {
+    PlaceControls(Layout(), dpi);
+}
+
+void OfficePage::Open() {
+    Load();
+    OnSwitchToggled();
+}
+
+void OfficePage::Load() {
     // The switch first, then each row's name and folder, row by row. The labels are no tab stops;
     // they go right before what they name, as screen readers read a label and its control.
-    std::vector<HWND> order{lblOfficeInfo, chkOfficePlacesBar.Handle()};
+    std::vector<HWND> order{info_, switch_.Handle()};
     for (int row = 0; row < 5; ++row) {
-        order.push_back(lblOfficeNameRow[row]);
-        order.push_back(edtOfficeName[row]);
-        order.push_back(lblOfficeFolderRow[row]);
-        order.push_back(edtOfficeFolder[row].Handle());
+        order.push_back(nameNames_[row]);
+        order.push_back(rows_[row].name);
+        order.push_back(folderNames_[row]);
+        order.push_back(rows_[row].folder.Handle());
     }
     SetTabOrder(order.data(), order.size());
 
-    OfficePlacesStore store(*FRegistry, *services_.dialogs);
+    OfficePlacesStore store(context_.registry(), *context_.dialogs);
     if (store.DetectOfficeSwitch()) {
         for (int row = 0; row < 5; ++row) {
-            LoadOfficePlace(edtOfficeName[row], edtOfficeFolder[row]);
+            LoadRow(row);
         }
-        chkOfficePlacesBar.SetChecked(true);
+        switch_.SetChecked(true);
     } else {
         // The rows keep what they show.
-        chkOfficePlacesBar.SetChecked(false);
+        switch_.SetChecked(false);
     }
 }
 
-void TfrmPlacesBar::LoadOfficePlace(HWND name, FolderEdit& folder) {
-    HwndSetText(name, L"");
-    folder.SetText(L"");
-    OfficePlacesStore store(*FRegistry, *services_.dialogs);
-    const OfficePlace place = store.ReadOfficePlace(HwndGetTag(name));
-    HwndSetText(name, place.name);
-    folder.SetText(place.path);
+void OfficePage::LoadRow(int row) {
+    Row& shown = rows_[row];
+    HwndSetText(shown.name, L"");
+    shown.folder.SetText(L"");
+    OfficePlacesStore store(context_.registry(), *context_.dialogs);
+    const OfficePlace place = store.ReadOfficePlace(HwndGetTag(shown.name));
+    HwndSetText(shown.name, place.name);
+    shown.folder.SetText(place.path);
 }
 
-void TfrmPlacesBar::chkOfficePlacesBarClick() {
-    const bool on = chkOfficePlacesBar.Checked();
-    for (FolderEdit& folder : edtOfficeFolder) {
-        folder.SetEnabled(on);
+void OfficePage::OnSwitchToggled() {
+    const bool on = switch_.Checked();
+    for (Row& row : rows_) {
+        row.folder.SetEnabled(on);
     }
-    for (HWND name : edtOfficeName) {
-        SetEditEnabled(name, on);
+    for (Row& row : rows_) {
+        SetEditEnabled(row.name, on);
     }
-    OfficePlacesStore store(*FRegistry, *services_.dialogs);
+    OfficePlacesStore store(context_.registry(), *context_.dialogs);
     if (on) {
         store.SwitchOfficePlacesOn();
     } else {
         store.SwitchOfficePlacesOff();
     }
-    InitOfficePlaces();
+    Load();
 }
 
-// A disabled edit paints the disabled colour (OnControlColour); enabled ones the window colour.
-void TfrmPlacesBar::SetEditEnabled(HWND edit, bool enabled) {
-    EnableWindow(edit, enabled);
-    InvalidateRect(edit, nullptr, TRUE);
-}
-
-std::vector<OfficeWriteFailure> TfrmPlacesBar::SaveOfficePlaces() {
+std::vector<OfficeWriteFailure> OfficePage::SavePlaces() {
     std::vector<OfficeWriteFailure> failures;
-    OfficePlacesStore store(*FRegistry, *services_.dialogs);
-    for (int row = 0; row < 5; ++row) {
+    OfficePlacesStore store(context_.registry(), *context_.dialogs);
+    for (const Row& row : rows_) {
         const std::optional<OfficeWriteFailure> failure =
-            store.WriteOfficePlace(HwndGetTag(edtOfficeName[row]), edtOfficeFolder[row].Text(),
-                                   HwndGetText(edtOfficeName[row]));
+            store.WriteOfficePlace(HwndGetTag(row.name), row.folder.Text(), HwndGetText(row.name));
         if (failure) {
             failures.push_back(*failure);
         }
     }
     return failures;
+}
+
+std::vector<std::wstring> OfficePage::Save() {
+    std::vector<std::wstring> failures;
+    for (const OfficeWriteFailure& failure : SavePlaces()) {
+        failures.push_back(DescribeOfficeWriteFailure(failure));
+    }
+    return failures;
+}
+
+void OfficePage::RestoreDefaults() {
+    RestoreOfficePlacesDefaults(context_.registry(), *context_.dialogs);
+    // Runs the switch's handler only when it was ticked: it switches the store off.
+    switch_.SetChecked(false);
+}
+
+void OfficePage::Test() {
+    try {
+        ShowExcelOpenDialog(excel_);
+    } catch (...) {
+        // Whatever went wrong, Excel could not be had; a connection made stays for the next try.
+        context_.dialogs->Show(MessageKind::Error, L"Microsoft Office Unavailable!",
+                               MessageButtons::Ok);
+    }
+}
+
+bool OfficePage::IsRowEdit(HWND control) const {
+    for (const Row& row : rows_) {
+        if (row.name == control || row.folder.Handle() == control) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool OfficePage::OnPageMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+    switch (message) {
+        case WM_COMMAND:
+            if (LOWORD(wParam) == kIdOfficeSwitch && HIWORD(wParam) == BN_CLICKED) {
+                Guarded(*context_.dialogs, [&] { switch_.OnClicked(); });
+            }
+            result = 0;
+            return true;
+        case WM_CTLCOLOREDIT:
+        case WM_CTLCOLORSTATIC:
+        case WM_CTLCOLORLISTBOX: {
+            const auto control = reinterpret_cast<HWND>(lParam);
+            const HBRUSH brush =
+                DisabledEditColours(reinterpret_cast<HDC>(wParam), control,
+                                    message == WM_CTLCOLORSTATIC, IsRowEdit(control));
+            if (brush != nullptr) {
+                result = reinterpret_cast<LRESULT>(brush);
+                return true;
+            }
+            return false;
+        }
+        default:
+            return false;
+    }
 }
 
 }  // namespace lumendock::ui

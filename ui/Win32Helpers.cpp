@@ -35,6 +35,21 @@ void SetTabOrder(const HWND* windows, size_t count) {
     }
 }
 
+bool RegisterWindowClass(const wchar_t* name, WNDPROC proc, HICON icon, HICON smallIcon,
+                         int extraBytes) {
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = proc;
+    windowClass.cbWndExtra = extraBytes;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    windowClass.lpszClassName = name;
+    windowClass.hIcon = icon;
+    windowClass.hIconSm = smallIcon;
+    return RegisterClassExW(&windowClass) != 0;
+}
+
 LOGFONTW DialogLogFont(int points, UINT dpi) {
     LOGFONTW logFont{};
     logFont.lfHeight = -MulDiv(points, static_cast<int>(dpi), 72);

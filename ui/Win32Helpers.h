@@ -21,6 +21,11 @@ int HwndGetTag(HWND hwnd);
 // Places the windows one after another in the tab (z) order of their parent, the first on top.
 void SetTabOrder(const HWND* windows, size_t count);
 
+// Registers a window class painted in the button face, as every window of the program is.
+// extraBytes are the window's own bytes (GetWindowLongPtr with an offset from 0).
+bool RegisterWindowClass(const wchar_t* name, WNDPROC proc, HICON icon = nullptr,
+                         HICON smallIcon = nullptr, int extraBytes = 0);
+
 // The system's dialog font (Tahoma on XP) at the given size in points, scaled to dpi; the main
 // window and the about box both write in it.
 LOGFONTW DialogLogFont(int points, UINT dpi);

@@ -27,7 +27,17 @@ void RecordingLinkOpener::Open(HWND owner, const wchar_t* verb, const std::wstri
                      owner != nullptr && IsWindowVisible(owner) != FALSE});
 }
 
-void PumpMessages(ui::TfrmPlacesBar* form) {
+std::vector<ui::PageMaker> ObservedPages(ObservedOfficePage*& observed) {
+    std::vector<ui::PageMaker> pages = ui::MainWindow::StandardPages();
+    pages[ui::kOfficePageTag] = [&observed](const ui::PageContext& context) {
+        auto page = std::make_unique<ObservedOfficePage>(context);
+        observed = page.get();
+        return std::unique_ptr<ui::Page>(std::move(page));
+    };
+    return pages;
+}
+
+void PumpMessages(ui::MainWindow* form) {
     MSG msg{};
     for (int round = 0; round < 1000 && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE); ++round) {
         if (form == nullptr || !form->PreTranslateMessage(msg)) {
@@ -60,14 +70,18 @@ void MainWindowRig::OpenWindow() {
     services.terminate = [this] { ++terminateCalls; };
     services.links = linkSettings;
     services.localTime = [this] { return localTime; };
-    form = std::make_unique<ObservedForm>(services);
+    form = std::make_unique<ui::MainWindow>(services, ObservedPages(observedOffice));
     ASSERT_TRUE(form->Create());
     form->Show(SW_SHOW);
     PumpMessages(form.get());
 }
 
+ui::WindowsPage& MainWindowRig::windows() const {
+    return static_cast<ui::WindowsPage&>(*form->FindPage(ui::kWindowsPageTag));
+}
+
 int MainWindowRig::SelectedCsidl(int row) const {
-    const HWND combo = form->cboWin2KPlace[row];
+    const HWND combo = windows().FolderList(row);
     const LRESULT index = SendMessageW(combo, CB_GETCURSEL, 0, 0);
     const shell::SpecialFolder* item =
         index >= 0 ? shell::SpecialFolderAt(combo, static_cast<int>(index)) : nullptr;
@@ -75,7 +89,7 @@ int MainWindowRig::SelectedCsidl(int row) const {
 }
 
 void MainWindowRig::SelectCsidl(int row, int csidl) {
-    const HWND combo = form->cboWin2KPlace[row];
+    const HWND combo = windows().FolderList(row);
     const LRESULT count = SendMessageW(combo, CB_GETCOUNT, 0, 0);
     for (int i = 0; i < count; ++i) {
         const shell::SpecialFolder* item = shell::SpecialFolderAt(combo, i);

@@ -14,7 +14,9 @@
 #include "shell/LinkOpener.h"
 #include "support/RecordingDialogs.h"
 #include "support/RegistrySandbox.h"
-#include "ui/frm_Placesbar.h"
+#include "ui/MainWindow.h"
+#include "ui/OfficePage.h"
+#include "ui/WindowsPage.h"
 
 namespace lumendock::test {
 
@@ -45,19 +47,22 @@ public:
     std::vector<Call> calls;
 };
 
-// The real window, counting how often the Office switch's handler runs.
-class ObservedForm : public ui::TfrmPlacesBar {
+// The real Office page, counting how often its switch's handler runs.
+class ObservedOfficePage : public ui::OfficePage {
 public:
-    using TfrmPlacesBar::TfrmPlacesBar;
-    void chkOfficePlacesBarClick() override {
-        ++officeSwitchRuns;
-        TfrmPlacesBar::chkOfficePlacesBarClick();
+    using OfficePage::OfficePage;
+    void OnSwitchToggled() override {
+        ++switchRuns;
+        OfficePage::OnSwitchToggled();
     }
-    int officeSwitchRuns = 0;
+    int switchRuns = 0;
 };
 
+// The program's pages, the Office page observed; observed points at it once the window made it.
+std::vector<ui::PageMaker> ObservedPages(ObservedOfficePage*& observed);
+
 // Dispatches what is queued for this thread, as the program's message loop does.
-void PumpMessages(ui::TfrmPlacesBar* form = nullptr);
+void PumpMessages(ui::MainWindow* form = nullptr);
 
 // The tree without the start counter's key, which every start writes.
 RegistryTree WithoutStartCounter(RegistryTree tree);
@@ -80,6 +85,11 @@ public:
     // Feeds a key press through the window's keyboard handling as the message loop would.
     void PressKey(UINT vk, bool shift = false, bool control = false);
 
+    // The window's pages.
+    ui::WindowsPage& windows() const;
+    ObservedOfficePage& office() const { return *observedOffice; }
+    int& officeSwitchRuns() const { return observedOffice->switchRuns; }
+
     RecordingDialogs dialogs;
     FakeFolderPicker picker;
     RecordingLinkOpener links;
@@ -89,7 +99,8 @@ public:
     // The clock the start counter reads.
     double localTime = 46000.25;
     int terminateCalls = 0;
-    std::unique_ptr<ObservedForm> form;
+    std::unique_ptr<ui::MainWindow> form;
+    ObservedOfficePage* observedOffice = nullptr;
 };
 
 // The rig in a private HKCU (the sandbox outlives the window).

@@ -1,0 +1,81 @@
+// The "Office" page: one switch for the five extra places of every Office version, and five rows
+// of a name and a folder. The switch's handler reloads the page, and reloading sets the switch,
+// which runs the handler once more whenever the state changes; that loop is the page's behaviour.
+#pragma once
+#include <windows.h>
+
+#include <array>
+#include <vector>
+
+#include "store/OfficePlaces.h"
+#include "ui/CheckBox.h"
+#include "ui/ExcelAutomation.h"
+#include "ui/FolderEdit.h"
+#include "ui/Layout.h"
+#include "ui/Page.h"
+#include "ui/PageWindow.h"
+
+namespace lumendock::ui {
+
+class OfficePage : public Page, private PageWindow {
+public:
+    explicit OfficePage(const PageContext& context) : context_(context) {}
+
+    // The page's controls in the order they are created, which is their first tab order.
+    static const std::vector<PlacedControl>& Layout();
+
+    int Tag() const override { return kOfficePageTag; }
+    const wchar_t* Title() const override { return L"Office"; }
+    int Picture() const override;
+    void Create(HWND parent) override;
+    HWND Handle() const override { return window_; }
+    void SetFont(HFONT font) override;
+    void LayOut(UINT dpi) override;
+
+    // Load, then the switch's handler once, whatever the switch shows.
+    void Open() override;
+    void Load() override;
+    std::vector<std::wstring> Save() override;
+    void RestoreDefaults() override;
+    // Excel's Open dialog through automation; "Microsoft Office Unavailable!" on any failure.
+    void Test() override;
+
+    // Writes every row whose name and folder are both non-blank, whatever the switch shows, and
+    // returns the places that could not be written.
+    std::vector<OfficeWriteFailure> SavePlaces();
+
+    // The switch was toggled, by the user or by loading. Virtual so that tests can see how often
+    // the loop with Load runs it.
+    virtual void OnSwitchToggled();
+
+    // The controls, for tests and pictures.
+    HWND InfoLabel() const { return info_; }
+    CheckBox& Switch() { return switch_; }
+    HWND NameEdit(int row) const { return rows_[row].name; }
+    FolderEdit& Folder(int row) { return rows_[row].folder; }
+    // Excel, for the test; connected only while a test runs, or after one failed.
+    ExcelApplication& Excel() { return excel_; }
+
+private:
+    struct Row {
+        HWND name = nullptr;
+        FolderEdit folder;
+    };
+
+    bool OnPageMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
+    void LoadRow(int row);
+    bool IsRowEdit(HWND control) const;
+
+    PageContext context_;
+    std::array<Row, 5> rows_;
+    CheckBox switch_;
+    HWND info_ = nullptr;
+    HWND nameLabel_ = nullptr;
+    HWND folderLabel_ = nullptr;
+    // What a screen reader calls each row's name and folder (see CreateRowNames).
+    std::array<HWND, 5> nameNames_{};
+    std::array<HWND, 5> folderNames_{};
+    ExcelApplication excel_;
+};
+
+}  // namespace lumendock::ui

@@ -1,0 +1,205 @@
+#include "ui/PageWindow.h"
+
+#include <commctrl.h>
+
+#include <string>
+
+#include "base/Gdi.h"
+#include "ui/ErrorGuard.h"
+#include "ui/Win32Helpers.h"
+
+namespace lumendock::ui {
+
+namespace {
+
+constexpr wchar_t kPageClassName[] = L"LumendockPage";
+
+HMENU IdOf(int id) {
+    return reinterpret_cast<HMENU>(static_cast<INT_PTR>(id));
+}
+
+}  // namespace
+
+void PageWindow::CreatePageWindow(HWND parent, int id, int tag) {
+    const HINSTANCE instance = GetModuleHandleW(nullptr);
+    // The page lives in the window's extra bytes: its user data holds the tag.
+    static const bool registered = RegisterWindowClass(kPageClassName, &PageWindow::WindowProc,
+                                                       nullptr, nullptr, sizeof(LONG_PTR));
+    if (!registered) {
+        return;
+    }
+    window_ = CreateWindowExW(WS_EX_CONTROLPARENT, kPageClassName, L"",
+                              WS_CHILD | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, 0, 0, 0, 0, parent,
+                              IdOf(id), instance, this);
+    HwndSetTag(window_, tag);
+}
+
+LRESULT CALLBACK PageWindow::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+        SetWindowLongPtrW(hwnd, 0, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+    }
+    auto* self = reinterpret_cast<PageWindow*>(GetWindowLongPtrW(hwnd, 0));
+    if (self != nullptr) {
+        if (message == WM_NCDESTROY) {
+            SetWindowLongPtrW(hwnd, 0, 0);
+            self->window_ = nullptr;
+        } else {
+            LRESULT result = 0;
+            if (self->OnPageMessage(message, wParam, lParam, result)) {
+                return result;
+            }
+        }
+    }
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+HWND PageWindow::CreatePlacedControl(const PlacedControl& placed) const {
+    const HINSTANCE instance = GetModuleHandleW(nullptr);
+    HWND control = nullptr;
+    switch (placed.kind) {
+        case ControlKind::Label:
+        case ControlKind::WrappedLabel:
+            control = CreateWindowExW(
+                0, L"STATIC", placed.caption,
+                WS_CHILD | WS_VISIBLE | SS_NOPREFIX |
+                    (placed.kind == ControlKind::Label ? SS_LEFTNOWORDWRAP : SS_LEFT),
+                0, 0, 0, 0, window_, IdOf(placed.id), instance, nullptr);
+            break;
+        case ControlKind::FolderList:
+            control =
+                CreateWindowExW(0, WC_COMBOBOXW, L"",
+                                WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST |
+                                    CBS_OWNERDRAWVARIABLE | CBS_HASSTRINGS | CBS_SORT,
+                                0, 0, 0, 0, window_, IdOf(placed.id), instance, nullptr);
+            break;
+        case ControlKind::CheckBox:
+            control = CreateWindowExW(0, L"BUTTON", placed.caption,
+                                      WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 0, 0, 0,
+                                      0, window_, IdOf(placed.id), instance, nullptr);
+            break;
+        case ControlKind::NameEdit:
+            control = CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"",
+                                      WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, 0, 0, 0,
+                                      0, window_, IdOf(placed.id), instance, nullptr);
+            // Only typing is limited: a longer stored name is shown and saved whole.
+            SendMessageW(control, EM_SETLIMITTEXT, 15, 0);
+            break;
+        case ControlKind::FolderEdit:
+            break;
+    }
+    if (control != nullptr) {
+        HwndSetTag(control, placed.tag);
+    }
+    return control;
+}
+
+void PageWindow::CreateFolderEdit(FolderEdit& edit, const PlacedControl& placed,
+                                  const PageContext& context) {
+    folderEdits_.push_back(&edit);
+    edit.Create(window_, placed.id, RECT{}, [this, context](FolderEdit& sender) {
+        Guarded(*context.dialogs, [&] { Browse(sender, *context.folderPicker); });
+    });
+    edit.SetGlyph(context.folderGlyph, context.folderGlyphSize);
+    const HWND control = edit.Handle();
+    TTTOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    tool.hwnd = control;
+    tool.uId = reinterpret_cast<UINT_PTR>(edit.Button());
+    tool.lpszText = const_cast<wchar_t*>(L"Select Folder");
+    SendMessageW(context.tooltip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    if (control != nullptr) {
+        HwndSetTag(control, placed.tag);
+    }
+    // Disabled until the page's loading says otherwise.
+    edit.SetEnabled(false);
+}
+
+void PageWindow::CreateRowNames(std::array<HWND, 5>& rows, HWND columnLabel) const {
+    rows[0] = columnLabel;
+    const std::wstring column = HwndGetText(columnLabel);
+    for (int row = 1; row < 5; ++row) {
+        const std::wstring name = column + L" (place " + std::to_wstring(row + 1) + L")";
+        rows[row] = CreateWindowExW(0, L"STATIC", name.c_str(), WS_CHILD | SS_NOPREFIX, 0, 0, 0, 0,
+                                    window_, nullptr, GetModuleHandleW(nullptr), nullptr);
+    }
+}
+
+void PageWindow::SetPageFont(HFONT font) {
+    font_ = font;
+    for (HWND child = GetWindow(window_, GW_CHILD); child != nullptr;
+         child = GetWindow(child, GW_HWNDNEXT)) {
+        SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    }
+    for (FolderEdit* edit : folderEdits_) {
+        edit->SetFont(font);
+    }
+}
+
+void PageWindow::PlaceControls(const std::vector<PlacedControl>& layout, UINT dpi) const {
+    for (const PlacedControl& placed : layout) {
+        const HWND control = GetDlgItem(window_, placed.id);
+        RECT bounds{Scale(placed.x, dpi), Scale(placed.y, dpi), Scale(placed.x + placed.width, dpi),
+                    Scale(placed.y + placed.height, dpi)};
+        if (placed.kind == ControlKind::FolderList) {
+            // A combo's window height includes its drop-down list: room for every entry.
+            bounds.bottom += Scale(kFolderEntryHeight * 18 + 4, dpi);
+            SetWindowPos(control, nullptr, bounds.left, bounds.top, bounds.right - bounds.left,
+                         bounds.bottom - bounds.top, SWP_NOZORDER | SWP_NOACTIVATE);
+            // Resizing recomputes the selection field's height from the font: set it last.
+            SendMessageW(control, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1),
+                         Scale(kFolderEntryHeight, dpi));
+            continue;
+        }
+        if (placed.kind == ControlKind::FolderEdit) {
+            for (FolderEdit* edit : folderEdits_) {
+                if (edit->Handle() == control) {
+                    edit->SetBounds(bounds);
+                }
+            }
+            continue;
+        }
+        if (placed.kind == ControlKind::Label) {
+            // One-line labels take the size of their text, whatever the font's width.
+            const SIZE extent = TextExtent(placed.caption);
+            bounds.right = bounds.left + extent.cx;
+            bounds.bottom = bounds.top + extent.cy;
+        }
+        SetWindowPos(control, nullptr, bounds.left, bounds.top, bounds.right - bounds.left,
+                     bounds.bottom - bounds.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+}
+
+SIZE PageWindow::TextExtent(const wchar_t* text) const {
+    SIZE extent{0, 0};
+    HDC dc = GetDC(window_);
+    if (dc == nullptr) {
+        return extent;
+    }
+    {
+        SelectGuard select(dc, font_);
+        GetTextExtentPoint32W(dc, text, lstrlenW(text), &extent);
+    }
+    ReleaseDC(window_, dc);
+    return extent;
+}
+
+void PageWindow::Browse(FolderEdit& edit, shell::FolderPicker& picker) const {
+    std::wstring path;
+    if (picker.Pick(GetParent(window_), L"Select a directory", L"", path)) {
+        edit.SetText(path);
+    }
+}
+
+HBRUSH PageWindow::DisabledEditColours(HDC dc, HWND control, bool isStatic, bool isPageEdit) {
+    if (!isStatic || !isPageEdit || IsWindowEnabled(control)) {
+        return nullptr;
+    }
+    const int colour = FolderEdit::DisabledColourIndex();
+    SetBkColor(dc, GetSysColor(colour));
+    SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
+    return GetSysColorBrush(colour);
+}
+
+}  // namespace lumendock::ui

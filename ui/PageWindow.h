@@ -1,0 +1,62 @@
+// The window a page's controls live in, and what both pages build their controls with: the
+// layout table's kinds of control, the folder edits' tooltips, the hidden labels that name rows
+// for screen readers, and the colours of disabled edits.
+#pragma once
+#include <windows.h>
+
+#include <array>
+#include <vector>
+
+#include "ui/FolderEdit.h"
+#include "ui/Layout.h"
+#include "ui/Page.h"
+
+namespace lumendock::ui {
+
+// A plain child of the main window, painted in the button face, whose messages go to the page
+// that created it.
+class PageWindow {
+public:
+    PageWindow() = default;
+    virtual ~PageWindow() = default;
+    PageWindow(const PageWindow&) = delete;
+    PageWindow& operator=(const PageWindow&) = delete;
+
+protected:
+    // Creates the window hidden, with control id `id` and the page's tag.
+    void CreatePageWindow(HWND parent, int id, int tag);
+    // One message to the page window; false leaves it to DefWindowProc.
+    virtual bool OnPageMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) = 0;
+
+    HWND window_ = nullptr;
+    HFONT font_ = nullptr;  // the frame's; set by SetPageFont
+
+    // Creates one control of the table that is no folder edit, with its tag.
+    HWND CreatePlacedControl(const PlacedControl& placed) const;
+    // Creates a folder edit, disabled, with its glyph and its button's tooltip; the button runs
+    // the folder picker.
+    void CreateFolderEdit(FolderEdit& edit, const PlacedControl& placed,
+                          const PageContext& context);
+    // Fills rows with the column label for the first row and hidden labels named after it with
+    // the place's number for the others (a screen reader names a control after the static text
+    // right before it).
+    void CreateRowNames(std::array<HWND, 5>& rows, HWND columnLabel) const;
+    // The font on every control of the page, the folder edits' buttons included.
+    void SetPageFont(HFONT font);
+    // Places the table's controls at the DPI.
+    void PlaceControls(const std::vector<PlacedControl>& layout, UINT dpi) const;
+    // The colours of a disabled name or folder edit, which paints as static text; null for others.
+    static HBRUSH DisabledEditColours(HDC dc, HWND control, bool isStatic, bool isPageEdit);
+
+private:
+    // The folder edits made by CreateFolderEdit, in the order made.
+    std::vector<FolderEdit*> folderEdits_;
+
+    static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+    SIZE TextExtent(const wchar_t* text) const;
+    // The folder button's action: the picker over the main window; the folder chosen goes into
+    // the edit.
+    void Browse(FolderEdit& edit, shell::FolderPicker& picker) const;
+};
+
+}  // namespace lumendock::ui
