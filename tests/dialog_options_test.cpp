@@ -1,0 +1,162 @@
+// The file dialogs' three switches against Wine's real registry, in a sandboxed HKEY_CURRENT_USER.
+#include <optional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "base/Errors.h"
+#include "store/DialogOptions.h"
+#include "support/RecordingDialogs.h"
+#include "support/RegistrySandbox.h"
+
+namespace lumendock::test {
+namespace {
+
+constexpr wchar_t kComdlg32[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\comdlg32";
+constexpr wchar_t kBar[] =
+    L"Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\comdlg32\\PlacesBar";
+constexpr wchar_t kPolicies[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Policies";
+
+class DialogOptionsTest : public SandboxTest {
+protected:
+    Registry registry;
+    RecordingDialogs dialogs;
+};
+
+struct ReadCase {
+    const char* what;
+    RegValue planted;
+    bool set;
+};
+
+const ReadCase kReadCases[] = {
+    {"DWORD 1", {REG_DWORD, DwordBytes(1)}, true},
+    {"any non-zero DWORD", {REG_DWORD, DwordBytes(0xFFFFFFFF)}, true},
+    {"DWORD 0", {REG_DWORD, DwordBytes(0)}, false},
+    {"DWORD of 2 bytes", {REG_DWORD, Bytes{1, 0}}, false},
+    {"DWORD of 8 bytes", {REG_DWORD, Bytes{1, 0, 0, 0, 0, 0, 0, 0}}, false},
+    {"DWORD without data", {REG_DWORD, {}}, false},
+    {"string \"1\"", TextValue(L"1"), false},
+    {"binary 01000000", {REG_BINARY, DwordBytes(1)}, false},
+    {"big-endian DWORD", {REG_DWORD_BIG_ENDIAN, DwordBytes(1)}, false},
+    {"QWORD 1", {REG_QWORD, Bytes{1, 0, 0, 0, 0, 0, 0, 0}}, false},
+};
+
+TEST_F(DialogOptionsTest, ReadsOnlyAFourByteNonZeroDwordAsSet) {
+    for (const ReadCase& c : kReadCases) {
+        for (size_t i = 0; i < kDialogOptionCount; ++i) {
+            sandbox.DeleteKey(kComdlg32);
+            sandbox.Plant(kComdlg32, kDialogOptions[i].valueName, c.planted.type, c.planted.data);
+            DialogOptions expected{};
+            expected[i] = c.set;
+            EXPECT_EQ(ReadDialogOptions(HKEY_CURRENT_USER), expected)
+                << c.what << " as " << i;
+        }
+    }
+}
+
+TEST_F(DialogOptionsTest, ReadsAReadOnlyKeyAndCreatesNothing) {
+    EXPECT_EQ(ReadDialogOptions(HKEY_CURRENT_USER), DialogOptions{});
+    EXPECT_FALSE(sandbox.KeyExists(kComdlg32));
+
+    sandbox.PlantDword(kComdlg32, L"NoBackButton", 1);
+    sandbox.MakeReadOnly(kComdlg32);
+    EXPECT_EQ(ReadDialogOptions(HKEY_CURRENT_USER), (DialogOptions{false, true, false}));
+}
+
+TEST_F(DialogOptionsTest, SaveWritesSetOptionsAndDeletesClearedOnes) {
+    sandbox.PlantDword(kComdlg32, L"NoPlacesBar", 7);
+    sandbox.PlantDword(kComdlg32, L"NoFileMru", 1);
+    sandbox.PlantString(kComdlg32, L"Unrelated", L"stays");
+    sandbox.PlantDword(kBar, L"Place0", 5);
+
+    SaveDialogOptions(registry, dialogs, {false, true, false});
+
+    EXPECT_FALSE(sandbox.Read(kComdlg32, L"NoPlacesBar"));
+    EXPECT_EQ(sandbox.Read(kComdlg32, L"NoBackButton"), DwordValue(1));
+    EXPECT_FALSE(sandbox.Read(kComdlg32, L"NoFileMru"));
+    EXPECT_EQ(sandbox.Read(kComdlg32, L"Unrelated"), TextValue(L"stays"));
+    EXPECT_EQ(sandbox.Read(kBar, L"Place0"), DwordValue(5));
+    EXPECT_TRUE(dialogs.shown.empty());
+    EXPECT_EQ(ReadDialogOptions(HKEY_CURRENT_USER), (DialogOptions{false, true, false}));
+    EXPECT_EQ(registry.CurrentKey(), nullptr);
+}
+
+TEST_F(DialogOptionsTest, SavingAllClearedCreatesNoKey) {
+    SaveDialogOptions(registry, dialogs, {});
+    EXPECT_FALSE(sandbox.KeyExists(kComdlg32));
+    EXPECT_TRUE(dialogs.shown.empty());
+
+    SaveDialogOptions(registry, dialogs, {true, true, true});
+    EXPECT_EQ(ReadDialogOptions(HKEY_CURRENT_USER), (DialogOptions{true, true, true}));
+}
+
+struct FailureCase {
+    const char* what;
+    bool uncreatable;         // else read-only with NoBackButton planted
+    DialogOptions options;
+    const wchar_t* failing;   // the value the warning names; none when Save succeeds
+};
+
+const FailureCase kFailureCases[] = {
+    {"set on a read-only key", false, {true, false, false}, L"NoPlacesBar"},
+    {"clearing a value a read-only key holds", false, {false, false, false}, L"NoBackButton"},
+    {"clearing values a read-only key lacks is no write", false, {false, true, false}, nullptr},
+    {"set below an uncreatable key", true, {false, false, true}, L"NoFileMru"},
+    {"all cleared below an uncreatable key", true, {false, false, false}, nullptr},
+};
+
+TEST(DialogOptionsFailures, SaveWarnsNamingTheValueAndThrows) {
+    for (const FailureCase& c : kFailureCases) {
+        RegistrySandbox own;  // a fresh tree per case: a fault key cannot be undone in place
+        Registry reg;
+        RecordingDialogs shown;
+        if (c.uncreatable) {
+            own.MakeUncreatable(kPolicies);
+        } else {
+            own.PlantDword(kComdlg32, L"NoBackButton", 1);
+            own.MakeReadOnly(kComdlg32);
+        }
+        if (c.failing == nullptr) {
+            EXPECT_NO_THROW(SaveDialogOptions(reg, shown, c.options)) << c.what;
+            EXPECT_TRUE(shown.shown.empty()) << c.what;
+            continue;
+        }
+        EXPECT_THROW(SaveDialogOptions(reg, shown, c.options), RegistryError) << c.what;
+        EXPECT_EQ(shown.shown,
+                  (std::vector<ShownMessage>{
+                      {MessageKind::Warning,
+                       L"You do not have permisions to edit the registry.\r\nFailed to set data "
+                       L"for '" + std::wstring(c.failing) + L"'",
+                       MessageButtons::Ok}}))
+            << c.what;
+    }
+}
+
+TEST_F(DialogOptionsTest, DefaultsDeleteTheThreeValuesOnly) {
+    for (const DialogOptionInfo& info : kDialogOptions) {
+        sandbox.PlantDword(kComdlg32, info.valueName, 1);
+    }
+    sandbox.PlantDword(kComdlg32, L"Unrelated", 3);
+    sandbox.PlantDword(kBar, L"Place2", 17);
+
+    EXPECT_TRUE(RestoreDialogOptionsDefaults(registry));
+
+    EXPECT_EQ(ReadDialogOptions(HKEY_CURRENT_USER), DialogOptions{});
+    for (const DialogOptionInfo& info : kDialogOptions) {
+        EXPECT_FALSE(sandbox.Read(kComdlg32, info.valueName)) << info.valueName;
+    }
+    EXPECT_EQ(sandbox.Read(kComdlg32, L"Unrelated"), DwordValue(3));
+    EXPECT_EQ(sandbox.Read(kBar, L"Place2"), DwordValue(17));
+    EXPECT_TRUE(RestoreDialogOptionsDefaults(registry)) << "nothing left to delete";
+}
+
+TEST_F(DialogOptionsTest, DefaultsReportAValueTheyCouldNotDelete) {
+    sandbox.PlantDword(kComdlg32, L"NoFileMru", 1);
+    sandbox.MakeReadOnly(kComdlg32);
+    EXPECT_FALSE(RestoreDialogOptionsDefaults(registry));
+    EXPECT_EQ(sandbox.Read(kComdlg32, L"NoFileMru"), DwordValue(1));
+}
+
+}  // namespace
+}  // namespace lumendock::test
