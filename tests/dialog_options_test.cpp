@@ -91,19 +91,24 @@ TEST_F(DialogOptionsTest, SavingAllClearedCreatesNoKey) {
     EXPECT_EQ(ReadDialogOptions(HKEY_CURRENT_USER), (DialogOptions{true, true, true}));
 }
 
+enum class Fault { ReadOnlyHoldingBackButton, ReadOnlyEmpty, Uncreatable };
+
 struct FailureCase {
     const char* what;
-    bool uncreatable;         // else read-only with NoBackButton planted
+    Fault fault;
     DialogOptions options;
-    const wchar_t* failing;   // the value the warning names; none when Save succeeds
+    const wchar_t* failing;  // the value the warning names; none when Save succeeds
 };
 
 const FailureCase kFailureCases[] = {
-    {"set on a read-only key", false, {true, false, false}, L"NoPlacesBar"},
-    {"clearing a value a read-only key holds", false, {false, false, false}, L"NoBackButton"},
-    {"clearing values a read-only key lacks is no write", false, {false, true, false}, nullptr},
-    {"set below an uncreatable key", true, {false, false, true}, L"NoFileMru"},
-    {"all cleared below an uncreatable key", true, {false, false, false}, nullptr},
+    {"set on a read-only key", Fault::ReadOnlyHoldingBackButton, {true, false, false},
+     L"NoPlacesBar"},
+    {"set again on a read-only key", Fault::ReadOnlyHoldingBackButton, {false, true, false},
+     L"NoBackButton"},
+    {"clearing a value a read-only key holds", Fault::ReadOnlyHoldingBackButton, {}, L"NoBackButton"},
+    {"clearing values a read-only key lacks is no write", Fault::ReadOnlyEmpty, {}, nullptr},
+    {"set below an uncreatable key", Fault::Uncreatable, {false, false, true}, L"NoFileMru"},
+    {"all cleared below an uncreatable key", Fault::Uncreatable, {}, nullptr},
 };
 
 TEST(DialogOptionsFailures, SaveWarnsNamingTheValueAndThrows) {
@@ -111,10 +116,12 @@ TEST(DialogOptionsFailures, SaveWarnsNamingTheValueAndThrows) {
         RegistrySandbox own;  // a fresh tree per case: a fault key cannot be undone in place
         Registry reg;
         RecordingDialogs shown;
-        if (c.uncreatable) {
+        if (c.fault == Fault::Uncreatable) {
             own.MakeUncreatable(kPolicies);
         } else {
-            own.PlantDword(kComdlg32, L"NoBackButton", 1);
+            if (c.fault == Fault::ReadOnlyHoldingBackButton) {
+                own.PlantDword(kComdlg32, L"NoBackButton", 1);
+            }
             own.MakeReadOnly(kComdlg32);
         }
         if (c.failing == nullptr) {
