@@ -23,7 +23,8 @@ for dpi in $DPIS; do
         wine "$0" "$(winepath -w "$1")"
     ' "$EXE" "$dir"
     for bmp in "$dir"/*.bmp; do
-        convert "$bmp" "${bmp%.bmp}.png"
+        # Without the date chunks, so that the same picture gives the same file.
+        convert "$bmp" -define png:exclude-chunk=date,time "${bmp%.bmp}.png"
         rm -f "$bmp"
     done
 done
