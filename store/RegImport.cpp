@@ -183,7 +183,7 @@ private:
         std::wstring list(TrimRegBlanks(rest.substr(1)));
         while (list.ends_with(L'\\')) {
             list.pop_back();
-            if (++index_ == lines_.size()) {
+            if (++index_ == lines_.size() || OnlyBlanksFrom(index_)) {
                 Refuse(L"the file ends inside continued hex data");
             }
             list += TrimRegBlanks(lines_[index_]);
@@ -193,6 +193,15 @@ private:
             Refuse(L"the hex data is not a list of bytes");
         }
         op.data = *bytes;
+    }
+
+    bool OnlyBlanksFrom(size_t index) const {
+        for (; index < lines_.size(); ++index) {
+            if (!TrimRegBlanks(lines_[index]).empty()) {
+                return false;
+            }
+        }
+        return true;
     }
 
     std::vector<std::wstring> lines_;
