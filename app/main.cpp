@@ -34,10 +34,12 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand) {
     MessageDialogs dialogs;
     shell::ShellFolderPicker folderPicker;
     shell::ShellLinkOpener linkOpener;
+    ui::ShellSettingsFilePicker settingsFiles;
     ui::AppServices services;
     services.dialogs = &dialogs;
     services.folderPicker = &folderPicker;
     services.linkOpener = &linkOpener;
+    services.settingsFiles = &settingsFiles;
     services.terminate = [] { PostQuitMessage(0); };
     services.links = BuildLinkSettings();
 

@@ -30,16 +30,16 @@ void FreeArgv(wchar_t** argv) { LocalFree(argv); }
 using UniqueArgv = Owner<wchar_t**, &FreeArgv>;
 
 // The stores' warnings go to the error stream; a question is answered No.
-class StreamDialogs : public Dialogs {
+class TextDialogs : public Dialogs {
 public:
-    explicit StreamDialogs(std::wostream& err) : err_(err) {}
+    explicit TextDialogs(std::wstring& err) : err_(err) {}
     MessageResult Show(MessageKind, const std::wstring& text, MessageButtons buttons) override {
-        err_ << text << L'\n';
+        err_ += text + L'\n';
         return buttons == MessageButtons::YesNo ? MessageResult::No : MessageResult::Ok;
     }
 
 private:
-    std::wostream& err_;
+    std::wstring& err_;
 };
 
 std::wstring Lower(std::wstring text) {
@@ -101,8 +101,8 @@ constexpr ResetTarget kResetTargets[] = {
     {L"options", L"the file dialogs' switches", ResetOptions},
 };
 
-int Reset(const std::wstring& which, Registry& registry, std::wostream& out, std::wostream& err) {
-    StreamDialogs dialogs(err);
+int Reset(const std::wstring& which, Registry& registry, std::wstring& out, std::wstring& err) {
+    TextDialogs dialogs(err);
     int code = kDone;
     bool known = false;
     for (const ResetTarget& target : kResetTargets) {
@@ -111,23 +111,22 @@ int Reset(const std::wstring& which, Registry& registry, std::wostream& out, std
         }
         known = true;
         if (target.reset(registry, dialogs)) {
-            out << L"Restored the defaults of " << target.what << L".\n";
+            out += L"Restored the defaults of " + std::wstring(target.what) + L".\n";
         } else {
-            err << L"The defaults of " << target.what
-                << L" could not be restored: the registry kept a value or key.\n";
+            err += L"The defaults of " + std::wstring(target.what) +
+                   L" could not be restored: the registry kept a value or key.\n";
             code = kFailed;
         }
     }
     if (!known) {
-        err << L"/reset takes windows, office, options or all, not \"" << which << L"\".\n"
-            << kUsage;
+        err += L"/reset takes windows, office, options or all, not \"" + which + L"\".\n" + kUsage;
         return kBadArguments;
     }
     return code;
 }
 
-int BadArguments(std::wostream& err, const std::wstring& why) {
-    err << why << L'\n' << kUsage;
+int BadArguments(std::wstring& err, const std::wstring& why) {
+    err += why + L'\n' + kUsage;
     return kBadArguments;
 }
 
@@ -143,8 +142,8 @@ std::vector<std::wstring> ArgumentsOf(const wchar_t* commandLine) {
     return args;
 }
 
-int RunCommandLine(const std::vector<std::wstring>& args, Registry& registry, std::wostream& out,
-                   std::wostream& err) {
+int RunCommandLine(const std::vector<std::wstring>& args, Registry& registry, std::wstring& out,
+                   std::wstring& err) {
     if (args.empty()) {
         return BadArguments(err, L"No option given.");
     }
@@ -154,7 +153,7 @@ int RunCommandLine(const std::vector<std::wstring>& args, Registry& registry, st
         if (args.size() != 1) {
             return BadArguments(err, L"/" + option + L" takes nothing after it.");
         }
-        out << kUsage;
+        out += kUsage;
         return kDone;
     }
     if (!takesOne) {
@@ -170,14 +169,14 @@ int RunCommandLine(const std::vector<std::wstring>& args, Registry& registry, st
         }
         if (option == L"export") {
             ExportSettingsFile(registry.RootKey(), operand);
-            out << L"Exported the settings to " << operand << L".\n";
+            out += L"Exported the settings to " + operand + L".\n";
         } else {
             ImportSettingsFile(registry.RootKey(), operand);
-            out << L"Imported the settings from " << operand << L".\n";
+            out += L"Imported the settings from " + operand + L".\n";
         }
         return kDone;
     } catch (const Exception& e) {
-        err << e.Message() << L'\n';
+        err += e.Message() + L'\n';
         return kFailed;
     }
 }

@@ -1,9 +1,8 @@
 // The command line for logon scripts: export, import and reset the settings with no window, no
 // message box, no start counted and no web page. The process is only the caller's business:
-// everything here writes to the streams it is given.
+// everything here writes to the text it is given.
 #pragma once
 
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -21,8 +20,9 @@ enum ExitCode : int {
 std::vector<std::wstring> ArgumentsOf(const wchar_t* commandLine);
 
 // `/export FILE`, `/import FILE`, `/reset windows|office|options|all`, `/?` or `/help`; options
-// in any case, `-` in place of `/`. What was done goes to out, errors and the usage to err.
-int RunCommandLine(const std::vector<std::wstring>& args, Registry& registry, std::wostream& out,
-                   std::wostream& err);
+// in any case, `-` in place of `/`. What was done is appended to out, errors and the usage to
+// err, lines ending in LF. (Text, not streams: iostreams would double the program's size.)
+int RunCommandLine(const std::vector<std::wstring>& args, Registry& registry, std::wstring& out,
+                   std::wstring& err);
 
 }  // namespace lumendock::cli

@@ -67,10 +67,10 @@ private:
 
 ConsoleOutput::~ConsoleOutput() {
     ParentConsole parent;
-    const std::pair<DWORD, const std::wostringstream*> streams[] = {{STD_OUTPUT_HANDLE, &out_},
+    const std::pair<DWORD, const std::wstring*> streams[] = {{STD_OUTPUT_HANDLE, &out_},
                                                                     {STD_ERROR_HANDLE, &err_}};
     for (const auto& [which, stream] : streams) {
-        const std::wstring text = WithCrLf(stream->str());
+        const std::wstring text = WithCrLf(*stream);
         if (text.empty()) {
             continue;
         }

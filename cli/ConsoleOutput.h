@@ -3,7 +3,7 @@
 // console of its own; it borrows the parent's, and writes nothing when there is none.
 #pragma once
 
-#include <sstream>
+#include <string>
 
 namespace lumendock::cli {
 
@@ -15,12 +15,12 @@ public:
     ConsoleOutput(const ConsoleOutput&) = delete;
     ConsoleOutput& operator=(const ConsoleOutput&) = delete;
 
-    std::wostream& Out() { return out_; }
-    std::wostream& Err() { return err_; }
+    std::wstring& Out() { return out_; }
+    std::wstring& Err() { return err_; }
 
 private:
-    std::wostringstream out_;
-    std::wostringstream err_;
+    std::wstring out_;
+    std::wstring err_;
 };
 
 }  // namespace lumendock::cli

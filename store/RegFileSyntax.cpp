@@ -1,7 +1,7 @@
 #include "store/RegFileSyntax.h"
 
+#include <algorithm>
 #include <climits>
-#include <cstdio>
 
 namespace lumendock {
 
@@ -9,6 +9,16 @@ namespace {
 
 // regedit's column limit for hex data.
 constexpr size_t kMaxHexColumns = 77;
+
+// Lower-case hex digits, most significant first. Formatted by hand: the C runtime's formatting
+// would bring its whole printf into the program.
+std::wstring Hex(unsigned value, int cDigits) {
+    std::wstring digits(static_cast<size_t>(cDigits), L'0');
+    for (int i = cDigits - 1; i >= 0; --i, value >>= 4) {
+        digits[static_cast<size_t>(i)] = L"0123456789abcdef"[value & 0xF];
+    }
+    return digits;
+}
 
 bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t'; }
 
@@ -55,9 +65,7 @@ std::wstring QuoteRegString(std::wstring_view text) {
 }
 
 std::wstring RegDwordLine(std::wstring_view name, uint32_t value) {
-    wchar_t digits[9];
-    std::swprintf(digits, 9, L"%08x", static_cast<unsigned>(value));
-    return QuoteRegString(name) + L"=dword:" + digits;
+    return QuoteRegString(name) + L"=dword:" + Hex(value, 8);
 }
 
 std::wstring RegHexLine(std::wstring_view name, DWORD type, const RegBytes& data) {
@@ -65,15 +73,13 @@ std::wstring RegHexLine(std::wstring_view name, DWORD type, const RegBytes& data
     if (type == REG_BINARY) {
         out += L"hex:";
     } else {
-        wchar_t prefix[24];
-        std::swprintf(prefix, 24, L"hex(%x):", static_cast<unsigned>(type));
-        out += prefix;
+        std::wstring digits = Hex(type, 8);
+        digits.erase(0, std::min(digits.find_first_not_of(L'0'), digits.size() - 1));
+        out += L"hex(" + digits + L"):";
     }
     size_t cchLine = out.size();
     for (size_t i = 0; i < data.size(); ++i) {
-        wchar_t byte[3];
-        std::swprintf(byte, 3, L"%02x", static_cast<unsigned>(data[i]));
-        out += byte;
+        out += Hex(data[i], 2);
         if (i + 1 == data.size()) {
             break;
         }

@@ -1,7 +1,6 @@
 // The command line: every form with its exit code, what it prints and what it leaves in a
 // sandboxed registry; then the real program run with arguments, as a logon script runs it.
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -159,12 +158,12 @@ TEST_P(CommandLineTest, ExitsWithItsCodeAndPrintsWhatItDid) {
         args.push_back(arg == kFile ? file.Path() : arg);
     }
     Registry registry;
-    std::wostringstream out, err;
+    std::wstring out, err;
 
     EXPECT_EQ(cli::RunCommandLine(args, registry, out, err), c.exitCode);
 
-    const std::wstring outText = WithCrLf(out.str());
-    const std::wstring errText = WithCrLf(err.str());
+    const std::wstring outText = WithCrLf(out);
+    const std::wstring errText = WithCrLf(err);
     EXPECT_TRUE(outText.starts_with(c.out) && outText.empty() == c.out.empty())
         << Utf8FromWide(outText);
     EXPECT_TRUE(errText.starts_with(c.err) && (errText.empty() == (c.exitCode == 0)))
@@ -193,11 +192,11 @@ TEST_F(SandboxTest, AResetTheRegistryRefusesExitsWithOne) {
     sandbox.PlantDword(kBar, L"Place0", 5);
     sandbox.MakeReadOnly(kComdlg32);
     Registry registry;
-    std::wostringstream out, err;
+    std::wstring out, err;
     EXPECT_EQ(cli::RunCommandLine({L"/reset", L"all"}, registry, out, err), 1);
-    EXPECT_NE(err.str().find(L"The defaults of the file dialogs' switches could not be restored"),
+    EXPECT_NE(err.find(L"The defaults of the file dialogs' switches could not be restored"),
               std::wstring::npos)
-        << Utf8FromWide(err.str());
+        << Utf8FromWide(err);
     EXPECT_EQ(sandbox.Read(kComdlg32, L"NoPlacesBar"), DwordValue(1));
 }
 

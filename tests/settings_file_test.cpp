@@ -322,6 +322,14 @@ TEST_F(SandboxTest, ImportAcceptsRegedit4AndRegeditsOwnLiberties) {
     EXPECT_EQ(name.data, TextBytes(cafe));
 }
 
+TEST_F(SandboxTest, TheShippedExampleImports) {
+    sandbox.PlantString(PlaceKey(L"12.0", 3), L"Name", L"Stale");
+    ASSERT_NO_THROW(ImportSettingsFile(HKEY_CURRENT_USER, LUMENDOCK_EXAMPLE_REG));
+    EXPECT_EQ(sandbox.Read(kBar, L"Place2"), TextValue(L"\\\\server\\share\\Projects\\"));
+    EXPECT_EQ(sandbox.Read(PlaceKey(L"11.0", 0), L"Path"), TextValue(L"\\\\server\\share\\Projects"));
+    EXPECT_FALSE(sandbox.KeyExists(PlaceKey(L"12.0", 3)));
+}
+
 TEST_F(SandboxTest, ARegistryRefusalMidwayUndoesEverythingBefore) {
     sandbox.PlantDword(kBar, L"Place0", 17);
     sandbox.PlantString(kBar, L"Place1", L"C:\\Old\\");
