@@ -1,5 +1,5 @@
 # The two set-up commands: `make run` and `make test`. Both install what is missing first.
-.PHONY: all deps build build-x86_64 build-i686 test run screenshot artwork bench clean
+.PHONY: all deps build build-x86_64 build-i686 test run screenshot artwork bench dist clean
 
 JOBS ?= $(shell nproc)
 ROOT := $(CURDIR)
@@ -44,6 +44,11 @@ bench: build
 # Re-renders the pictures in app/art from their sources (only needed after editing them).
 artwork:
 	tools/render-art.sh
+
+# The release archive build/dist/Lumendock-<version>.zip: both programs, the README, an example
+# settings file.
+dist: build
+	tools/dist.sh
 
 clean:
 	rm -rf build

@@ -1,10 +1,12 @@
-// Program entry: the main window and its message loop.
+// Program entry: with arguments the command line, without them the main window and its loop.
 #include <windows.h>
 #include <commctrl.h>
 #include <objbase.h>
 
 #include "BuildSettings.h"
 #include "base/Handle.h"
+#include "cli/CommandLine.h"
+#include "cli/ConsoleOutput.h"
 #include "shell/FolderPicker.h"
 #include "shell/LinkOpener.h"
 #include "ui/MessageDialogs.h"
@@ -12,6 +14,12 @@
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand) {
     using namespace lumendock;
+    // A logon script's call: no window, no message box, no start counted, no web page.
+    if (const std::vector<std::wstring> args = cli::ArgumentsOf(GetCommandLineW()); !args.empty()) {
+        cli::ConsoleOutput console;
+        Registry registry;
+        return cli::RunCommandLine(args, registry, console.Out(), console.Err());
+    }
     // The Excel test needs a single-threaded apartment on the main thread.
     const HRESULT hrCom = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     auto leaveApartment = scope_exit([hrCom] {
@@ -26,10 +34,12 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand) {
     MessageDialogs dialogs;
     shell::ShellFolderPicker folderPicker;
     shell::ShellLinkOpener linkOpener;
+    ui::ShellSettingsFilePicker settingsFiles;
     ui::AppServices services;
     services.dialogs = &dialogs;
     services.folderPicker = &folderPicker;
     services.linkOpener = &linkOpener;
+    services.settingsFiles = &settingsFiles;
     services.terminate = [] { PostQuitMessage(0); };
     services.links = BuildLinkSettings();
 

@@ -18,33 +18,6 @@ constexpr wchar_t kInvalidType[] = L"Invalid data type for '%s'";
 constexpr wchar_t kGetFailed[] = L"Failed to get data for '%s'";
 constexpr wchar_t kSetFailed[] = L"Failed to set data for '%s'";
 
-// Reads a whole value, whatever its size. False when it cannot be queried (missing, no key).
-bool QueryValue(HKEY key, const std::wstring& name, DWORD& type, std::vector<BYTE>& data) {
-    if (key == nullptr) {
-        return false;
-    }
-    DWORD cbData = 0;
-    if (RegQueryValueExW(key, name.c_str(), nullptr, &type, nullptr, &cbData) != ERROR_SUCCESS) {
-        return false;
-    }
-    // Another program may grow the value between the two calls; a few retries settle it.
-    for (int attempt = 0; attempt < 8; ++attempt) {
-        // Never a null buffer, so that the API always copies and reports what it copied.
-        data.assign(static_cast<size_t>(cbData) + sizeof(wchar_t), 0);
-        DWORD cbGot = static_cast<DWORD>(data.size());
-        const LONG rc = RegQueryValueExW(key, name.c_str(), nullptr, &type, data.data(), &cbGot);
-        if (rc == ERROR_SUCCESS) {
-            data.resize(cbGot);
-            return true;
-        }
-        if (rc != ERROR_MORE_DATA) {
-            return false;
-        }
-        cbData = cbGot > cbData ? cbGot : cbData * 2;
-    }
-    return false;
-}
-
 bool DeleteTree(HKEY root, const std::wstring& relative) {
     {
         UniqueHKey key;
@@ -70,6 +43,32 @@ bool DeleteTree(HKEY root, const std::wstring& relative) {
 }
 
 }  // namespace
+
+bool QueryRawValue(HKEY key, const std::wstring& name, DWORD& type, std::vector<BYTE>& data) {
+    if (key == nullptr) {
+        return false;
+    }
+    DWORD cbData = 0;
+    if (RegQueryValueExW(key, name.c_str(), nullptr, &type, nullptr, &cbData) != ERROR_SUCCESS) {
+        return false;
+    }
+    // Another program may grow the value between the two calls; a few retries settle it.
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        // Never a null buffer, so that the API always copies and reports what it copied.
+        data.assign(static_cast<size_t>(cbData) + sizeof(wchar_t), 0);
+        DWORD cbGot = static_cast<DWORD>(data.size());
+        const LONG rc = RegQueryValueExW(key, name.c_str(), nullptr, &type, data.data(), &cbGot);
+        if (rc == ERROR_SUCCESS) {
+            data.resize(cbGot);
+            return true;
+        }
+        if (rc != ERROR_MORE_DATA) {
+            return false;
+        }
+        cbData = cbGot > cbData ? cbGot : cbData * 2;
+    }
+    return false;
+}
 
 std::wstring RelativeKeyPath(std::wstring_view path) {
     if (!path.empty() && path.front() == L'\\') {
@@ -138,7 +137,7 @@ int32_t Registry::ReadInteger(std::wstring_view name) const {
 std::wstring Registry::ReadString(std::wstring_view name) const {
     DWORD type = REG_NONE;
     std::vector<BYTE> data;
-    if (!QueryValue(CurrentKey(), std::wstring(name), type, data) || data.empty()) {
+    if (!QueryRawValue(CurrentKey(), std::wstring(name), type, data) || data.empty()) {
         return {};
     }
     if (type != REG_SZ && type != REG_EXPAND_SZ) {

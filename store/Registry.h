@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/Handle.h"
 
@@ -64,6 +65,9 @@ private:
     UniqueHKey current_;
     LONG lastError_ = ERROR_SUCCESS;
 };
+
+// Reads a whole value of any type and size. False when it cannot be queried (missing, no key).
+bool QueryRawValue(HKEY key, const std::wstring& name, DWORD& type, std::vector<BYTE>& data);
 
 // The path as the Win32 API wants it below the root: without its leading backslash.
 std::wstring RelativeKeyPath(std::wstring_view path);

@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
     make cmake googletest
     g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix
-    wine wine64 xvfb x11-utils imagemagick
+    wine wine64 xvfb x11-utils imagemagick zip
 )
 
 missing=()

@@ -41,6 +41,9 @@ enum ControlId : int {
     kIdDonate,
     kIdWebsite,
     kIdEmail,
+    kIdAppMenu,  // the application button
+    kIdExportSettings,
+    kIdImportSettings,
 };
 
 // The window's client area, the ribbon's height and the page control below it, at 96 DPI.

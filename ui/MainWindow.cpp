@@ -50,7 +50,9 @@ constexpr CommandHandler kCommandHandlers[] = {
     {kIdTest, &MainWindow::OnTest},     {kIdExit, &MainWindow::OnExit},
     {kIdAbout, &MainWindow::OnAbout},   {kIdForums, &MainWindow::OnForums},
     {kIdDonate, &MainWindow::OnDonate}, {kIdWebsite, &MainWindow::OnWebsite},
-    {kIdEmail, &MainWindow::OnEmail},
+    {kIdEmail, &MainWindow::OnEmail},   {kIdAppMenu, &MainWindow::OnAppMenu},
+    {kIdExportSettings, &MainWindow::OnExportSettings},
+    {kIdImportSettings, &MainWindow::OnImportSettings},
 };
 
 }  // namespace
@@ -202,6 +204,8 @@ void MainWindow::CreateControls() {
                    RibbonLayout(WebsiteLink(services_.links)));
     ribbon_.SetImages(largeImages_.get());
     ribbon_.SetAppGlyph(appButtonGlyph_.get());
+    // F, Office's letter for its application button, is the Forums'; M (menu) is free.
+    ribbon_.SetAppButton(kIdAppMenu, L'M');
 
     ApplyFonts();
     LayOut();

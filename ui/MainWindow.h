@@ -23,6 +23,7 @@
 #include "ui/Links.h"
 #include "ui/Page.h"
 #include "ui/Ribbon.h"
+#include "ui/SettingsFilePicker.h"
 
 namespace lumendock::ui {
 
@@ -31,6 +32,7 @@ struct AppServices {
     Dialogs* dialogs = nullptr;  // message boxes, the default error box included
     shell::FolderPicker* folderPicker = nullptr;
     shell::LinkOpener* linkOpener = nullptr;
+    SettingsFilePicker* settingsFiles = nullptr;  // none: Export and Import do nothing
     std::function<std::optional<shell::WindowsVersion>()> queryVersion = shell::QueryWindowsVersion;
     std::function<void()> terminate;  // ends the message loop
     LinkSettings links;
@@ -87,6 +89,10 @@ public:
     void OnDonate();
     void OnWebsite();
     void OnEmail();
+    // The application button's menu and its commands.
+    void OnAppMenu();
+    void OnExportSettings();
+    void OnImportSettings();
 
     // True while a command shows the hourglass over the whole window.
     bool ShowsHourglass() const { return busy_; }

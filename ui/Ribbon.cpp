@@ -1,5 +1,7 @@
 #include "ui/Ribbon.h"
 
+#include <windowsx.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -129,6 +131,17 @@ void Ribbon::SetImages(HIMAGELIST large) {
     if (window_ != nullptr) {
         RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
     }
+}
+
+void Ribbon::SetAppButton(int commandId, wchar_t letter) {
+    appCommand_ = commandId;
+    appLetter_ = static_cast<wchar_t>(towupper(letter));
+}
+
+RECT Ribbon::AppButtonScreenRect() const {
+    RECT rect = glyphRect_;
+    MapWindowPoints(window_, nullptr, reinterpret_cast<POINT*>(&rect), 2);
+    return rect;
 }
 
 void Ribbon::SetAppGlyph(HICON glyph) {
@@ -269,6 +282,14 @@ LRESULT Ribbon::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_SIZE:
             Layout();
             return 0;
+        case WM_LBUTTONDOWN: {
+            const POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+            if (PtInRect(&glyphRect_, at)) {
+                OpenAppMenu();
+                return 0;
+            }
+            break;
+        }
         case WM_DRAWITEM:
             OnDrawItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
             return TRUE;

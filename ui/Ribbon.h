@@ -44,6 +44,10 @@ public:
     void SetDpi(UINT dpi);             // relayout (caller supplies new images afterwards)
     void SetImages(HIMAGELIST large);  // not owned; drawn at its own size, centred in the slot
     void SetAppGlyph(HICON glyph);     // not owned
+    // The glyph as the application button: a click, Alt+letter or the key tip letter sends the
+    // owner WM_COMMAND with commandId (no control).
+    void SetAppButton(int commandId, wchar_t letter);
+    RECT AppButtonScreenRect() const;
     HWND Window() const { return window_; }
     HWND Button(int id) const;
     HWND Tooltips() const { return tooltips_; }
@@ -99,6 +103,8 @@ private:
     void ShowKeyTips();
     void Run(const Slot& slot);
     bool IsUsable(const Slot& slot) const;
+    void OpenAppMenu();
+    HWND CreateKeyTipBadge(HDC screen, const std::wstring& tip, POINT anchor);
 
     HWND window_ = nullptr;
     HWND tooltips_ = nullptr;
@@ -111,6 +117,9 @@ private:
     UniqueFont font_;
     HIMAGELIST images_ = nullptr;
     HICON glyph_ = nullptr;
+    int appCommand_ = 0;
+    wchar_t appLetter_ = 0;  // upper case
+    HWND appBadge_ = nullptr;
     bool keyboardCues_ = false;  // the system shows access letters at all times
     bool altHeld_ = false;
     bool altArmed_ = false;  // Alt went down and no other key since: its release enters key tips

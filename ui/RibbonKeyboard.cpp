@@ -14,6 +14,12 @@ bool Ribbon::IsUsable(const Slot& slot) const {
     return slot.window != nullptr && IsWindowEnabled(slot.window) && IsWindowVisible(slot.window);
 }
 
+void Ribbon::OpenAppMenu() {
+    if (appCommand_ != 0 && window_ != nullptr) {
+        PostMessageW(GetParent(window_), WM_COMMAND, MAKEWPARAM(appCommand_, 0), 0);
+    }
+}
+
 void Ribbon::Run(const Slot& slot) {
     if (!IsUsable(slot)) {
         return;
@@ -99,6 +105,11 @@ bool Ribbon::OnKeyDown(const MSG& msg) {
         return false;
     }
     const wchar_t letter = LetterOfKey(vk);
+    if (letter != 0 && letter == appLetter_ && appCommand_ != 0) {
+        altUsed_ = true;
+        OpenAppMenu();
+        return true;
+    }
     std::vector<const Slot*> matches;
     for (const Slot& slot : slots_) {
         if (letter != 0 && slot.accessLetter == letter && IsUsable(slot)) {
@@ -190,6 +201,11 @@ bool Ribbon::OnKeyTipKey(UINT vk) {
         LeaveKeyTips();
         return true;
     }
+    if (typed_.empty() && letter == appLetter_ && appCommand_ != 0) {
+        LeaveKeyTips();
+        OpenAppMenu();
+        return true;
+    }
     const std::wstring candidate = typed_ + letter;
     const Slot* exact = nullptr;
     size_t prefixed = 0;
@@ -246,6 +262,10 @@ void Ribbon::LeaveKeyTips() {
         }
         InvalidateRect(slot.window, nullptr, FALSE);
     }
+    if (appBadge_ != nullptr) {
+        DestroyWindow(appBadge_);
+        appBadge_ = nullptr;
+    }
     if (root_ != nullptr) {
         RemoveWindowSubclass(root_, &RootProc, kRootSubclassId);
         root_ = nullptr;
@@ -273,19 +293,32 @@ void Ribbon::ShowKeyTips() {
             continue;
         }
         if (slot.badge == nullptr) {
-            const Extent text = TextSize(screen, slot.tip, DT_NOPREFIX);
-            const int height = text.cy + 2 * Scale(kKeyTipPadY) + 2;
-            const int width = std::max(text.cx + 2 * Scale(kKeyTipPadX) + 2, height);
-            ClientToScreen(window_, &anchor);
-            slot.badge = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, kKeyTipClassName,
-                                         slot.tip.c_str(), WS_POPUP, anchor.x - width / 2,
-                                         anchor.y + Scale(kKeyTipDrop) - height, width, height,
-                                         window_, nullptr, ModuleInstance(), this);
+            slot.badge = CreateKeyTipBadge(screen, slot.tip, anchor);
         }
         if (slot.badge != nullptr && !IsWindowVisible(slot.badge)) {
             ShowWindow(slot.badge, SW_SHOWNOACTIVATE);
         }
     }
+    // The application button's tip stands only before the first letter.
+    if (appCommand_ != 0 && appLetter_ != 0) {
+        if (appBadge_ == nullptr && typed_.empty()) {
+            appBadge_ = CreateKeyTipBadge(screen, std::wstring(1, appLetter_),
+                                          {(glyphRect_.left + glyphRect_.right) / 2, glyphRect_.bottom});
+        }
+        if (appBadge_ != nullptr) {
+            ShowWindow(appBadge_, typed_.empty() ? SW_SHOWNOACTIVATE : SW_HIDE);
+        }
+    }
+}
+
+HWND Ribbon::CreateKeyTipBadge(HDC screen, const std::wstring& tip, POINT anchor) {
+    const Extent text = TextSize(screen, tip, DT_NOPREFIX);
+    const int height = text.cy + 2 * Scale(kKeyTipPadY) + 2;
+    const int width = std::max(text.cx + 2 * Scale(kKeyTipPadX) + 2, height);
+    ClientToScreen(window_, &anchor);
+    return CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, kKeyTipClassName, tip.c_str(),
+                           WS_POPUP, anchor.x - width / 2, anchor.y + Scale(kKeyTipDrop) - height,
+                           width, height, window_, nullptr, ModuleInstance(), this);
 }
 
 LRESULT CALLBACK Ribbon::RootProc(HWND root, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,

@@ -66,6 +66,7 @@ void MainWindowRig::OpenWindow() {
     services.dialogs = &dialogs;
     services.folderPicker = &picker;
     services.linkOpener = &links;
+    services.settingsFiles = settingsFiles;
     services.queryVersion = [this] { return version; };
     services.terminate = [this] { ++terminateCalls; };
     services.links = linkSettings;

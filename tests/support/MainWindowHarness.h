@@ -93,6 +93,7 @@ public:
     RecordingDialogs dialogs;
     FakeFolderPicker picker;
     RecordingLinkOpener links;
+    ui::SettingsFilePicker* settingsFiles = nullptr;  // set before OpenWindow
     std::optional<shell::WindowsVersion> version =
         shell::WindowsVersion{VER_PLATFORM_WIN32_NT, 5, 1};
     ui::LinkSettings linkSettings = BuildLinkSettings();

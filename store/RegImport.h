@@ -1,0 +1,29 @@
+// Reads a settings file written by Lumendock's export or by regedit for the same keys. Only the
+// keys, values and types of SettingsKeys pass; anything else refuses the whole file.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "store/RegApply.h"
+
+namespace lumendock {
+
+struct ImportRefusal {
+    int line = 0;      // 1-based, the first line of a continued value
+    std::wstring what;
+    // "line 7: the key [...] is not one Lumendock writes"
+    std::wstring Message() const;
+};
+
+std::variant<SettingsPlan, ImportRefusal> ParseSettingsFile(std::string_view bytes);
+
+// Reads, checks and applies the file all or nothing. Throws Exception for a file that cannot be
+// read ("Cannot read <path>: ...") or is refused ("<path> was not imported: line 7: ..."), and
+// the applier's RegistryError when the registry refuses a change (nothing is left half-applied).
+void ImportSettingsFile(HKEY root, const std::wstring& path);
+
+}  // namespace lumendock

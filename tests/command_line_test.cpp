@@ -1,0 +1,262 @@
+// The command line: every form with its exit code, what it prints and what it leaves in a
+// sandboxed registry; then the real program run with arguments, as a logon script runs it.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "base/Text.h"
+#include "cli/CommandLine.h"
+#include "store/RegExport.h"
+#include "store/StartCounter.h"
+#include "support/CaseName.h"
+#include "support/ChildProcess.h"
+#include "support/OfficeKeys.h"
+#include "support/PolicyKeys.h"
+#include "support/RealRegistry.h"
+#include "support/RegistrySandbox.h"
+#include "support/ScratchFile.h"
+
+namespace lumendock::test {
+namespace {
+
+constexpr wchar_t kFile[] = L"<file>";  // stands for the test's scratch file
+constexpr wchar_t kQuorvatex[] = L"Software\\Quorvatex";
+
+// A small state with something on every page.
+void PlantSettings(RegistrySandbox& s) {
+    s.PlantDword(kBar, L"Place0", 5);
+    s.PlantDword(kComdlg32, L"NoBackButton", 1);
+    s.PlantDword(PlacesKey(L"10.0"), L"ItemSize", 0);
+    s.PlantString(PlaceKey(L"10.0", 1), L"Name", L"Projects");
+    s.PlantString(PlaceKey(L"10.0", 1), L"Path", L"D:\\Projects");
+}
+
+const std::wstring kGoodFile =
+    L"Windows Registry Editor Version 5.00\r\n\r\n[" + std::wstring(kComdlg32Line) +
+    L"\\PlacesBar]\r\n\"Place3\"=\"C:\\\\Shared\\\\\"\r\n";
+
+bool AnyPlaceKey(const RegistrySandbox& s) {
+    for (const wchar_t* version : kVersions) {
+        for (int slot = 0; slot < 5; ++slot) {
+            if (s.KeyExists(PlaceKey(version, slot))) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+struct CliCase {
+    const char* what;
+    std::vector<std::wstring> args;
+    std::string fileBytes;  // written to the scratch file first when not empty
+    int exitCode;
+    std::wstring out;  // the output begins with it ("" for none)
+    std::wstring err;  // the errors begin with it ("" for none)
+    std::function<void(const RegistrySandbox&)> check;
+};
+
+void Unchanged(const RegistrySandbox& s) {
+    EXPECT_EQ(s.Read(kBar, L"Place0"), DwordValue(5));
+    EXPECT_EQ(s.Read(kComdlg32, L"NoBackButton"), DwordValue(1));
+    EXPECT_EQ(s.Read(PlaceKey(L"10.0", 1), L"Name"), TextValue(L"Projects"));
+    EXPECT_FALSE(s.Read(kBar, L"Place3"));
+}
+
+constexpr wchar_t kUsage[] = L"Usage: Lumendock.exe";
+
+const CliCase kCases[] = {
+    {"help", {L"/?"}, "", 0, kUsage, L"", Unchanged},
+    {"help by name", {L"/help"}, "", 0, kUsage, L"", Unchanged},
+    {"help with a dash in capitals", {L"-HELP"}, "", 0, kUsage, L"", Unchanged},
+    {"export", {L"/export", kFile}, "", 0, L"Exported the settings to ", L"", Unchanged},
+    {"export with a dash in mixed case", {L"-Export", kFile}, "", 0, L"Exported the settings to ",
+     L"", Unchanged},
+    {"import",
+     {L"/import", kFile},
+     Utf16File(kGoodFile),
+     0,
+     L"Imported the settings from ",
+     L"",
+     [](const RegistrySandbox& s) {
+         EXPECT_EQ(s.Read(kBar, L"Place3"), TextValue(L"C:\\Shared\\"));
+         EXPECT_EQ(s.Read(kBar, L"Place0"), DwordValue(5));
+     }},
+    {"import of a refused file",
+     {L"-IMPORT", kFile},
+     Utf16File(kGoodFile + L"\"NoSuchValue\"=dword:00000001\r\n"),
+     1,
+     L"",
+     L"",  // checked below: names the file and line 5
+     Unchanged},
+    {"import of a missing file", {L"/import", L"C:\\no\\such\\file.reg"}, "", 1, L"",
+     L"Cannot read C:\\no\\such\\file.reg: ", Unchanged},
+    {"reset windows", {L"/reset", L"windows"}, "", 0,
+     L"Restored the defaults of the Windows places.\r\n", L"",
+     [](const RegistrySandbox& s) {
+         EXPECT_FALSE(s.KeyExists(kBar));
+         EXPECT_EQ(s.Read(kComdlg32, L"NoBackButton"), DwordValue(1));
+         EXPECT_TRUE(AnyPlaceKey(s));
+     }},
+    {"reset office", {L"/RESET", L"Office"}, "", 0,
+     L"Restored the defaults of the Office places.\r\n", L"",
+     [](const RegistrySandbox& s) {
+         EXPECT_FALSE(AnyPlaceKey(s));
+         EXPECT_FALSE(s.Read(PlacesKey(L"10.0"), L"ItemSize"));
+         EXPECT_EQ(s.Read(kBar, L"Place0"), DwordValue(5));
+     }},
+    {"reset options", {L"-reset", L"options"}, "", 0,
+     L"Restored the defaults of the file dialogs' switches.\r\n", L"",
+     [](const RegistrySandbox& s) {
+         EXPECT_FALSE(s.Read(kComdlg32, L"NoBackButton"));
+         EXPECT_EQ(s.Read(kBar, L"Place0"), DwordValue(5));
+     }},
+    {"reset all", {L"/reset", L"ALL"}, "", 0,
+     L"Restored the defaults of the Windows places.\r\n"
+     L"Restored the defaults of the Office places.\r\n"
+     L"Restored the defaults of the file dialogs' switches.\r\n",
+     L"",
+     [](const RegistrySandbox& s) {
+         EXPECT_FALSE(s.KeyExists(kBar));
+         EXPECT_FALSE(AnyPlaceKey(s));
+         EXPECT_FALSE(s.Read(kComdlg32, L"NoBackButton"));
+     }},
+    {"no arguments", {}, "", 2, L"", L"No option given.\r\nUsage: ", Unchanged},
+    {"unknown option", {L"/bogus"}, "", 2, L"", L"Unknown option: /bogus\r\nUsage: ", Unchanged},
+    {"option without its slash", {L"export", kFile}, "", 2, L"", L"Unknown option: export\r\n",
+     Unchanged},
+    {"export without a file", {L"/export"}, "", 2, L"",
+     L"/export takes exactly one argument.\r\nUsage: ", Unchanged},
+    {"import with two files", {L"/import", kFile, kFile}, "", 2, L"",
+     L"/import takes exactly one argument.\r\nUsage: ", Unchanged},
+    {"reset of something unknown", {L"/reset", L"everything"}, "", 2, L"",
+     L"/reset takes windows, office, options or all, not \"everything\".\r\nUsage: ", Unchanged},
+    {"help with an argument", {L"/?", L"x"}, "", 2, L"", L"/? takes nothing after it.\r\n",
+     Unchanged},
+};
+
+std::wstring WithCrLf(std::wstring text) {
+    for (size_t at = text.find(L'\n'); at != std::wstring::npos; at = text.find(L'\n', at + 2)) {
+        text.insert(at, 1, L'\r');
+    }
+    return text;
+}
+
+class CommandLineTest : public SandboxTest, public ::testing::WithParamInterface<CliCase> {};
+
+TEST_P(CommandLineTest, ExitsWithItsCodeAndPrintsWhatItDid) {
+    const CliCase& c = GetParam();
+    PlantSettings(sandbox);
+    ScratchFile file;
+    if (!c.fileBytes.empty()) {
+        file.Write(c.fileBytes);
+    }
+    std::vector<std::wstring> args;
+    for (const std::wstring& arg : c.args) {
+        args.push_back(arg == kFile ? file.Path() : arg);
+    }
+    Registry registry;
+    std::wstring out, err;
+
+    EXPECT_EQ(cli::RunCommandLine(args, registry, out, err), c.exitCode);
+
+    const std::wstring outText = WithCrLf(out);
+    const std::wstring errText = WithCrLf(err);
+    EXPECT_TRUE(outText.starts_with(c.out) && outText.empty() == c.out.empty())
+        << Utf8FromWide(outText);
+    EXPECT_TRUE(errText.starts_with(c.err) && (errText.empty() == (c.exitCode == 0)))
+        << Utf8FromWide(errText);
+    if (c.exitCode == 2) {
+        EXPECT_NE(errText.find(kUsage), std::wstring::npos);
+    }
+    c.check(sandbox);
+    if (c.exitCode == 0 && c.args.size() == 2 && c.args[0].ends_with(L"xport")) {
+        EXPECT_EQ(file.Read(), Utf16File(ExportSettings(HKEY_CURRENT_USER)));
+    }
+    if (std::string(c.what) == "import of a refused file") {
+        EXPECT_EQ(Utf8FromWide(errText),
+                  Utf8FromWide(file.Path() + L" was not imported: line 5: the value "
+                                             L"\"NoSuchValue\" is not one Lumendock writes in [" +
+                               kComdlg32Line + L"\\PlacesBar]\r\n"));
+    }
+    // Not a start: the counter and its key stay untouched.
+    EXPECT_FALSE(sandbox.KeyExists(kQuorvatex));
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, CommandLineTest, ::testing::ValuesIn(kCases), CaseName());
+
+TEST_F(SandboxTest, AResetTheRegistryRefusesExitsWithOne) {
+    sandbox.PlantDword(kComdlg32, L"NoPlacesBar", 1);
+    sandbox.PlantDword(kBar, L"Place0", 5);
+    sandbox.MakeReadOnly(kComdlg32);
+    Registry registry;
+    std::wstring out, err;
+    EXPECT_EQ(cli::RunCommandLine({L"/reset", L"all"}, registry, out, err), 1);
+    EXPECT_NE(err.find(L"The defaults of the file dialogs' switches could not be restored"),
+              std::wstring::npos)
+        << Utf8FromWide(err);
+    EXPECT_EQ(sandbox.Read(kComdlg32, L"NoPlacesBar"), DwordValue(1));
+}
+
+TEST(ArgumentsTest, SplitsAsTheRuntimeDoes) {
+    EXPECT_EQ(cli::ArgumentsOf(L"Lumendock.exe"), std::vector<std::wstring>{});
+    EXPECT_EQ(cli::ArgumentsOf(L"\"C:\\Program Files\\Lumendock.exe\" /import "
+                               L"\"\\\\server\\share\\my places.reg\""),
+              (std::vector<std::wstring>{L"/import", L"\\\\server\\share\\my places.reg"}));
+}
+
+// The real program, as a logon script starts it: standard output and error in pipes. A window
+// would keep it running in its message loop; it must end by itself with the code.
+class ProgramTest : public ::testing::Test {
+protected:
+    ChildResult Run(const std::wstring& arguments) {
+        return RunChild(L"\"" + TestProgramFolder() + L"..\\Lumendock.exe\" " + arguments);
+    }
+    RealRegistry real;
+};
+
+TEST_F(ProgramTest, RunsEachFormWithoutAWindowAndExitsWithItsCode) {
+    const int startsBefore = StartCounter().Counter();
+    ScratchFile file;
+    file.Write(Utf16File(kGoodFile));
+
+    ChildResult help = Run(L"/?");
+    ASSERT_TRUE(help.started);
+    EXPECT_EQ(help.exitCode, 0u);
+    EXPECT_TRUE(help.out.starts_with("Usage: Lumendock.exe")) << help.out;
+    EXPECT_EQ(help.err, "");
+
+    ChildResult imported = Run(L"-import \"" + file.Path() + L"\"");
+    EXPECT_EQ(imported.exitCode, 0u) << imported.err;
+    EXPECT_EQ(imported.out, "Imported the settings from " + Utf8FromWide(file.Path()) + ".\r\n");
+    Registry check(real.Root());
+    ASSERT_TRUE(check.OpenKey(kBar, false));
+    EXPECT_EQ(check.ReadString(L"Place3"), L"C:\\Shared\\");
+    check.CloseKey();
+
+    ScratchFile exported;
+    ChildResult exportRun = Run(L"/EXPORT \"" + exported.Path() + L"\"");
+    EXPECT_EQ(exportRun.exitCode, 0u) << exportRun.err;
+    EXPECT_EQ(exported.Read(), Utf16File(ExportSettings(real.Root())));
+
+    ChildResult reset = Run(L"/reset windows");
+    EXPECT_EQ(reset.exitCode, 0u) << reset.err;
+    EXPECT_FALSE(check.OpenKey(kBar, false));
+
+    file.Write("not a registry file");
+    ChildResult refused = Run(L"/import \"" + file.Path() + L"\"");
+    EXPECT_EQ(refused.exitCode, 1u);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_NE(refused.err.find("was not imported: line 1: "), std::string::npos) << refused.err;
+
+    ChildResult bad = Run(L"/reset");
+    EXPECT_EQ(bad.exitCode, 2u);
+    EXPECT_TRUE(bad.err.starts_with("/reset takes exactly one argument.\r\nUsage: ")) << bad.err;
+
+    EXPECT_EQ(StartCounter().Counter(), startsBefore);
+}
+
+}  // namespace
+}  // namespace lumendock::test

@@ -1,0 +1,153 @@
+// The application button's menu in the real window: Export and Import through a recorded file
+// dialog, the pages reloaded after an import, a refused file shown and nothing changed, and the
+// button opened by click, Alt+M and its key tip.
+#include <deque>
+#include <optional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "store/RegExport.h"
+#include "support/MainWindowHarness.h"
+#include "support/OfficeKeys.h"
+#include "support/PolicyKeys.h"
+#include "support/ScratchFile.h"
+#include "ui/Layout.h"
+
+namespace lumendock::test {
+namespace {
+
+class RecordingFilePicker : public ui::SettingsFilePicker {
+public:
+    std::optional<std::wstring> PickExportFile(HWND owner) override { return Answer(owner, "export"); }
+    std::optional<std::wstring> PickImportFile(HWND owner) override { return Answer(owner, "import"); }
+
+    std::deque<std::optional<std::wstring>> answers;  // an empty script cancels
+    std::vector<std::string> calls;
+    HWND owner = nullptr;
+
+private:
+    std::optional<std::wstring> Answer(HWND from, const char* what) {
+        owner = from;
+        calls.push_back(what);
+        if (answers.empty()) {
+            return std::nullopt;
+        }
+        std::optional<std::wstring> answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+};
+
+class SettingsMenuTest : public MainWindowTest {
+protected:
+    void Open() {
+        settingsFiles = &files;
+        OpenWindow();
+    }
+    RecordingFilePicker files;
+    ScratchFile file;
+};
+
+TEST_F(SettingsMenuTest, ExportWritesTheRegistryAsItStands) {
+    sandbox.PlantDword(kBar, L"Place1", 5);
+    sandbox.PlantString(PlaceKey(L"9.0", 0), L"Name", L"Projects");
+    Open();
+    if (HasFatalFailure()) return;
+    files.answers = {file.Path()};
+
+    form->OnExportSettings();
+
+    EXPECT_EQ(files.calls, std::vector<std::string>{"export"});
+    EXPECT_EQ(files.owner, form->Handle());
+    EXPECT_EQ(file.Read(), Utf16File(ExportSettings(HKEY_CURRENT_USER)));
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].text, L"The settings were exported to " + file.Path() + L".");
+
+    // Cancelled: no file, no box.
+    dialogs.shown.clear();
+    form->OnExportSettings();
+    EXPECT_TRUE(dialogs.shown.empty());
+}
+
+TEST_F(SettingsMenuTest, ImportAppliesTheFileAndThePagesShowIt) {
+    Open();
+    if (HasFatalFailure()) return;
+    ASSERT_FALSE(windows().CustomBox(3).Checked());
+    file.Write(Utf16File(L"Windows Registry Editor Version 5.00\r\n\r\n[" +
+                         std::wstring(kComdlg32Line) +
+                         L"\\PlacesBar]\r\n\"Place3\"=\"C:\\\\Shared\\\\\"\r\n"
+                         L"\r\n[HKEY_CURRENT_USER\\Software\\Microsoft\\Office\\9.0\\Common\\Open "
+                         L"Find\\Places]\r\n\"ItemSize\"=dword:00000000\r\n"
+                         L"\r\n[HKEY_CURRENT_USER\\Software\\Microsoft\\Office\\9.0\\Common\\Open "
+                         L"Find\\Places\\UserDefinedPlaces\\Place2]\r\n\"Name\"=\"Team\"\r\n"
+                         L"\"Path\"=\"D:\\\\Team\"\r\n"));
+    files.answers = {file.Path()};
+
+    form->OnImportSettings();
+
+    EXPECT_EQ(sandbox.Read(kBar, L"Place3"), TextValue(L"C:\\Shared\\"));
+    EXPECT_TRUE(windows().CustomBox(3).Checked());
+    EXPECT_EQ(office().Folder(2).Text(), L"D:\\Team");
+    EXPECT_TRUE(office().Switch().Checked());
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].kind, MessageKind::Information);
+}
+
+TEST_F(SettingsMenuTest, ARefusedFileIsShownAndChangesNothing) {
+    sandbox.PlantDword(kBar, L"Place0", 17);
+    Open();
+    if (HasFatalFailure()) return;
+    const RegistryTree before = WithoutStartCounter(sandbox.Snapshot());
+    file.Write(Utf16File(L"Windows Registry Editor Version 5.00\r\n\r\n[-" +
+                         std::wstring(kComdlg32Line) + L"\\PlacesBar]\r\n\r\n[" +
+                         std::wstring(kComdlg32Line) + L"\\PlacesBar]\r\n\"Place0\"=hex:01\r\n"));
+    files.answers = {file.Path()};
+
+    form->OnImportSettings();
+
+    EXPECT_EQ(WithoutStartCounter(sandbox.Snapshot()), before);
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].kind, MessageKind::Error);
+    EXPECT_EQ(dialogs.shown[0].text,
+              file.Path() + L" was not imported: line 6: \"Place0\" takes a dword or a string, "
+                            L"not hex");
+}
+
+// The menu is modal: each way of opening it is seen by the command it posts.
+TEST_F(SettingsMenuTest, TheButtonOpensByClickAltMAndItsKeyTip) {
+    Open();
+    if (HasFatalFailure()) return;
+    HWND ribbon = form->ribbon().Window();
+    const RECT glyph = form->ribbon().AppButtonScreenRect();
+    POINT at{(glyph.left + glyph.right) / 2, (glyph.top + glyph.bottom) / 2};
+    ScreenToClient(ribbon, &at);
+
+    const auto posted = [&] {
+        MSG msg{};
+        bool found = false;
+        while (PeekMessageW(&msg, form->Handle(), WM_COMMAND, WM_COMMAND, PM_REMOVE)) {
+            found = found || LOWORD(msg.wParam) == ui::kIdAppMenu;
+        }
+        return found;
+    };
+    SendMessageW(ribbon, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+    EXPECT_TRUE(posted()) << "click";
+
+    MSG altM{form->Handle(), WM_SYSKEYDOWN, 'M', static_cast<LPARAM>(KF_ALTDOWN) << 16, 0, {}};
+    EXPECT_TRUE(form->PreTranslateMessage(altM));
+    EXPECT_TRUE(posted()) << "Alt+M";
+
+    MSG altDown{form->Handle(), WM_SYSKEYDOWN, VK_MENU, static_cast<LPARAM>(KF_ALTDOWN) << 16, 0, {}};
+    MSG altUp{form->Handle(), WM_SYSKEYUP, VK_MENU, 0, 0, {}};
+    form->PreTranslateMessage(altDown);
+    form->PreTranslateMessage(altUp);
+    ASSERT_TRUE(form->ribbon().InKeyTipMode());
+    MSG m{form->Handle(), WM_KEYDOWN, 'M', 0, 0, {}};
+    EXPECT_TRUE(form->PreTranslateMessage(m));
+    EXPECT_FALSE(form->ribbon().InKeyTipMode());
+    EXPECT_TRUE(posted()) << "key tip M";
+}
+
+}  // namespace
+}  // namespace lumendock::test
