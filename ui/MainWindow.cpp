@@ -155,8 +155,6 @@ void MainWindow::CreateControls() {
     const HINSTANCE instance = GetModuleHandleW(nullptr);
     InitCommonControls();
 
-    smallImages_ = LoadPictures(16, dpi_);
-    largeImages_ = LoadPictures(32, dpi_);
     folderGlyph_ = LoadIconAt(IDI_FOLDER, 16, dpi_, &folderGlyphSize_);
     appButtonGlyph_ = LoadIconAt(IDI_APPBUTTON, 32, dpi_);
 
@@ -175,9 +173,13 @@ void MainWindow::CreateControls() {
     context.tooltip = tooltip_;
     context.folderGlyph = folderGlyph_.get();
     context.folderGlyphSize = folderGlyphSize_;
+    std::vector<int> tabPictures;
     for (const PageMaker& make : pageMakers_) {
         pages_.push_back(make(context));
+        tabPictures.push_back(pages_.back()->Picture());
     }
+    // The small pictures are the tabs', the large ones the ribbon's: each list decodes only those.
+    smallImages_ = LoadPictures(16, dpi_, tabPictures);
     // The pages lie above the page control (it clips them out of its painting); the tab order
     // still starts at the page control, which MoveFocus takes care of.
     for (const auto& page : pages_) {
@@ -198,8 +200,15 @@ void MainWindow::CreateControls() {
     }
 
     RECT ribbonBounds{0, 0, Scale(kClientWidth, dpi_), Scale(kRibbonHeight, dpi_)};
-    ribbon_.Create(hwnd_, kIdRibbon, ribbonBounds, dpi_,
-                   RibbonLayout(WebsiteLink(services_.links)));
+    std::vector<RibbonGroup> groups = RibbonLayout(WebsiteLink(services_.links));
+    std::vector<int> ribbonPictures;
+    for (const RibbonGroup& group : groups) {
+        for (const RibbonCommand& command : group.commands) {
+            ribbonPictures.push_back(command.image);
+        }
+    }
+    largeImages_ = LoadPictures(32, dpi_, ribbonPictures);
+    ribbon_.Create(hwnd_, kIdRibbon, ribbonBounds, dpi_, std::move(groups));
     ribbon_.SetImages(largeImages_.get());
     ribbon_.SetAppGlyph(appButtonGlyph_.get());
 
