@@ -232,6 +232,7 @@ void MainWindow::LayOut() {
     }
     RECT client{};
     GetClientRect(hwnd_, &client);
+    laidOutSize_ = SIZE{client.right, client.bottom};
     const int ribbonHeight = Scale(kRibbonHeight, dpi_);
     ribbon_.SetBounds(RECT{0, 0, client.right, ribbonHeight});
     const int pagesHeight = std::max(0, static_cast<int>(client.bottom) - ribbonHeight);
@@ -401,7 +402,9 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             break;
         }
         case WM_SIZE:
-            LayOut();
+            if (LOWORD(lParam) != laidOutSize_.cx || HIWORD(lParam) != laidOutSize_.cy) {
+                LayOut();
+            }
             return 0;
         case WM_SETCURSOR:
             if (busy_) {

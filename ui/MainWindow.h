@@ -138,6 +138,9 @@ private:
     HWND tooltip_ = nullptr;
     HWND lastFocus_ = nullptr;
     UINT dpi_ = 96;
+    // The client size LayOut last placed the controls for: showing the window sends a WM_SIZE
+    // of the same size, which needs no second layout.
+    SIZE laidOutSize_{-1, -1};
     bool destroyed_ = false;
     bool busy_ = false;
     std::unique_ptr<Registry> registry_;
