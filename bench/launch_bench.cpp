@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "store/Registry.h"
@@ -100,6 +101,16 @@ struct Kind {
     std::vector<double> idle;
     std::vector<double> peakBytes;
 };
+
+Kind MakeKind(std::string name, std::wstring program, std::wstring windowClass,
+              Places places = Places::Untouched) {
+    Kind kind;
+    kind.name = std::move(name);
+    kind.program = std::move(program);
+    kind.windowClass = std::move(windowClass);
+    kind.places = places;
+    return kind;
+}
 
 double Now() {
     static const double frequency = [] {
@@ -262,16 +273,18 @@ int main(int argc, char** argv) {
     wchar_t windows[MAX_PATH] = {};
     GetWindowsDirectoryW(windows, MAX_PATH);
     std::vector<Kind> kinds = {
-        {"Lumendock, empty registry", WideArgument(argv[1]), L"TfrmPlacesBar", Places::Empty},
-        {"Lumendock, every place set", WideArgument(argv[1]), L"TfrmPlacesBar", Places::All},
-        {"reference bare window", WideArgument(argv[2]), L"LumendockReferenceWindow"},
-        {"regedit", std::wstring(windows) + L"\\regedit.exe", L""},
+        MakeKind("Lumendock, empty registry", WideArgument(argv[1]), L"TfrmPlacesBar",
+                 Places::Empty),
+        MakeKind("Lumendock, every place set", WideArgument(argv[1]), L"TfrmPlacesBar",
+                 Places::All),
+        MakeKind("reference bare window", WideArgument(argv[2]), L"LumendockReferenceWindow"),
+        MakeKind("regedit", std::wstring(windows) + L"\\regedit.exe", L""),
     };
     if (argc > 3) {
-        kinds.push_back({"other build, empty registry", WideArgument(argv[3]), L"TfrmPlacesBar",
-                         Places::Empty});
-        kinds.push_back({"other build, every place set", WideArgument(argv[3]), L"TfrmPlacesBar",
-                         Places::All});
+        kinds.push_back(MakeKind("other build, empty registry", WideArgument(argv[3]),
+                                 L"TfrmPlacesBar", Places::Empty));
+        kinds.push_back(MakeKind("other build, every place set", WideArgument(argv[3]),
+                                 L"TfrmPlacesBar", Places::All));
     }
     // One launch of each first, untimed: the files are in the page cache and the wineserver warm.
     for (Kind& kind : kinds) {
