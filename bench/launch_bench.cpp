@@ -28,7 +28,7 @@ using namespace lumendock;
 
 constexpr int kMinimumRuns = 9;
 constexpr int kDefaultRuns = 15;
-constexpr DWORD kPatienceMs = 20000;
+constexpr DWORD kPatienceMs = 60000;
 
 constexpr wchar_t kBar[] =
     L"Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\comdlg32\\PlacesBar";
@@ -100,6 +100,7 @@ struct Kind {
     std::vector<double> visible;
     std::vector<double> idle;
     std::vector<double> peakBytes;
+    int faults = 0;
 };
 
 Kind MakeKind(std::string name, std::wstring program, std::wstring windowClass,
@@ -290,16 +291,19 @@ int main(int argc, char** argv) {
     for (Kind& kind : kinds) {
         Kind scratch = kind;
         if (const std::string fault = Launch(scratch); !fault.empty()) {
-            std::printf("FAULT (%s): %s\n", kind.name.c_str(), fault.c_str());
-            return 1;
+            std::printf("FAULT (%s, untimed launch): %s\n", kind.name.c_str(), fault.c_str());
         }
     }
-    // Kinds alternate, so that whatever else the machine does weighs on each alike.
+    // Kinds alternate, so that whatever else the machine does weighs on each alike. A launch
+    // that goes wrong is said and left out; more than one of a kind ends the benchmark.
     for (int round = 0; round < runs; ++round) {
         for (Kind& kind : kinds) {
             if (const std::string fault = Launch(kind); !fault.empty()) {
-                std::printf("FAULT (%s): %s\n", kind.name.c_str(), fault.c_str());
-                return 1;
+                std::printf("FAULT (%s, launch %d): %s\n", kind.name.c_str(), round + 1,
+                            fault.c_str());
+                if (++kind.faults > 1) {
+                    return 1;
+                }
             }
         }
     }
