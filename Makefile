@@ -36,8 +36,9 @@ run: build-x86_64
 screenshot: build-x86_64
 	tools/screenshot.sh
 
-# The start-up benchmark: start-up time against a bare window, registry and shell calls, peak
-# working set, size of the stripped release. Never part of `make test`.
+# The benchmark: whole launches against a reference bare window and regedit, then the in-process
+# start-up figures, registry and shell calls, peak working set, size of the stripped release.
+# Never part of `make test`.
 bench: build
 	bench/run.sh build/x86_64 build/i686
 

@@ -52,6 +52,17 @@ void FillFolderList(HWND combo, const IconIndexLookup& iconIndexOf, SpecialFolde
     SendMessageW(combo, CB_SETCURSEL, 0, 0);
 }
 
+void FillFolderListUnlooked(HWND combo, SpecialFolderItems& items) {
+    FillFolderList(combo, [](int32_t) { return kIconNotLookedUp; }, items);
+}
+
+int32_t IconIndexOf(SpecialFolder& item, const IconIndexLookup& lookup) {
+    if (item.iconIndex == kIconNotLookedUp) {
+        item.iconIndex = lookup(item.csidl);
+    }
+    return item.iconIndex;
+}
+
 SpecialFolder* SpecialFolderAt(HWND combo, int index) {
     const LRESULT data = SendMessageW(combo, CB_GETITEMDATA, static_cast<WPARAM>(index), 0);
     if (data == CB_ERR) {

@@ -13,10 +13,14 @@
 
 namespace lumendock::shell {
 
+// An item whose icon has not been asked for yet: no icon is drawn for it.
+inline constexpr int32_t kIconNotLookedUp = -2;
+
 // The item behind one entry of a folder list.
 struct SpecialFolder {
     int32_t csidl = 0;
-    int32_t iconIndex = -1;  // in the system image lists; -1 when the shell has none
+    // In the system image lists; -1 when the shell has none, kIconNotLookedUp before IconIndexOf.
+    int32_t iconIndex = -1;
     std::wstring displayName;
 };
 
@@ -64,6 +68,11 @@ void AddSpecialFolder(HWND combo, int32_t csidl, const std::wstring& displayName
                       const IconIndexLookup& iconIndexOf, SpecialFolderItems& items);
 // Adds the whole catalogue and selects the first entry.
 void FillFolderList(HWND combo, const IconIndexLookup& iconIndexOf, SpecialFolderItems& items);
+// The same with no icon looked up: a cold shell takes 5 to 25 ms a folder, and a closed list
+// shows only one entry. IconIndexOf asks when an entry is drawn.
+void FillFolderListUnlooked(HWND combo, SpecialFolderItems& items);
+// The item's icon index: asked of lookup the first time, then kept in the item.
+int32_t IconIndexOf(SpecialFolder& item, const IconIndexLookup& lookup);
 
 // The item of entry index, or null for an entry without one (or no such entry).
 SpecialFolder* SpecialFolderAt(HWND combo, int index);

@@ -167,6 +167,33 @@ TEST_F(ComboFixture, ListsOfOneStartShareTheAnswersButNotTheItems) {
     }
 }
 
+TEST_F(ComboFixture, UnlookedListAsksForEachIconOnceWhenFirstWanted) {
+    SpecialFolderItems items;
+    FillFolderListUnlooked(combo_, items);
+    ASSERT_EQ(SendMessageW(combo_, CB_GETCOUNT, 0, 0), 18);
+    EXPECT_EQ(SendMessageW(combo_, CB_GETCURSEL, 0, 0), 0);
+    for (int i = 0; i < 18; ++i) {
+        ASSERT_NE(SpecialFolderAt(combo_, i), nullptr);
+        EXPECT_EQ(SpecialFolderAt(combo_, i)->iconIndex, kIconNotLookedUp) << "entry " << i;
+    }
+    std::map<int32_t, int> asked;
+    const IconIndexLookup lookup = [&](int32_t csidl) {
+        ++asked[csidl];
+        return csidl == 10 ? -1 : 300 + csidl;  // a folder without an icon is kept too
+    };
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < 18; ++i) {
+            SpecialFolder& item = *SpecialFolderAt(combo_, i);
+            EXPECT_EQ(IconIndexOf(item, lookup), item.csidl == 10 ? -1 : 300 + item.csidl);
+            EXPECT_EQ(item.iconIndex, item.csidl == 10 ? -1 : 300 + item.csidl);
+        }
+    }
+    EXPECT_EQ(asked.size(), 18u);
+    for (const auto& [csidl, times] : asked) {
+        EXPECT_EQ(times, 1) << "CSIDL " << csidl;
+    }
+}
+
 TEST_F(ComboFixture, RealShellGivesIconsAndAnUnlocatableFolderStillListed) {
     SpecialFolderItems items;
     FillFolderList(combo_, ShellIconIndexLookup(nullptr), items);

@@ -13,6 +13,8 @@
 #include "base/Errors.h"
 #include "base/Gdi.h"
 #include "base/Text.h"
+#include "shell/FolderComboDrawing.h"
+#include "shell/ShellServices.h"
 #include "store/WindowsPlaces.h"
 #include "support/CaseName.h"
 #include "support/DibCanvas.h"
@@ -534,6 +536,58 @@ TEST_F(MainWindowTest, FocusComesBackToItsControlWhenTheWindowIsActivatedAgain) 
 
 // ---------------------------------------------------------------------------------------------
 // Drawing through the window's handler
+
+// The folders' icons are looked up only when their entries are drawn: whenever that is, each entry
+// must show its own folder's icon, the one the shell gives for that folder.
+TEST_F(MainWindowTest, ListDroppedDownBeforeAnyLookupShowsEachFoldersOwnIcon) {
+    sandbox.PlantDword(kBar, L"Place1", 0x0011);  // My Computer
+    OpenWindow();
+    const HWND dropped = windows().FolderList(3);
+    SendMessageW(dropped, CB_SHOWDROPDOWN, TRUE, 0);
+    PumpMessages(form.get());
+    SendMessageW(dropped, CB_SHOWDROPDOWN, FALSE, 0);
+    PumpMessages(form.get());
+
+    const HIMAGELIST icons = windows().SystemImageLists().small;
+    ASSERT_NE(icons, nullptr);
+    const int width = 200, height = 20;
+    DibCanvas drawn(width, height);
+    DibCanvas expected(width, height);
+    const shell::FolderEntryLook look{GetSysColor(COLOR_WINDOW), GetSysColor(COLOR_WINDOWTEXT)};
+    for (int row = 0; row < 5; ++row) {
+        const HWND combo = windows().FolderList(row);
+        ASSERT_EQ(SendMessageW(combo, CB_GETCOUNT, 0, 0), 18);
+        for (int i = 0; i < 18; ++i) {
+            shell::SpecialFolder* folder = shell::SpecialFolderAt(combo, i);
+            ASSERT_NE(folder, nullptr);
+            const int shellIndex = shell::SpecialFolderIconIndex(nullptr, folder->csidl);
+            const std::string what =
+                "row " + std::to_string(row) + " " + Utf8FromWide(folder->displayName);
+            // Every entry of the dropped list was drawn, so its icon is known and right; the
+            // other lists' entries may not be looked up yet, never looked up wrong.
+            if (combo == dropped) {
+                EXPECT_EQ(folder->iconIndex, shellIndex) << what;
+            } else if (folder->iconIndex != shell::kIconNotLookedUp) {
+                EXPECT_EQ(folder->iconIndex, shellIndex) << what;
+            }
+
+            DRAWITEMSTRUCT item{};
+            item.CtlType = ODT_COMBOBOX;
+            item.hwndItem = combo;
+            item.itemID = static_cast<UINT>(i);
+            item.hDC = drawn.Dc();
+            item.rcItem = {0, 0, width, 16};
+            windows().OnDrawFolderEntry(item);
+            EXPECT_EQ(folder->iconIndex, shellIndex) << what;
+            const auto font = reinterpret_cast<HFONT>(SendMessageW(combo, WM_GETFONT, 0, 0));
+            SelectGuard selectFont(expected.Dc(), font);
+            shell::DrawFolderEntry(expected.Dc(), item.rcItem, icons, shellIndex,
+                                   folder->displayName, look);
+            EXPECT_EQ(drawn.Pixels(), expected.Pixels()) << what;
+        }
+    }
+    EXPECT_TRUE(dialogs.shown.empty());
+}
 
 TEST_F(MainWindowTest, DrawHandlerUsesTheRowColoursAndTheHighlight) {
     sandbox.PlantString(kBar, L"Place1", L"D:\\Projects\\");

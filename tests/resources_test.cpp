@@ -2,6 +2,7 @@
 // program is linked with the same resource script as the program.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 
 #include "base/Gdi.h"
 #include "base/Text.h"
+#include "support/DibCanvas.h"
 #include "ui/Artwork.h"
 #include "ui/ResourceIds.h"
 
@@ -113,6 +115,29 @@ TEST(Artwork, EveryPictureLoadsAtEveryDrawnSize) {
             GetObjectW(colour.get(), sizeof bitmap, &bitmap);
             EXPECT_EQ(bitmap.bmWidth, drawn) << "icon " << id;
             EXPECT_EQ(bitmap.bmBitsPixel, 32) << "icon " << id << ": pictures carry alpha";
+        }
+    }
+}
+
+// The window loads only the pictures it shows; each must still sit at its own index, and the
+// places of the others hold no picture.
+TEST(Artwork, ListOfSomePicturesKeepsEachAtItsIndex) {
+    const std::vector<int> wanted{ui::kPictureOffice, ui::kPictureExit, ui::kPictureWindows};
+    for (const int size : {16, 32}) {
+        const ui::UniqueImageList all = ui::LoadPictures(size, 96);
+        const ui::UniqueImageList some = ui::LoadPictures(size, 96, wanted);
+        ASSERT_TRUE(some);
+        EXPECT_EQ(ImageList_GetImageCount(some.get()), ui::kPictureCount);
+        for (int i = 0; i < ui::kPictureCount; ++i) {
+            DibCanvas fromAll(size, size, 0x123456);
+            DibCanvas fromSome(size, size, 0x123456);
+            ImageList_Draw(all.get(), i, fromAll.Dc(), 0, 0, ILD_NORMAL);
+            ImageList_Draw(some.get(), i, fromSome.Dc(), 0, 0, ILD_NORMAL);
+            if (std::find(wanted.begin(), wanted.end(), i) != wanted.end()) {
+                EXPECT_EQ(fromSome.Pixels(), fromAll.Pixels()) << "picture " << i << " at " << size;
+            } else {
+                EXPECT_NE(fromSome.Pixels(), fromAll.Pixels()) << "picture " << i << " at " << size;
+            }
         }
     }
 }

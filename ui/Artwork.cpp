@@ -1,5 +1,6 @@
 #include "ui/Artwork.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <iterator>
 
@@ -49,14 +50,25 @@ UniqueIcon LoadIconAt(int resourceId, int size, UINT dpi, int* drawnSize) {
 }
 
 UniqueImageList LoadPictures(int size, UINT dpi) {
+    std::vector<int> all;
+    for (int i = 0; i < kPictureCount; ++i) {
+        all.push_back(i);
+    }
+    return LoadPictures(size, dpi, all);
+}
+
+UniqueImageList LoadPictures(int size, UINT dpi, const std::vector<int>& wanted) {
     const int drawn = NearestDrawnSize(size, dpi);
     UniqueImageList list(ImageList_Create(drawn, drawn, ILC_COLOR32 | ILC_MASK, kPictureCount, 0));
     if (!list) {
         return list;
     }
     for (int i = 0; i < kPictureCount; ++i) {
-        UniqueIcon icon = LoadIconAt(IDI_PICTURE0 + i, size, dpi);
-        // A missing picture keeps its place, so the indexes of the others stay right.
+        UniqueIcon icon;
+        if (std::find(wanted.begin(), wanted.end(), i) != wanted.end()) {
+            icon = LoadIconAt(IDI_PICTURE0 + i, size, dpi);
+        }
+        // A missing or unwanted picture keeps its place, so the indexes of the others stay right.
         if (!icon || ImageList_AddIcon(list.get(), icon.get()) < 0) {
             ImageList_SetImageCount(list.get(), static_cast<UINT>(i + 1));
         }

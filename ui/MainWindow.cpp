@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "shell/SpecialFolders.h"
+#include "shell/WindowsVersionName.h"
 #include "ui/Artwork.h"
 #include "ui/ErrorGuard.h"
 #include "ui/Layout.h"
@@ -77,6 +79,12 @@ MainWindow::~MainWindow() {
 }
 
 bool MainWindow::Create() {
+    // The shell readies itself on another thread while the controls are made; the start-up, which
+    // fills the folder lists, waits for it.
+    std::optional<shell::ShellWarmUp> warmUp;
+    if (const auto version = services_.queryVersion(); shell::IsWin2KOrLater(version)) {
+        warmUp.emplace(shell::SystemImageListPath(shell::GetWindowsVersionName(version)));
+    }
     if (!CreateWindowWithControls()) {
         return false;
     }
@@ -85,6 +93,9 @@ bool MainWindow::Create() {
     startCounter_.clock = services_.localTime;
     startCounter_.onFirstStart = [this] { OnFirstStart(); };
     Guard([&] { startCounter_.CountStart(); });
+    if (warmUp) {
+        warmUp->Wait();
+    }
     // The window opens whatever the start-up ran into: the error is shown and the steps after it
     // are skipped.
     Guard([&] { Start(); });
@@ -157,8 +168,6 @@ void MainWindow::CreateControls() {
     const HINSTANCE instance = GetModuleHandleW(nullptr);
     InitCommonControls();
 
-    smallImages_ = LoadPictures(16, dpi_);
-    largeImages_ = LoadPictures(32, dpi_);
     folderGlyph_ = LoadIconAt(IDI_FOLDER, 16, dpi_, &folderGlyphSize_);
     appButtonGlyph_ = LoadIconAt(IDI_APPBUTTON, 32, dpi_);
 
@@ -177,9 +186,13 @@ void MainWindow::CreateControls() {
     context.tooltip = tooltip_;
     context.folderGlyph = folderGlyph_.get();
     context.folderGlyphSize = folderGlyphSize_;
+    std::vector<int> tabPictures;
     for (const PageMaker& make : pageMakers_) {
         pages_.push_back(make(context));
+        tabPictures.push_back(pages_.back()->Picture());
     }
+    // The small pictures are the tabs', the large ones the ribbon's: each list decodes only those.
+    smallImages_ = LoadPictures(16, dpi_, tabPictures);
     // The pages lie above the page control (it clips them out of its painting); the tab order
     // still starts at the page control, which MoveFocus takes care of.
     for (const auto& page : pages_) {
@@ -200,8 +213,15 @@ void MainWindow::CreateControls() {
     }
 
     RECT ribbonBounds{0, 0, Scale(kClientWidth, dpi_), Scale(kRibbonHeight, dpi_)};
-    ribbon_.Create(hwnd_, kIdRibbon, ribbonBounds, dpi_,
-                   RibbonLayout(WebsiteLink(services_.links)));
+    std::vector<RibbonGroup> groups = RibbonLayout(WebsiteLink(services_.links));
+    std::vector<int> ribbonPictures;
+    for (const RibbonGroup& group : groups) {
+        for (const RibbonCommand& command : group.commands) {
+            ribbonPictures.push_back(command.image);
+        }
+    }
+    largeImages_ = LoadPictures(32, dpi_, ribbonPictures);
+    ribbon_.Create(hwnd_, kIdRibbon, ribbonBounds, dpi_, std::move(groups));
     ribbon_.SetImages(largeImages_.get());
     ribbon_.SetAppGlyph(appButtonGlyph_.get());
     // F, Office's letter for its application button, is the Forums'; M (menu) is free.
@@ -227,6 +247,7 @@ void MainWindow::LayOut() {
     }
     RECT client{};
     GetClientRect(hwnd_, &client);
+    laidOutSize_ = SIZE{client.right, client.bottom};
     const int ribbonHeight = Scale(kRibbonHeight, dpi_);
     ribbon_.SetBounds(RECT{0, 0, client.right, ribbonHeight});
     const int pagesHeight = std::max(0, static_cast<int>(client.bottom) - ribbonHeight);
@@ -396,7 +417,9 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             break;
         }
         case WM_SIZE:
-            LayOut();
+            if (LOWORD(lParam) != laidOutSize_.cx || HIWORD(lParam) != laidOutSize_.cy) {
+                LayOut();
+            }
             return 0;
         case WM_SETCURSOR:
             if (busy_) {

@@ -14,6 +14,7 @@
 #include "base/Gdi.h"
 #include "shell/FolderPicker.h"
 #include "shell/LinkOpener.h"
+#include "shell/ShellWarmUp.h"
 #include "shell/WindowsVersion.h"
 #include "store/Dialogs.h"
 #include "store/Registry.h"
@@ -144,6 +145,9 @@ private:
     HWND tooltip_ = nullptr;
     HWND lastFocus_ = nullptr;
     UINT dpi_ = 96;
+    // The client size LayOut last placed the controls for: showing the window sends a WM_SIZE
+    // of the same size, which needs no second layout.
+    SIZE laidOutSize_{-1, -1};
     bool destroyed_ = false;
     bool busy_ = false;
     std::unique_ptr<Registry> registry_;

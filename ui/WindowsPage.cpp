@@ -101,11 +101,11 @@ bool WindowsPage::Available() const {
 void WindowsPage::Open() {
     shell::LoadSystemImageLists(systemImageLists_,
                                 shell::GetWindowsVersionName(context_.queryVersion()));
-    // Each folder is located and its icon looked up once, whatever the number of lists.
-    const shell::IconIndexLookup iconIndexOf =
-        shell::RememberingLookup(shell::ShellIconIndexLookup(GetParent(window_)));
+    // Each folder is located and its icon looked up once, whatever the number of lists, and
+    // only when one of its entries is first drawn.
+    iconIndexOf_ = shell::RememberingLookup(shell::ShellIconIndexLookup(GetParent(window_)));
     for (Row& row : rows_) {
-        shell::FillFolderList(row.folders, iconIndexOf, folderItems_);
+        shell::FillFolderListUnlooked(row.folders, folderItems_);
     }
     Load();
 }
@@ -270,7 +270,7 @@ void WindowsPage::OnDrawFolderEntry(const DRAWITEMSTRUCT& item) {
         ExtTextOutW(item.hDC, 0, 0, ETO_OPAQUE, &item.rcItem, nullptr, 0, nullptr);
     } else {
         const int index = static_cast<int>(item.itemID);
-        const shell::SpecialFolder* folder = shell::SpecialFolderAt(item.hwndItem, index);
+        shell::SpecialFolder* folder = shell::SpecialFolderAt(item.hwndItem, index);
         const LRESULT cchText = SendMessageW(item.hwndItem, CB_GETLBTEXTLEN, item.itemID, 0);
         std::wstring text;
         if (cchText > 0) {
@@ -279,8 +279,10 @@ void WindowsPage::OnDrawFolderEntry(const DRAWITEMSTRUCT& item) {
                                                 reinterpret_cast<LPARAM>(text.data()));
             text.resize(copied > 0 ? static_cast<size_t>(copied) : 0);
         }
-        shell::DrawFolderEntry(item.hDC, item.rcItem, systemImageLists_.small,
-                               folder != nullptr ? folder->iconIndex : -1, text, look);
+        const int iconIndex =
+            folder != nullptr && iconIndexOf_ ? shell::IconIndexOf(*folder, iconIndexOf_) : -1;
+        shell::DrawFolderEntry(item.hDC, item.rcItem, systemImageLists_.small, iconIndex, text,
+                               look);
     }
     if ((item.itemState & ODS_FOCUS) != 0) {
         DrawFocusRect(item.hDC, &item.rcItem);

@@ -87,6 +87,8 @@ private:
     // The shell's system image lists (shared, never destroyed).
     shell::SharedImageLists systemImageLists_;
     shell::SpecialFolderItems folderItems_;
+    // Set by Open; the drawing of an entry asks it for the folder's icon.
+    shell::IconIndexLookup iconIndexOf_;
 };
 
 }  // namespace lumendock::ui

@@ -1,0 +1,338 @@
+// The launch benchmark: whole launches, each a new process, from CreateProcess to the program's
+// top-level window visible, and on to painted and idle. bench/run.sh runs it in the benchmark's
+// own Wine prefix, whose HKCU it changes freely.
+//
+//   launch_bench <Lumendock.exe> <reference.exe> [other Lumendock.exe]
+//   LUMENDOCK_LAUNCH_RUNS=15   launches of each kind (at least 9 are made)
+//
+// Visible: the window of the kind's class (regedit: any top-level window of the process) is
+// found visible by polling every millisecond. Painted and idle: after that, WaitForInputIdle has
+// returned and a WM_NULL sent to the window has been answered, so the thread is in its message
+// loop with the first painting done.
+#include <windows.h>
+#include <psapi.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "store/Registry.h"
+#include "store/StartCounter.h"
+
+namespace {
+
+using namespace lumendock;
+
+constexpr int kMinimumRuns = 9;
+constexpr int kDefaultRuns = 15;
+constexpr DWORD kPatienceMs = 60000;
+
+constexpr wchar_t kBar[] =
+    L"Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\comdlg32\\PlacesBar";
+constexpr const wchar_t* kOfficeVersions[] = {L"9.0", L"10.0", L"11.0", L"12.0"};
+
+std::wstring OfficePlacesKey(const wchar_t* version) {
+    return std::wstring(L"Software\\Microsoft\\Office\\") + version + L"\\Common\\Open Find\\Places";
+}
+
+void SetValue(const std::wstring& key, const wchar_t* name, DWORD type, const void* data,
+              DWORD cbData) {
+    UniqueHKey opened;
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr,
+                        opened.put(), nullptr) == ERROR_SUCCESS) {
+        RegSetValueExW(opened.get(), name, 0, type, static_cast<const BYTE*>(data), cbData);
+    }
+}
+
+void SetDword(const std::wstring& key, const wchar_t* name, DWORD value) {
+    SetValue(key, name, REG_DWORD, &value, sizeof value);
+}
+
+void SetString(const std::wstring& key, const wchar_t* name, const std::wstring& value) {
+    SetValue(key, name, REG_SZ, value.c_str(),
+             static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+}
+
+// No places anywhere: the state of a first install.
+void ClearPlaces() {
+    RegDeleteTreeW(HKEY_CURRENT_USER, kBar);
+    for (const wchar_t* version : kOfficeVersions) {
+        RegDeleteTreeW(HKEY_CURRENT_USER, OfficePlacesKey(version).c_str());
+    }
+}
+
+// Every place set: five Windows places, special folders and paths mixed; the Office places
+// switched on with five rows in every version.
+void PlantAllPlaces() {
+    ClearPlaces();
+    SetDword(kBar, L"Place0", 0x0000);  // Desktop
+    SetString(kBar, L"Place1", L"C:\\Projects\\Lumendock\\");
+    SetDword(kBar, L"Place2", 0x0005);  // My Documents
+    SetDword(kBar, L"Place3", 0x0011);  // My Computer
+    SetString(kBar, L"Place4", L"D:\\Shared\\Team files\\");
+    const wchar_t* const rows[][2] = {{L"Projects", L"C:\\Projects"},
+                                      {L"Team files", L"D:\\Shared\\Team files"},
+                                      {L"Photos", L"E:\\Pictures\\2026"},
+                                      {L"Invoices", L"C:\\Office\\Invoices"},
+                                      {L"Archive", L"\\\\server\\archive"}};
+    for (const wchar_t* version : kOfficeVersions) {
+        const std::wstring places = OfficePlacesKey(version);
+        SetDword(places, L"ItemSize", 0);
+        for (int slot = 0; slot < 5; ++slot) {
+            const std::wstring place =
+                places + L"\\UserDefinedPlaces\\Place" + std::to_wstring(slot);
+            SetString(place, L"Name", rows[slot][0]);
+            SetString(place, L"Path", rows[slot][1]);
+        }
+    }
+}
+
+enum class Places { Untouched, Empty, All };
+
+struct Kind {
+    std::string name;
+    std::wstring program;
+    std::wstring windowClass;  // empty: any top-level window of the process
+    Places places = Places::Untouched;
+    std::vector<double> visible;
+    std::vector<double> idle;
+    std::vector<double> peakBytes;
+    int faults = 0;
+};
+
+Kind MakeKind(std::string name, std::wstring program, std::wstring windowClass,
+              Places places = Places::Untouched) {
+    Kind kind;
+    kind.name = std::move(name);
+    kind.program = std::move(program);
+    kind.windowClass = std::move(windowClass);
+    kind.places = places;
+    return kind;
+}
+
+double Now() {
+    static const double frequency = [] {
+        LARGE_INTEGER f{};
+        QueryPerformanceFrequency(&f);
+        return static_cast<double>(f.QuadPart);
+    }();
+    LARGE_INTEGER now{};
+    QueryPerformanceCounter(&now);
+    return static_cast<double>(now.QuadPart) * 1000.0 / frequency;
+}
+
+struct Search {
+    DWORD processId;
+    const std::wstring* windowClass;
+    HWND found = nullptr;
+    int visibleCount = 0;
+};
+
+BOOL CALLBACK OnTopLevelWindow(HWND hwnd, LPARAM lParam) {
+    auto& search = *reinterpret_cast<Search*>(lParam);
+    DWORD processId = 0;
+    GetWindowThreadProcessId(hwnd, &processId);
+    if (processId != search.processId || !IsWindowVisible(hwnd)) {
+        return TRUE;
+    }
+    ++search.visibleCount;
+    wchar_t className[128] = {};
+    GetClassNameW(hwnd, className, 128);
+    const bool matches = search.windowClass->empty() ? GetWindow(hwnd, GW_OWNER) == nullptr
+                                                     : *search.windowClass == className;
+    if (matches && search.found == nullptr) {
+        search.found = hwnd;
+    }
+    return TRUE;
+}
+
+Search FindShownWindow(DWORD processId, const std::wstring& windowClass) {
+    Search search{processId, &windowClass};
+    EnumWindows(&OnTopLevelWindow, reinterpret_cast<LPARAM>(&search));
+    return search;
+}
+
+std::wstring DirectoryOf(const std::wstring& path) {
+    const size_t slash = path.find_last_of(L"\\/");
+    return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
+}
+
+// One launch; an empty string when it went as it should, otherwise what went wrong.
+std::string Launch(Kind& kind) {
+    if (kind.places == Places::Empty) {
+        ClearPlaces();
+    } else if (kind.places == Places::All) {
+        PlantAllPlaces();
+    }
+    // A later start: no donation prompt, no link opened.
+    SetDword(StartCounter::kRegKey, L"Start Counter", 10);
+
+    std::wstring commandLine = L"\"" + kind.program + L"\"";
+    const std::wstring directory = DirectoryOf(kind.program);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    const double start = Now();
+    if (!CreateProcessW(kind.program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0,
+                        nullptr, directory.empty() ? nullptr : directory.c_str(), &startup,
+                        &process)) {
+        return "CreateProcess failed: " + std::to_string(GetLastError());
+    }
+    CloseHandle(process.hThread);
+    std::string fault;
+    HWND window = nullptr;
+    for (;;) {
+        const Search search = FindShownWindow(process.dwProcessId, kind.windowClass);
+        if (search.found != nullptr) {
+            window = search.found;
+            break;
+        }
+        if (Now() - start > kPatienceMs ||
+            WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0) {
+            fault = "no window showed";
+            break;
+        }
+        Sleep(1);
+    }
+    if (window != nullptr) {
+        const double visible = Now();
+        WaitForInputIdle(process.hProcess, kPatienceMs);
+        DWORD_PTR answer = 0;
+        if (!SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, kPatienceMs, &answer)) {
+            fault = "the window never answered";
+        }
+        const double idle = Now();
+        if (FindShownWindow(process.dwProcessId, kind.windowClass).visibleCount > 1) {
+            fault = "another window showed (a message box?)";
+        }
+        PROCESS_MEMORY_COUNTERS memory{};
+        memory.cb = sizeof memory;
+        if (GetProcessMemoryInfo(process.hProcess, &memory, sizeof memory)) {
+            kind.peakBytes.push_back(static_cast<double>(memory.PeakWorkingSetSize));
+        }
+        kind.visible.push_back(visible - start);
+        kind.idle.push_back(idle - start);
+        PostMessageW(window, WM_CLOSE, 0, 0);
+    }
+    if (WaitForSingleObject(process.hProcess, kPatienceMs) != WAIT_OBJECT_0) {
+        TerminateProcess(process.hProcess, 1);
+        WaitForSingleObject(process.hProcess, kPatienceMs);
+        if (fault.empty()) {
+            fault = "the program did not end after WM_CLOSE";
+        }
+    }
+    CloseHandle(process.hProcess);
+    return fault;
+}
+
+double Quantile(std::vector<double> values, double q) {
+    if (values.empty()) {
+        return 0;
+    }
+    std::sort(values.begin(), values.end());
+    const double at = q * static_cast<double>(values.size() - 1);
+    const size_t below = static_cast<size_t>(at);
+    const size_t above = std::min(below + 1, values.size() - 1);
+    return values[below] + (values[above] - values[below]) * (at - static_cast<double>(below));
+}
+
+std::wstring WideArgument(const char* text) {
+    const int cch = MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
+    std::wstring wide(static_cast<size_t>(std::max(cch, 1)), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text, -1, wide.data(), cch);
+    wide.resize(wide.size() - 1);
+    return wide;
+}
+
+std::string Row(const char* label, const std::vector<double>& values, double reference,
+                double regedit) {
+    char text[200];
+    const double median = Quantile(values, 0.5);
+    std::snprintf(text, sizeof text, "%-8s median %7.1f ms (q1 %7.1f, q3 %7.1f) | x%.2f of reference, x%.2f of regedit",
+                  label, median, Quantile(values, 0.25), Quantile(values, 0.75),
+                  median / reference, median / regedit);
+    return text;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
+    if (argc < 3) {
+        std::printf("usage: launch_bench <Lumendock.exe> <reference.exe> [other Lumendock.exe]\n");
+        return 2;
+    }
+    int runs = kDefaultRuns;
+    if (const char* text = std::getenv("LUMENDOCK_LAUNCH_RUNS")) {
+        runs = std::atoi(text);
+    }
+    runs = std::max(runs, kMinimumRuns);
+
+    wchar_t windows[MAX_PATH] = {};
+    GetWindowsDirectoryW(windows, MAX_PATH);
+    std::vector<Kind> kinds = {
+        MakeKind("Lumendock, empty registry", WideArgument(argv[1]), L"TfrmPlacesBar",
+                 Places::Empty),
+        MakeKind("Lumendock, every place set", WideArgument(argv[1]), L"TfrmPlacesBar",
+                 Places::All),
+        MakeKind("reference bare window", WideArgument(argv[2]), L"LumendockReferenceWindow"),
+        MakeKind("regedit", std::wstring(windows) + L"\\regedit.exe", L""),
+    };
+    if (argc > 3) {
+        kinds.push_back(MakeKind("other build, empty registry", WideArgument(argv[3]),
+                                 L"TfrmPlacesBar", Places::Empty));
+        kinds.push_back(MakeKind("other build, every place set", WideArgument(argv[3]),
+                                 L"TfrmPlacesBar", Places::All));
+    }
+    // One launch of each first, untimed: the files are in the page cache and the wineserver warm.
+    for (Kind& kind : kinds) {
+        Kind scratch = kind;
+        if (const std::string fault = Launch(scratch); !fault.empty()) {
+            std::printf("FAULT (%s, untimed launch): %s\n", kind.name.c_str(), fault.c_str());
+        }
+    }
+    // Kinds alternate, so that whatever else the machine does weighs on each alike. A launch
+    // that goes wrong is said and left out; more than one of a kind ends the benchmark.
+    for (int round = 0; round < runs; ++round) {
+        for (Kind& kind : kinds) {
+            if (const std::string fault = Launch(kind); !fault.empty()) {
+                std::printf("FAULT (%s, launch %d): %s\n", kind.name.c_str(), round + 1,
+                            fault.c_str());
+                if (++kind.faults > 1) {
+                    return 1;
+                }
+            }
+        }
+    }
+
+    const Kind& reference = kinds[2];
+    const Kind& regedit = kinds[3];
+    std::printf("%d launches of each kind, alternating, a new process each\n", runs);
+    for (const Kind& kind : kinds) {
+        std::printf("%s:\n", kind.name.c_str());
+        std::printf("  %s\n", Row("visible", kind.visible, Quantile(reference.visible, 0.5),
+                                  Quantile(regedit.visible, 0.5))
+                                  .c_str());
+        std::printf("  %s\n", Row("idle", kind.idle, Quantile(reference.idle, 0.5),
+                                  Quantile(regedit.idle, 0.5))
+                                  .c_str());
+        std::printf("  peak working set median %.0f bytes (%+.2f MiB against the reference)\n",
+                    Quantile(kind.peakBytes, 0.5),
+                    (Quantile(kind.peakBytes, 0.5) - Quantile(reference.peakBytes, 0.5)) /
+                        1048576.0);
+    }
+    // Every launch in order, for a look at the spread (the slow group, if any).
+    std::printf("each launch, visible ms:\n");
+    for (const Kind& kind : kinds) {
+        std::printf("  %-30s", kind.name.c_str());
+        for (const double ms : kind.visible) {
+            std::printf(" %.0f", ms);
+        }
+        std::printf("\n");
+    }
+    std::fflush(stdout);
+    return 0;
+}
