@@ -26,14 +26,15 @@ enum Picture : int {
     kPictureEmail = 8,
     kPictureForums = 9,
     kPictureExit = 10,
-    kPictureCount = 11,
+    kPictureOptions = 11,
+    kPictureCount = 12,
 };
 
 // The drawn size closest to what a picture of `size` pixels at 96 DPI needs at `dpi`: pictures
 // are drawn at a few sizes and never stretched.
 int NearestDrawnSize(int size, UINT dpi);
 
-// The eleven pictures at the drawn size nearest to size at dpi.
+// The twelve pictures at the drawn size nearest to size at dpi.
 UniqueImageList LoadPictures(int size, UINT dpi);
 // One icon resource at the drawn size nearest to size at dpi; that size is returned in drawnSize.
 UniqueIcon LoadIconAt(int resourceId, int size, UINT dpi, int* drawnSize = nullptr);
