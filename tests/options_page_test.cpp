@@ -181,9 +181,10 @@ TEST_F(OptionsPageTest, PreviewFollowsTheWindowsRowsUnsaved) {
     sandbox.PlantDword(kPlacesBarPath, L"Place0", kDesktop);
     sandbox.PlantDword(kPlacesBarPath, L"Place1", kMyComputer);
     sandbox.PlantDword(kPlacesBarPath, L"Place2", kRecycleBin);
-    sandbox.PlantDword(kPlacesBarPath, L"Place3", -1);
     sandbox.PlantString(kPlacesBarPath, L"Place4", L"C:\\No such folder here\\");
     OpenWindow();
+    // Custom with no folder: the slot is empty.
+    windows().CustomBox(3).SetChecked(true);
     form->SetActivePage(ui::kOptionsPageTag);
     PumpMessages(form.get());
     EXPECT_EQ(Utf8(PreviewTexts()),

@@ -163,7 +163,7 @@ TEST(ShellPlaceLookup, GivesTheNamesTheDialogShows) {
         EXPECT_GE(preview[0].icon, 0) << c.what;
     }
     EXPECT_FALSE(lookup.FolderAt(L"C:\\No such folder here\\"));
-    EXPECT_FALSE(lookup.SpecialFolder(99));
+    EXPECT_FALSE(lookup.SpecialFolder(250));
     EXPECT_TRUE(lookup.IsNetworkPath(L"\\\\server\\share\\"));
     EXPECT_FALSE(lookup.IsNetworkPath(windowsPath));
 }

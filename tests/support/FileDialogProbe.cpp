@@ -1,6 +1,7 @@
 #include "support/FileDialogProbe.h"
 
 #include <commctrl.h>
+#include <dlgs.h>
 
 #include "support/ModalDialog.h"
 
@@ -8,7 +9,8 @@ namespace lumendock::test {
 
 namespace {
 
-// The places bar is the dialog's vertical toolbar; the navigation toolbar at the top is not.
+// The places bar is the dialog's toolbar with the id ctl1 (as on Windows); the navigation
+// toolbar at the top is another.
 HWND FindPlacesToolbar(HWND dialog) {
     struct Search {
         HWND found = nullptr;
@@ -17,8 +19,7 @@ HWND FindPlacesToolbar(HWND dialog) {
         dialog,
         [](HWND child, LPARAM param) -> BOOL {
             auto* s = reinterpret_cast<Search*>(param);
-            if (WindowClass(child) == TOOLBARCLASSNAMEW &&
-                (GetWindowLongW(child, GWL_STYLE) & CCS_VERT) != 0) {
+            if (WindowClass(child) == TOOLBARCLASSNAMEW && GetDlgCtrlID(child) == ctl1) {
                 s->found = child;
                 return FALSE;
             }
