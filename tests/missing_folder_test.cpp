@@ -61,15 +61,15 @@ protected:
     // The answers posted to the window, taken as the window would.
     std::vector<shell::FolderProbe::Answer> Collect(shell::FolderProbe& probe, size_t wanted) {
         std::vector<shell::FolderProbe::Answer> answers;
-        PumpUntil([&] {
+        for (int round = 0; round < 300 && answers.size() < wanted; ++round) {
             MSG msg{};
             while (PeekMessageW(&msg, window, kAnswered, kAnswered, PM_REMOVE)) {
                 if (auto answer = probe.TakeAnswer(msg.wParam)) {
                     answers.push_back(*answer);
                 }
             }
-            return answers.size() >= wanted;
-        });
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_POSTMESSAGE);
+        }
         return answers;
     }
 
@@ -103,6 +103,10 @@ TEST_F(FolderProbeTest, ANewerAskReplacesAnOlderOneThatHasNotAnswered) {
         return path == L"third";
     });
     probe.Ask(0, L"first");
+    for (int round = 0; round < 500 && checks.load() == 0; ++round) {
+        Sleep(10);
+    }
+    ASSERT_EQ(checks.load(), 1) << "the first check hangs";
     probe.Ask(0, L"second");
     probe.Ask(0, L"third");
     gate.Open();

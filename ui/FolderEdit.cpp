@@ -62,7 +62,8 @@ void FolderEdit::SetMissing(bool missing) {
 }
 
 bool FolderEdit::MarkShown() const {
-    return mark_ != nullptr && IsWindowVisible(mark_) != FALSE;
+    // The mark's own state: the page it is on may be hidden.
+    return mark_ != nullptr && (GetWindowLongW(mark_, GWL_STYLE) & WS_VISIBLE) != 0;
 }
 
 void FolderEdit::SetGlyph(HICON glyph, int size) {
