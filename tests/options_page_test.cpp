@@ -188,15 +188,15 @@ TEST_F(OptionsPageTest, PreviewFollowsTheWindowsRowsUnsaved) {
     form->SetActivePage(ui::kOptionsPageTag);
     PumpMessages(form.get());
     EXPECT_EQ(Utf8(PreviewTexts()),
-              Utf8({L"Desktop", L"My Computer", L"Trash", L"(empty place: not shown)",
-                    L"C:\\No such folder here\\ (not shown: folder not found)"}));
+              Utf8({L"Desktop", L"My Computer", L"Trash", L"Not shown: empty place",
+                    L"Not shown, folder not found: C:\\No such folder here\\"}));
     EXPECT_EQ(Utf8(PreviewTexts(true)), Utf8({L"Desktop", L"My Computer", L"Trash"}));
 
     // A list's selection, Custom and the folder's text, each at once.
     SelectCsidl(1, kDesktop);
     EXPECT_EQ(PreviewTexts()[1], L"Desktop");
     windows().CustomBox(2).SetChecked(true);
-    EXPECT_EQ(PreviewTexts()[2], L"(empty place: not shown)");
+    EXPECT_EQ(PreviewTexts()[2], L"Not shown: empty place");
     windows().Folder(2).SetText(WindowsFolder());
     EXPECT_EQ(PreviewTexts()[2], L"windows");
     windows().CustomBox(2).SetChecked(false);
@@ -227,7 +227,7 @@ TEST_F(OptionsPageTest, PreviewMarksAShareOnlyOnceItsCheckAnswered) {
         PumpMessages(form.get());
         Sleep(10);
     }
-    EXPECT_EQ(PreviewTexts()[3], L"\\\\nobody\\here\\ (not shown: folder not found)");
+    EXPECT_EQ(PreviewTexts()[3], L"Not shown, folder not found: \\\\nobody\\here\\");
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -42,19 +42,20 @@ std::vector<PlacedControl> BuildLayout() {
     return layout;
 }
 
-// What a place the dialog skips says in the preview, so that it is marked and not dropped.
+// What a place the dialog skips says in the preview, so that it is marked and not dropped. The
+// reason comes first: a long path is cut off at the preview's edge.
 std::wstring PreviewText(const shell::PreviewPlace& place) {
     switch (place.state) {
         case shell::PreviewState::Shown:
             return place.label;
         case shell::PreviewState::EmptySlot:
-            return L"(empty place: not shown)";
+            return L"Not shown: empty place";
         case shell::PreviewState::NoSuchFolder:
-            return L"Folder " + place.label + L" (not shown: no such folder)";
+            return L"Not shown, no such folder: " + place.label;
         case shell::PreviewState::FolderNotFound:
-            return place.label + L" (not shown: folder not found)";
+            return L"Not shown, folder not found: " + place.label;
         case shell::PreviewState::Checking:
-            return place.label + L" (checking...)";
+            return L"Checking: " + place.label;
     }
     return place.label;
 }
