@@ -34,6 +34,10 @@ bool IsUncPath(const std::wstring& path) {
 }
 
 bool IsAbsoluteFolderPath(const std::wstring& path) {
+    // Longer than any path the system can open: registry data, not a folder.
+    if (path.size() > 32767) {
+        return false;
+    }
     const bool drive = path.size() >= 3 && ((path[0] | 0x20) >= L'a' && (path[0] | 0x20) <= L'z') &&
                        path[1] == L':' && path[2] == L'\\';
     return drive || IsUncPath(path);

@@ -128,7 +128,7 @@ void OptionsPage::LayOut(UINT dpi) {
         SendMessageW(preview_, TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(icons_));
         // The buttons are laid out anew for the icons' size.
         shown_.clear();
-        UpdatePreview();
+        Guarded(*context_.dialogs, [&] { UpdatePreview(); });
     }
 }
 
@@ -230,12 +230,9 @@ void OptionsPage::UpdatePreview() {
     if (preview_ == nullptr) {
         return;
     }
-    const bool hidden = boxes_[0].Checked();
-    if (hidden != previewHidden_ || !IsWindowVisible(hidden ? hiddenLabel_ : preview_)) {
-        previewHidden_ = hidden;
-        ShowWindow(preview_, hidden ? SW_HIDE : SW_SHOWNA);
-        ShowWindow(hiddenLabel_, hidden ? SW_SHOWNA : SW_HIDE);
-    }
+    const bool hidden = boxes_[static_cast<size_t>(DialogOption::HidePlacesBar)].Checked();
+    ShowWindow(preview_, hidden ? SW_HIDE : SW_SHOWNA);
+    ShowWindow(hiddenLabel_, hidden ? SW_SHOWNA : SW_HIDE);
     CheckNetworkPaths();
     const shell::ShellPlaceLookup lookup(window_);
     std::vector<shell::PreviewPlace> preview =

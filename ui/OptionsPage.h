@@ -73,7 +73,6 @@ private:
     // The Windows page's rows as they stand, and what the preview shows of them.
     std::vector<WindowsPlace> places_;
     std::vector<shell::PreviewPlace> shown_;
-    bool previewHidden_ = false;
     shell::KnownFolders network_;
     std::vector<std::wstring> asked_;  // per row, the network path last asked about
     std::unique_ptr<shell::FolderProbe> networkProbe_;
