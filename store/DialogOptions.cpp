@@ -1,5 +1,6 @@
 #include "store/DialogOptions.h"
 
+#include <optional>
 #include <string>
 
 #include "base/Errors.h"
@@ -12,13 +13,22 @@ namespace {
 // The same words as a write that fails, so that the warning reads like the Windows places' one.
 constexpr wchar_t kSetFailed[] = L"Failed to set data for '%s'";
 
-bool IsSet(HKEY key, const wchar_t* name) {
+// The value when it is a REG_DWORD of exactly four bytes; none for any other type or size.
+std::optional<DWORD> DwordIn(HKEY key, const wchar_t* name) {
     DWORD type = REG_NONE;
     DWORD value = 0;
     DWORD cbValue = sizeof value;
     const LONG rc =
         RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &cbValue);
-    return rc == ERROR_SUCCESS && type == REG_DWORD && cbValue == sizeof value && value != 0;
+    if (rc != ERROR_SUCCESS || type != REG_DWORD || cbValue != sizeof value) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+bool IsSet(HKEY key, const wchar_t* name) {
+    const std::optional<DWORD> value = DwordIn(key, name);
+    return value && *value != 0;
 }
 
 // True when the value is gone afterwards: deleted now, or never there.
@@ -36,6 +46,13 @@ bool ValueVisible(HKEY root, const wchar_t* name) {
     }
     return RegQueryValueExW(key.get(), name, nullptr, nullptr, nullptr, nullptr) ==
            ERROR_SUCCESS;
+}
+
+bool HoldsOne(HKEY root, const wchar_t* name) {
+    UniqueHKey key;
+    return RegOpenKeyExW(root, RelativeKeyPath(kComdlg32PolicyKey).c_str(), 0, KEY_QUERY_VALUE,
+                         key.put()) == ERROR_SUCCESS &&
+           DwordIn(key.get(), name) == DWORD{1};
 }
 
 }  // namespace
@@ -65,6 +82,10 @@ void SaveDialogOptions(Registry& registry, Dialogs& dialogs, const DialogOptions
         const wchar_t* name = kDialogOptions[i].valueName;
         try {
             if (options[i]) {
+                // A key that cannot be written may already hold what would be written.
+                if (!open && HoldsOne(registry.RootKey(), name)) {
+                    continue;
+                }
                 registry.WriteInteger(name, 1);  // throws when the key is not open
             } else if (open ? !RemoveValue(registry.CurrentKey(), name)
                             : ValueVisible(registry.RootKey(), name)) {

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "base/Text.h"
+#include "store/DialogOptions.h"
 #include "support/CaseName.h"
 #include "support/DibCanvas.h"
 #include "support/MainWindowHarness.h"
@@ -97,6 +98,13 @@ TEST_F(AccessibilityTest, ButtonsAndCheckBoxesAreNamedByTheirOwnText) {
     }
     expected.push_back({office().Switch().Handle(),
                         L"Add 5 more custom places to the Office 2000/XP/2003/2007 PlacesBar"});
+    for (size_t i = 0; i < kDialogOptionCount; ++i) {
+        expected.push_back({options().OptionBox(i).Handle(), kDialogOptions[i].caption});
+    }
+    // The preview reads as the toolbar it is, under its caption; the mark of a missing folder
+    // by what its tooltip says.
+    expected.push_back({options().Preview(), L"The Places Bar after Save:"});
+    expected.push_back({windows().Folder(1).Mark(), L"This folder does not exist."});
     const struct {
         int id;
         const wchar_t* name;
@@ -222,8 +230,8 @@ bool IsEdit(HWND hwnd) {
 TEST_F(AccessibilityTest, FocusShowsOnEveryTabStop) {
     OpenWithEveryKindOfRow();
     SetForegroundWindow(form->Handle());
-    for (int page : {ui::kWindowsPageTag, ui::kOfficePageTag}) {
-        SCOPED_TRACE(page == ui::kWindowsPageTag ? "Windows page" : "Office page");
+    for (int page : {ui::kWindowsPageTag, ui::kOfficePageTag, ui::kOptionsPageTag}) {
+        SCOPED_TRACE("page " + std::to_string(page));
         form->SetActivePage(page);
         SetFocus(form->PageControl());
         PressKey(VK_TAB);
@@ -245,7 +253,9 @@ TEST_F(AccessibilityTest, FocusShowsOnEveryTabStop) {
         }
         // The page control, the rows of the page (row 1's list is off while it is custom) and the
         // nine commands.
-        EXPECT_EQ(stops, page == ui::kWindowsPageTag ? 1 + 4 + 5 + 1 + 9 : 1 + 1 + 5 * 2 + 9);
+        // The Options page: its three boxes (the preview only shows).
+        const int pageStops[] = {4 + 5 + 1, 1 + 5 * 2, 3};
+        EXPECT_EQ(stops, 1 + pageStops[page] + 9);
     }
 }
 

@@ -103,8 +103,8 @@ struct FailureCase {
 const FailureCase kFailureCases[] = {
     {"set on a read-only key", Fault::ReadOnlyHoldingBackButton, {true, false, false},
      L"NoPlacesBar"},
-    {"set again on a read-only key", Fault::ReadOnlyHoldingBackButton, {false, true, false},
-     L"NoBackButton"},
+    {"a read-only key already holding the set option needs no write",
+     Fault::ReadOnlyHoldingBackButton, {false, true, false}, nullptr},
     {"clearing a value a read-only key holds", Fault::ReadOnlyHoldingBackButton, {}, L"NoBackButton"},
     {"clearing values a read-only key lacks is no write", Fault::ReadOnlyEmpty, {}, nullptr},
     {"set below an uncreatable key", Fault::Uncreatable, {false, false, true}, L"NoFileMru"},

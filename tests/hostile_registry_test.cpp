@@ -32,6 +32,7 @@
 #include "base/Text.h"
 #include "shell/SpecialFolders.h"
 #include "shell/WindowsVersion.h"
+#include "store/DialogOptions.h"
 #include "support/HostileValues.h"
 #include "support/MainWindowHarness.h"
 #include "support/OfficeKeys.h"
@@ -908,6 +909,7 @@ void HostileRun::Save() {
     Enter(kSave);
     const RegistryTree before = Snap();
     const Screen screen = Capture(rig_);
+    const DialogOptions options = Windows() ? rig_.options().ShownOptions() : DialogOptions{};
     rig_.Click(rig_.form->ribbon().Button(ui::kIdSave));
     const RegistryTree after = Snap();
     const std::vector<ShownMessage> shown = TakeMessages();
@@ -926,6 +928,15 @@ void HostileRun::Save() {
             allowed.Allow(kBar, SlotName(row), value);
             if (saved) {
                 allowed.Require(kBar, SlotName(row), value);
+            }
+        }
+        // The file dialogs' switches after the places: 1 when ticked, gone when cleared.
+        for (size_t i = 0; i < kDialogOptionCount; ++i) {
+            const std::optional<RegValue> value =
+                options[i] ? std::optional<RegValue>(DwordValue(1)) : std::nullopt;
+            allowed.Allow(kComdlg, kDialogOptions[i].valueName, value);
+            if (saved) {
+                allowed.Require(kComdlg, kDialogOptions[i].valueName, value);
             }
         }
     }

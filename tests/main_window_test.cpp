@@ -116,13 +116,13 @@ TEST_F(MainWindowTest, EveryPageControlSitsAtItsPlaceWithItsCaptionAndTag) {
 
 TEST_F(MainWindowTest, PagesHaveTheirTabsTagsAndImages) {
     OpenWindow();
-    ASSERT_EQ(SendMessageW(form->PageControl(), TCM_GETITEMCOUNT, 0, 0), 2);
+    ASSERT_EQ(SendMessageW(form->PageControl(), TCM_GETITEMCOUNT, 0, 0), 3);
     const struct {
         const wchar_t* caption;
         int image;
         int tag;
-    } expected[] = {{L"Windows", 0, 0}, {L"Office", 6, 1}};
-    for (int i = 0; i < 2; ++i) {
+    } expected[] = {{L"Windows", 0, 0}, {L"Office", 6, 1}, {L"Options", 11, 2}};
+    for (int i = 0; i < 3; ++i) {
         wchar_t text[32] = {};
         TCITEMW item{};
         item.mask = TCIF_TEXT | TCIF_IMAGE | TCIF_PARAM;
@@ -143,6 +143,12 @@ TEST_F(MainWindowTest, PagesHaveTheirTabsTagsAndImages) {
     EXPECT_TRUE(IsWindowVisible(office().Handle()));
     EXPECT_FALSE(IsWindowVisible(windows().Handle()));
     PressKey(VK_TAB, true, true);
+    EXPECT_EQ(form->ActivePageTag(), ui::kWindowsPageTag);
+    // Backwards from the first page to the last, the Options page.
+    PressKey(VK_TAB, true, true);
+    EXPECT_EQ(form->ActivePageTag(), ui::kOptionsPageTag);
+    EXPECT_TRUE(IsWindowVisible(options().Handle()));
+    PressKey(VK_TAB, false, true);
     EXPECT_EQ(form->ActivePageTag(), ui::kWindowsPageTag);
 }
 

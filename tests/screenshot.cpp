@@ -75,6 +75,9 @@ int wmain(int argc, wchar_t** argv) {
         sandbox.PlantString(kBar, L"Place2", L"C:\\Projects\\Lumendock\\");
         sandbox.PlantDword(kBar, L"Place3", 17);
         sandbox.PlantString(kBar, L"Place4", L"D:\\Shared\\Team files\\");
+        // The Back button hidden; the Places Bar's preview shows.
+        sandbox.PlantDword(L"Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\comdlg32",
+                           L"NoBackButton", 1);
         // The Office places switched on with three rows filled.
         sandbox.PlantDword(test::PlacesKey(L"9.0"), L"ItemSize", 0);
         const wchar_t* const officeRows[][2] = {{L"Projects", L"C:\\Projects"},
@@ -128,6 +131,12 @@ int wmain(int argc, wchar_t** argv) {
         SendMessageW(office.Switch().Handle(), BM_CLICK, 0, 0);
         Settle(form, 300);
         ok = CaptureWindow(form.Handle(), folder + L"\\office-off.bmp") && ok;
+
+        // The options with the preview: the custom folders do not exist here, so they are marked.
+        form.SetActivePage(ui::kOptionsPageTag);
+        SetFocus(form.PageControl());
+        Settle(form, 500);
+        ok = CaptureWindow(form.Handle(), folder + L"\\options.bmp") && ok;
         // The about box over the window.
         form.SetActivePage(ui::kWindowsPageTag);
         test::AnswerModalDialog([&] { form.OnAbout(); },

@@ -51,6 +51,7 @@ ICONS = [
     ("email", "email", PICTURE_SIZES),
     ("forums", "forums", PICTURE_SIZES),
     ("exit", "exit", PICTURE_SIZES),
+    ("options", "options", PICTURE_SIZES),
     ("folder", "test", [16, 20, 24, 32]),
     ("appbutton", "lumendock", [32, 40, 48, 64]),
     ("lumendock", "lumendock", PICTURE_SIZES + [256]),

@@ -28,14 +28,15 @@ enum Picture : int {
     kPictureEmail = 8,
     kPictureForums = 9,
     kPictureExit = 10,
-    kPictureCount = 11,
+    kPictureOptions = 11,
+    kPictureCount = 12,
 };
 
 // The drawn size closest to what a picture of `size` pixels at 96 DPI needs at `dpi`: pictures
 // are drawn at a few sizes and never stretched.
 int NearestDrawnSize(int size, UINT dpi);
 
-// The eleven pictures at the drawn size nearest to size at dpi.
+// The twelve pictures at the drawn size nearest to size at dpi.
 UniqueImageList LoadPictures(int size, UINT dpi);
 // Only the pictures in wanted, the others left empty at their places, so that every index stays
 // right: each picture decoded costs a cold start a few milliseconds.

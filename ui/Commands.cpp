@@ -63,6 +63,8 @@ void MainWindow::OnDefaults() {
     }
     if (Page* page = FindPage(ActivePageTag())) {
         page->RestoreDefaults();
+        // Loading the defaults sets the rows without telling anyone.
+        OnPagesLoaded();
     }
 }
 

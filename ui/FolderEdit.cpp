@@ -1,5 +1,7 @@
 #include "ui/FolderEdit.h"
 
+#include <algorithm>
+
 #include "ui/Win32Helpers.h"
 
 namespace lumendock::ui {
@@ -8,6 +10,20 @@ namespace {
 
 constexpr wchar_t kSelfProperty[] = L"Lumendock.FolderEdit";
 constexpr int kButtonId = 1;
+constexpr int kMarkId = 2;
+
+void Repaint(HWND control) {
+    if (control != nullptr) {
+        InvalidateRect(control, nullptr, FALSE);
+    }
+}
+
+// The button and the mark live inside the edit, positioned by LayOutButton.
+HWND CreateChild(HWND edit, const wchar_t* className, const wchar_t* text, DWORD style, int id) {
+    return CreateWindowExW(0, className, text, WS_CHILD | style, 0, 0, 0, 0, edit,
+                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                           GetModuleHandleW(nullptr), nullptr);
+}
 
 }  // namespace
 
@@ -25,19 +41,35 @@ void FolderEdit::Create(HWND parent, int id, const RECT& bounds, ButtonHandler o
     baseProc_ = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrW(edit_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&FolderEdit::EditProc)));
     // Not a tab stop: the keyboard reaches it through F4 or Alt+Down in the edit.
-    button_ =
-        CreateWindowExW(0, L"BUTTON", L"Select Folder", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, 0, 0,
-                        0, 0, edit_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kButtonId)),
-                        GetModuleHandleW(nullptr), nullptr);
+    button_ = CreateChild(edit_, L"BUTTON", L"Select Folder", WS_VISIBLE | BS_OWNERDRAW, kButtonId);
+    // Hidden until a check finds the folder missing; not a tab stop, but a screen reader reads it.
+    mark_ = CreateChild(edit_, L"STATIC", kMissingText, SS_OWNERDRAW | SS_NOTIFY, kMarkId);
     LayOutButton();
+}
+
+void FolderEdit::SetMarkGlyph(HICON glyph, int size) {
+    markGlyph_ = glyph;
+    markGlyphSize_ = size;
+    Repaint(mark_);
+}
+
+void FolderEdit::SetMissing(bool missing) {
+    if (missing_ == missing) {
+        return;
+    }
+    missing_ = missing;
+    LayOutButton();
+}
+
+bool FolderEdit::MarkShown() const {
+    // The mark's own state: the page it is on may be hidden.
+    return mark_ != nullptr && (GetWindowLongW(mark_, GWL_STYLE) & WS_VISIBLE) != 0;
 }
 
 void FolderEdit::SetGlyph(HICON glyph, int size) {
     glyph_ = glyph;
     glyphSize_ = size;
-    if (button_ != nullptr) {
-        InvalidateRect(button_, nullptr, FALSE);
-    }
+    Repaint(button_);
 }
 
 void FolderEdit::SetFont(HFONT font) {
@@ -58,6 +90,7 @@ bool FolderEdit::Enabled() const {
 void FolderEdit::SetEnabled(bool enabled) {
     EnableWindow(edit_, enabled);
     EnableWindow(button_, enabled);
+    LayOutButton();
     InvalidateRect(edit_, nullptr, TRUE);
 }
 
@@ -85,7 +118,27 @@ void FolderEdit::LayOutButton() {
     const int side = client.bottom - client.top;
     SetWindowPos(button_, nullptr, client.right - side, 0, side, side,
                  SWP_NOZORDER | SWP_NOACTIVATE);
-    SendMessageW(edit_, EM_SETMARGINS, EC_RIGHTMARGIN, MAKELPARAM(0, side + 1));
+    // A disabled edit's folder is not in use: nothing to warn of.
+    const bool marked = mark_ != nullptr && missing_ && Enabled();
+    if (mark_ != nullptr) {
+        SetWindowPos(mark_, nullptr, client.right - 2 * side, 0, side, side,
+                     SWP_NOZORDER | SWP_NOACTIVATE | (marked ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
+    }
+    SendMessageW(edit_, EM_SETMARGINS, EC_RIGHTMARGIN,
+                 MAKELPARAM(0, (marked ? 2 * side : side) + 1));
+}
+
+void FolderEdit::DrawMark(const DRAWITEMSTRUCT& item) const {
+    FillRect(item.hDC, &item.rcItem, GetSysColorBrush(COLOR_WINDOW));
+    if (markGlyph_ == nullptr) {
+        return;
+    }
+    const int side = std::min(item.rcItem.right - item.rcItem.left,
+                              item.rcItem.bottom - item.rcItem.top);
+    const int size = std::min(markGlyphSize_, side);
+    const int x = item.rcItem.left + (item.rcItem.right - item.rcItem.left - size) / 2;
+    const int y = item.rcItem.top + (item.rcItem.bottom - item.rcItem.top - size) / 2;
+    DrawIconEx(item.hDC, x, y, markGlyph_, size, size, 0, nullptr, DI_NORMAL);
 }
 
 void FolderEdit::DrawButton(const DRAWITEMSTRUCT& item) const {
@@ -129,6 +182,10 @@ LRESULT CALLBACK FolderEdit::EditProc(HWND hwnd, UINT message, WPARAM wParam, LP
                 self->DrawButton(*item);
                 return TRUE;
             }
+            if (item != nullptr && item->hwndItem == self->mark_) {
+                self->DrawMark(*item);
+                return TRUE;
+            }
             break;
         }
         case WM_KEYDOWN:
@@ -153,6 +210,7 @@ LRESULT CALLBACK FolderEdit::EditProc(HWND hwnd, UINT message, WPARAM wParam, LP
             RemovePropW(hwnd, kSelfProperty);
             self->edit_ = nullptr;
             self->button_ = nullptr;
+            self->mark_ = nullptr;
             return CallWindowProcW(base, hwnd, message, wParam, lParam);
         default:
             break;

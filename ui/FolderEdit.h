@@ -1,5 +1,6 @@
 // An edit with a small folder button at its right end. The button is a child of the edit, so the
-// two move, show and enable together; a disabled edit paints the disabled colour.
+// two move, show and enable together; a disabled edit paints the disabled colour. A folder that
+// does not exist gets a warning mark left of the button, while the edit is enabled.
 #pragma once
 #include <windows.h>
 
@@ -24,11 +25,20 @@ public:
 
     HWND Handle() const { return edit_; }
     HWND Button() const { return button_; }
+    // The warning mark; its text is what the tooltip says and what a screen reader reads.
+    HWND Mark() const { return mark_; }
+    static constexpr wchar_t kMissingText[] = L"This folder does not exist.";
 
     bool Enabled() const;
     void SetEnabled(bool enabled);
     std::wstring Text() const;
     void SetText(const std::wstring& text);
+
+    // Whether the folder is known not to exist. Shown only while the edit is enabled.
+    bool Missing() const { return missing_; }
+    void SetMissing(bool missing);
+    void SetMarkGlyph(HICON glyph, int size);  // not owned
+    bool MarkShown() const;
 
     // As if the button was pressed (also F4 or Alt+Down in the edit).
     void PressButton();
@@ -40,9 +50,14 @@ private:
     static LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     void LayOutButton();
     void DrawButton(const DRAWITEMSTRUCT& item) const;
+    void DrawMark(const DRAWITEMSTRUCT& item) const;
 
     HWND edit_ = nullptr;
     HWND button_ = nullptr;
+    HWND mark_ = nullptr;
+    bool missing_ = false;
+    HICON markGlyph_ = nullptr;
+    int markGlyphSize_ = 16;
     WNDPROC baseProc_ = nullptr;
     HICON glyph_ = nullptr;
     int glyphSize_ = 16;

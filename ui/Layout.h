@@ -4,7 +4,16 @@
 
 namespace lumendock::ui {
 
-enum class ControlKind { Label, WrappedLabel, FolderList, CheckBox, FolderEdit, NameEdit };
+enum class ControlKind {
+    Label,
+    WrappedLabel,
+    FolderList,
+    CheckBox,
+    FolderEdit,
+    NameEdit,
+    GroupBox,
+    Preview,  // made by its page
+};
 
 struct PlacedControl {
     ControlKind kind;
@@ -20,6 +29,7 @@ enum ControlId : int {
     kIdWindowsPage = 101,
     kIdOfficePage = 102,
     kIdRibbon = 103,
+    kIdOptionsPage = 104,
     kIdLabelWin2kInfo = 110,
     kIdLabelSystemFolders = 111,
     kIdLabelUserFolders = 112,
@@ -27,11 +37,16 @@ enum ControlId : int {
     kIdLabelFolderName = 114,
     kIdLabelOfficeFolder = 115,
     kIdOfficeSwitch = 116,
+    kIdOptionsGroup = 117,
+    kIdLabelPreview = 118,
+    kIdLabelBarHidden = 119,
+    kIdPlacesPreview = 120,
     kIdFolderList0 = 200,     // + row
     kIdCustomBox0 = 210,      // + row
     kIdWindowsFolder0 = 220,  // + row
     kIdOfficeName0 = 230,     // + row
     kIdOfficeFolder0 = 240,   // + row
+    kIdOptionBox0 = 250,      // + index in kDialogOptions
     kIdSave = 300,
     kIdDefaults,
     kIdTest,

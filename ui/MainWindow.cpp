@@ -9,6 +9,7 @@
 #include "ui/ErrorGuard.h"
 #include "ui/Layout.h"
 #include "ui/OfficePage.h"
+#include "ui/OptionsPage.h"
 #include "ui/ResourceIds.h"
 #include "ui/Win32Helpers.h"
 #include "ui/WindowsPage.h"
@@ -63,6 +64,7 @@ std::vector<PageMaker> MainWindow::StandardPages() {
     return {
         &Make<WindowsPage>,
         &Make<OfficePage>,
+        &Make<OptionsPage>,
     };
 }
 
@@ -170,6 +172,10 @@ void MainWindow::CreateControls() {
 
     folderGlyph_ = LoadIconAt(IDI_FOLDER, 16, dpi_, &folderGlyphSize_);
     appButtonGlyph_ = LoadIconAt(IDI_APPBUTTON, 32, dpi_);
+    // The system's warning sign, small: it marks a folder that does not exist.
+    missingGlyphSize_ = Scale(12, dpi_);
+    missingGlyph_.reset(static_cast<HICON>(LoadImageW(nullptr, IDI_WARNING, IMAGE_ICON,
+                                                      missingGlyphSize_, missingGlyphSize_, 0)));
 
     tooltip_ =
         CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
@@ -186,6 +192,9 @@ void MainWindow::CreateControls() {
     context.tooltip = tooltip_;
     context.folderGlyph = folderGlyph_.get();
     context.folderGlyphSize = folderGlyphSize_;
+    context.missingGlyph = missingGlyph_.get();
+    context.missingGlyphSize = missingGlyphSize_;
+    context.folderCheck = services_.folderCheck;
     std::vector<int> tabPictures;
     for (const PageMaker& make : pageMakers_) {
         pages_.push_back(make(context));
@@ -319,6 +328,14 @@ bool MainWindow::PageTabShown(int tag) const {
     return TabOfPage(tag) >= 0;
 }
 
+void MainWindow::OnPagesLoaded() {
+    for (const auto& page : pages_) {
+        if (page->Available()) {
+            OnPageChanged(*page);
+        }
+    }
+}
+
 void MainWindow::OnPageChanged(const Page& changed) {
     const std::vector<WindowsPlace> places = changed.CurrentPlaces();
     for (const auto& page : pages_) {
@@ -362,6 +379,7 @@ void MainWindow::Start() {
             activeSet = true;
         }
     }
+    OnPagesLoaded();
 }
 
 void MainWindow::OnDestroy() {

@@ -1,5 +1,5 @@
 // The main window: a frame with the ribbon of commands above a page control, hosting the pages
-// ("Windows", "Office") through the Page interface. The frame owns the command dispatch, the
+// ("Windows", "Office", "Options") through the Page interface. The frame owns the command dispatch, the
 // hourglass, the keyboard and the start-up; the pages own their controls and registry work.
 #pragma once
 #include <windows.h>
@@ -39,6 +39,8 @@ struct AppServices {
     LinkSettings links;
     // The local date and time as an OLE date, for the start counter's install time.
     std::function<double()> localTime = CurrentLocalOleDate;
+    // Whether a folder exists; run off the window's thread, as a share may not answer.
+    shell::FolderCheck folderCheck = shell::FolderExists;
 };
 
 class MainWindow {
@@ -129,6 +131,8 @@ private:
     void OnCommand(int id, int code, HWND control);
     // A page's rows changed: every other page hears of it.
     void OnPageChanged(const Page& changed);
+    // Every page hears of every other's rows, after loading them without a change event.
+    void OnPagesLoaded();
     template <typename F>
     void Guard(F&& f) noexcept;
 
@@ -162,6 +166,8 @@ private:
     UniqueIcon appButtonGlyph_;
     UniqueIcon folderGlyph_;
     int folderGlyphSize_ = 16;
+    UniqueIcon missingGlyph_;
+    int missingGlyphSize_ = 16;
 };
 
 }  // namespace lumendock::ui

@@ -52,7 +52,7 @@ int OfficePage::Picture() const {
 }
 
 void OfficePage::Create(HWND parent) {
-    CreatePageWindow(parent, kIdOfficePage, kOfficePageTag);
+    CreatePageWindow(parent, kIdOfficePage, kOfficePageTag, context_);
     for (const PlacedControl& placed : Layout()) {
         switch (placed.kind) {
             case ControlKind::FolderEdit:

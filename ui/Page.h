@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "shell/FolderPicker.h"
+#include "shell/FolderProbe.h"
 #include "shell/WindowsVersion.h"
 #include "store/Dialogs.h"
 #include "store/Registry.h"
@@ -20,6 +21,7 @@ namespace lumendock::ui {
 // Page tags, as the page-dependent commands tell the pages apart.
 inline constexpr int kWindowsPageTag = 0;
 inline constexpr int kOfficePageTag = 1;
+inline constexpr int kOptionsPageTag = 2;
 
 class Page;
 
@@ -38,6 +40,11 @@ struct PageContext {
     HWND tooltip = nullptr;
     HICON folderGlyph = nullptr;
     int folderGlyphSize = 16;
+    // The mark of a folder that does not exist (not owned), and how folders are checked (off the
+    // window's thread).
+    HICON missingGlyph = nullptr;
+    int missingGlyphSize = 16;
+    shell::FolderCheck folderCheck = shell::FolderExists;
 };
 
 class Page {

@@ -13,6 +13,8 @@ namespace lumendock::ui {
 namespace {
 
 constexpr wchar_t kPageClassName[] = L"LumendockPage";
+// Posted by the probe when a folder's check has answered.
+constexpr UINT kFolderChecked = WM_APP + 1;
 
 HMENU IdOf(int id) {
     return reinterpret_cast<HMENU>(static_cast<INT_PTR>(id));
@@ -20,7 +22,7 @@ HMENU IdOf(int id) {
 
 }  // namespace
 
-void PageWindow::CreatePageWindow(HWND parent, int id, int tag) {
+void PageWindow::CreatePageWindow(HWND parent, int id, int tag, const PageContext& context) {
     const HINSTANCE instance = GetModuleHandleW(nullptr);
     // The page lives in the window's extra bytes: its user data holds the tag.
     static const bool registered = RegisterWindowClass(kPageClassName, &PageWindow::WindowProc,
@@ -32,6 +34,34 @@ void PageWindow::CreatePageWindow(HWND parent, int id, int tag) {
                               WS_CHILD | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, 0, 0, 0, 0, parent,
                               IdOf(id), instance, this);
     HwndSetTag(window_, tag);
+    probe_ = std::make_unique<shell::FolderProbe>(window_, kFolderChecked, context.folderCheck);
+}
+
+void PageWindow::OnFolderTextChanged(HWND edit) {
+    for (size_t key = 0; key < folderEdits_.size(); ++key) {
+        FolderEdit& folder = *folderEdits_[key];
+        if (folder.Handle() != edit || probe_ == nullptr) {
+            continue;
+        }
+        const std::wstring path = folder.Text();
+        if (path.empty()) {
+            probe_->Forget(static_cast<int>(key));
+            folder.SetMissing(false);
+        } else {
+            // The mark stays as it is until the answer comes: no blinking while typing.
+            probe_->Ask(static_cast<int>(key), path);
+        }
+    }
+}
+
+void PageWindow::OnFolderChecked(WPARAM key) {
+    if (probe_ == nullptr || key >= folderEdits_.size()) {
+        return;
+    }
+    const auto answer = probe_->TakeAnswer(key);
+    if (answer && answer->path == folderEdits_[key]->Text()) {
+        folderEdits_[key]->SetMissing(!answer->exists);
+    }
 }
 
 LRESULT CALLBACK PageWindow::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -44,7 +74,19 @@ LRESULT CALLBACK PageWindow::WindowProc(HWND hwnd, UINT message, WPARAM wParam, 
         if (message == WM_NCDESTROY) {
             SetWindowLongPtrW(hwnd, 0, 0);
             self->window_ = nullptr;
+            self->probe_.reset();
         } else {
+            if (message == kFolderChecked) {
+                self->OnFolderChecked(wParam);
+                return 0;
+            }
+            if (message == WM_COMMAND && HIWORD(wParam) == EN_CHANGE) {
+                try {
+                    self->OnFolderTextChanged(reinterpret_cast<HWND>(lParam));
+                } catch (...) {
+                    // Out of memory: the mark is only a hint, and the typing goes on.
+                }
+            }
             LRESULT result = 0;
             if (self->OnPageMessage(message, wParam, lParam, result)) {
                 return result;
@@ -85,7 +127,12 @@ HWND PageWindow::CreatePlacedControl(const PlacedControl& placed) const {
             // Only typing is limited: a longer stored name is shown and saved whole.
             SendMessageW(control, EM_SETLIMITTEXT, 15, 0);
             break;
+        case ControlKind::GroupBox:
+            control = CreateWindowExW(0, L"BUTTON", placed.caption, WS_CHILD | WS_VISIBLE | BS_GROUPBOX,
+                                      0, 0, 0, 0, window_, IdOf(placed.id), instance, nullptr);
+            break;
         case ControlKind::FolderEdit:
+        case ControlKind::Preview:
             break;
     }
     if (control != nullptr) {
@@ -101,14 +148,19 @@ void PageWindow::CreateFolderEdit(FolderEdit& edit, const PlacedControl& placed,
         Guarded(*context.dialogs, [&] { Browse(sender, *context.folderPicker); });
     });
     edit.SetGlyph(context.folderGlyph, context.folderGlyphSize);
+    edit.SetMarkGlyph(context.missingGlyph, context.missingGlyphSize);
     const HWND control = edit.Handle();
-    TTTOOLINFOW tool{};
-    tool.cbSize = sizeof tool;
-    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
-    tool.hwnd = control;
-    tool.uId = reinterpret_cast<UINT_PTR>(edit.Button());
-    tool.lpszText = const_cast<wchar_t*>(L"Select Folder");
-    SendMessageW(context.tooltip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    const auto addTool = [&](HWND tool, const wchar_t* text) {
+        TTTOOLINFOW info{};
+        info.cbSize = sizeof info;
+        info.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+        info.hwnd = control;
+        info.uId = reinterpret_cast<UINT_PTR>(tool);
+        info.lpszText = const_cast<wchar_t*>(text);
+        SendMessageW(context.tooltip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&info));
+    };
+    addTool(edit.Button(), L"Select Folder");
+    addTool(edit.Mark(), FolderEdit::kMissingText);
     if (control != nullptr) {
         HwndSetTag(control, placed.tag);
     }

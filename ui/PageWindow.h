@@ -5,7 +5,10 @@
 #include <windows.h>
 
 #include <array>
+#include <memory>
 #include <vector>
+
+#include "shell/FolderProbe.h"
 
 #include "ui/FolderEdit.h"
 #include "ui/Layout.h"
@@ -23,8 +26,9 @@ public:
     PageWindow& operator=(const PageWindow&) = delete;
 
 protected:
-    // Creates the window hidden, with control id `id` and the page's tag.
-    void CreatePageWindow(HWND parent, int id, int tag);
+    // Creates the window hidden, with control id `id` and the page's tag, and the checks that mark
+    // its folder edits' missing folders.
+    void CreatePageWindow(HWND parent, int id, int tag, const PageContext& context);
     // One message to the page window; false leaves it to DefWindowProc.
     virtual bool OnPageMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) = 0;
 
@@ -49,8 +53,14 @@ protected:
     static HBRUSH DisabledEditColours(HDC dc, HWND control, bool isStatic, bool isPageEdit);
 
 private:
-    // The folder edits made by CreateFolderEdit, in the order made.
+    // The folder edits made by CreateFolderEdit, in the order made; their index is their key in
+    // the probe.
     std::vector<FolderEdit*> folderEdits_;
+    std::unique_ptr<shell::FolderProbe> probe_;
+
+    // A folder edit's text changed: its folder is checked anew.
+    void OnFolderTextChanged(HWND edit);
+    void OnFolderChecked(WPARAM key);
 
     static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     SIZE TextExtent(const wchar_t* text) const;

@@ -4,5 +4,5 @@
 #define IDI_LUMENDOCK 1
 #define IDI_APPBUTTON 2
 #define IDI_FOLDER 3
-// The eleven pictures of the commands and tabs: IDI_PICTURE0 + index.
+// The twelve pictures of the commands and tabs: IDI_PICTURE0 + index.
 #define IDI_PICTURE0 100

@@ -1,7 +1,5 @@
 #include "ui/WindowsPage.h"
 
-#include <commdlg.h>
-
 #include <string>
 #include <utility>
 
@@ -11,6 +9,7 @@
 #include "store/WindowsPlaces.h"
 #include "ui/Artwork.h"
 #include "ui/ErrorGuard.h"
+#include "ui/OpenFileDialog.h"
 #include "ui/Win32Helpers.h"
 
 namespace lumendock::ui {
@@ -54,7 +53,7 @@ int WindowsPage::Picture() const {
 }
 
 void WindowsPage::Create(HWND parent) {
-    CreatePageWindow(parent, kIdWindowsPage, kWindowsPageTag);
+    CreatePageWindow(parent, kIdWindowsPage, kWindowsPageTag, context_);
     for (const PlacedControl& placed : Layout()) {
         switch (placed.kind) {
             case ControlKind::FolderEdit:
@@ -213,19 +212,7 @@ void WindowsPage::RestoreDefaults() {
 }
 
 void WindowsPage::Test() {
-    wchar_t file[MAX_PATH] = {};
-    OPENFILENAMEW dialog{};
-    // The system shows the Places Bar only to callers that pass the full structure.
-    dialog.lStructSize = shell::IsWin2KOrLater(context_.queryVersion())
-                             ? sizeof dialog
-                             : OPENFILENAME_SIZE_VERSION_400W;
-    dialog.hwndOwner = GetParent(window_);
-    dialog.lpstrFile = file;
-    dialog.nMaxFile = MAX_PATH;
-    dialog.nFilterIndex = 1;
-    dialog.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_ENABLESIZING;
-    // Only the bar is of interest: what the user picks, or cancelling, changes nothing.
-    GetOpenFileNameW(&dialog);
+    ShowOpenFileDialog(GetParent(window_), context_.queryVersion());
 }
 
 void WindowsPage::Close() {

@@ -71,6 +71,7 @@ void MainWindowRig::OpenWindow() {
     services.terminate = [this] { ++terminateCalls; };
     services.links = linkSettings;
     services.localTime = [this] { return localTime; };
+    services.folderCheck = folderCheck;
     form = std::make_unique<ui::MainWindow>(services, ObservedPages(observedOffice));
     ASSERT_TRUE(form->Create());
     form->Show(SW_SHOW);
@@ -79,6 +80,10 @@ void MainWindowRig::OpenWindow() {
 
 ui::WindowsPage& MainWindowRig::windows() const {
     return static_cast<ui::WindowsPage&>(*form->FindPage(ui::kWindowsPageTag));
+}
+
+ui::OptionsPage& MainWindowRig::options() const {
+    return static_cast<ui::OptionsPage&>(*form->FindPage(ui::kOptionsPageTag));
 }
 
 int MainWindowRig::SelectedCsidl(int row) const {

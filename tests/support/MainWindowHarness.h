@@ -16,6 +16,7 @@
 #include "support/RegistrySandbox.h"
 #include "ui/MainWindow.h"
 #include "ui/OfficePage.h"
+#include "ui/OptionsPage.h"
 #include "ui/WindowsPage.h"
 
 namespace lumendock::test {
@@ -88,6 +89,7 @@ public:
     // The window's pages.
     ui::WindowsPage& windows() const;
     ObservedOfficePage& office() const { return *observedOffice; }
+    ui::OptionsPage& options() const;
     int& officeSwitchRuns() const { return observedOffice->switchRuns; }
 
     RecordingDialogs dialogs;
@@ -99,6 +101,8 @@ public:
     ui::LinkSettings linkSettings = BuildLinkSettings();
     // The clock the start counter reads.
     double localTime = 46000.25;
+    // How the window checks that folders exist (off its thread).
+    shell::FolderCheck folderCheck = shell::FolderExists;
     int terminateCalls = 0;
     std::unique_ptr<ui::MainWindow> form;
     ObservedOfficePage* observedOffice = nullptr;

@@ -1,0 +1,119 @@
+#include "shell/FolderProbe.h"
+
+#include <map>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <utility>
+
+namespace lumendock::shell {
+
+bool FolderExists(const std::wstring& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+// Lives as long as the last thread that checks: a check that hangs past the window's end still
+// has somewhere to put its answer (which nobody takes).
+struct FolderProbe::Shared {
+    struct Slot {
+        unsigned generation = 0;
+        std::optional<std::wstring> pending;  // asked, not yet taken up by the worker
+        bool working = false;                 // a thread checks for this key now
+        std::optional<Answer> answer;         // checked, not yet taken by the window
+    };
+    std::mutex mutex;
+    HWND window;
+    UINT message;
+    FolderCheck check;
+    bool cancelled = false;
+    std::map<int, Slot> slots;
+};
+
+FolderProbe::FolderProbe(HWND window, UINT message, FolderCheck check)
+    : shared_(std::make_shared<Shared>()) {
+    shared_->window = window;
+    shared_->message = message;
+    shared_->check = std::move(check);
+}
+
+FolderProbe::~FolderProbe() {
+    const std::lock_guard lock(shared_->mutex);
+    shared_->cancelled = true;
+    shared_->slots.clear();
+}
+
+void FolderProbe::Ask(int key, const std::wstring& path) {
+    bool start = false;
+    {
+        const std::lock_guard lock(shared_->mutex);
+        Shared::Slot& slot = shared_->slots[key];
+        ++slot.generation;
+        slot.pending = path;
+        slot.answer.reset();
+        start = !slot.working;
+        slot.working = true;
+    }
+    // One thread per key at a time: a hanging share holds up only its own edit.
+    if (start) {
+        try {
+            std::thread(&FolderProbe::Work, shared_, key).detach();
+        } catch (const std::system_error&) {
+            // No thread to be had: the folder stays unchecked, and the next ask tries again.
+            const std::lock_guard lock(shared_->mutex);
+            shared_->slots[key].working = false;
+        }
+    }
+}
+
+void FolderProbe::Forget(int key) {
+    const std::lock_guard lock(shared_->mutex);
+    Shared::Slot& slot = shared_->slots[key];
+    ++slot.generation;
+    slot.pending.reset();
+    slot.answer.reset();
+}
+
+std::optional<FolderProbe::Answer> FolderProbe::TakeAnswer(WPARAM wParam) {
+    const std::lock_guard lock(shared_->mutex);
+    const auto found = shared_->slots.find(static_cast<int>(wParam));
+    if (found == shared_->slots.end()) {
+        return std::nullopt;
+    }
+    return std::exchange(found->second.answer, std::nullopt);
+}
+
+void FolderProbe::Work(std::shared_ptr<Shared> shared, int key) {
+    for (;;) {
+        std::wstring path;
+        unsigned generation = 0;
+        {
+            const std::lock_guard lock(shared->mutex);
+            const auto found = shared->slots.find(key);
+            if (shared->cancelled || found == shared->slots.end() || !found->second.pending) {
+                if (found != shared->slots.end()) {
+                    found->second.working = false;
+                }
+                return;
+            }
+            path = std::exchange(found->second.pending, std::nullopt).value();
+            generation = found->second.generation;
+        }
+        bool exists = false;
+        try {
+            exists = shared->check(path);
+        } catch (...) {
+            // A check that cannot tell says nothing of the folder: it counts as there.
+            exists = true;
+        }
+        const std::lock_guard lock(shared->mutex);
+        const auto found = shared->slots.find(key);
+        if (!shared->cancelled && found != shared->slots.end() &&
+            found->second.generation == generation) {
+            found->second.answer = Answer{key, path, exists};
+            PostMessageW(shared->window, shared->message, static_cast<WPARAM>(key), 0);
+        }
+    }
+}
+
+}  // namespace lumendock::shell

@@ -1,0 +1,49 @@
+// Whether folders exist, asked off the window's thread: a share that does not answer can keep
+// GetFileAttributes waiting for many seconds, and the window must go on answering meanwhile.
+// Each answer is posted to the window; the window takes it with TakeAnswer.
+#pragma once
+#include <windows.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace lumendock::shell {
+
+// True when path names an existing folder. May block; never called on the window's thread.
+using FolderCheck = std::function<bool(const std::wstring& path)>;
+bool FolderExists(const std::wstring& path);
+
+class FolderProbe {
+public:
+    struct Answer {
+        int key;
+        std::wstring path;
+        bool exists;
+    };
+
+    // Answers arrive as `message` posted to window, wParam the key.
+    FolderProbe(HWND window, UINT message, FolderCheck check = FolderExists);
+    // Answers not yet taken are dropped. A check still running is not waited for: it ends on
+    // its own thread and posts nothing.
+    ~FolderProbe();
+    FolderProbe(const FolderProbe&) = delete;
+    FolderProbe& operator=(const FolderProbe&) = delete;
+
+    // Checks path for key (one key per edit); a newer ask for the same key replaces an older one
+    // that has not answered, which then never answers.
+    void Ask(int key, const std::wstring& path);
+    // Forgets what was asked for key: no answer for it comes any more.
+    void Forget(int key);
+    // The answer that the posted message with this wParam announces; none when it was replaced
+    // or already taken.
+    std::optional<Answer> TakeAnswer(WPARAM wParam);
+
+private:
+    struct Shared;
+    static void Work(std::shared_ptr<Shared> shared, int key);
+    std::shared_ptr<Shared> shared_;
+};
+
+}  // namespace lumendock::shell

@@ -1,0 +1,247 @@
+// Folders that do not exist, marked at their edits: the probe that checks them off the window's
+// thread, and the mark in the real window, with a check that hangs as an unanswering share does.
+#include <windows.h>
+
+#include <atomic>
+#include <memory>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "shell/FolderProbe.h"
+#include "support/MainWindowHarness.h"
+#include "support/PolicyKeys.h"
+#include "support/OfficeKeys.h"
+#include "ui/FolderEdit.h"
+#include "ui/Layout.h"
+#include "ui/Win32Helpers.h"
+
+namespace lumendock::test {
+namespace {
+
+constexpr UINT kAnswered = WM_APP + 7;
+
+// An event, closed when the test ends; set it to let a hanging check go.
+struct Gate {
+    Gate() : handle(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
+    ~Gate() {
+        SetEvent(handle);
+        CloseHandle(handle);
+    }
+    void Open() const { SetEvent(handle); }
+    HANDLE handle;
+};
+
+// Dispatches this thread's messages until done() or the deadline: the answers come from another
+// thread, so a test waits for them instead of assuming when they come.
+template <typename Done>
+bool PumpUntil(Done done, ui::MainWindow* form = nullptr) {
+    for (int round = 0; round < 1000 && !done(); ++round) {
+        PumpMessages(form);
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    }
+    return done();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The probe
+
+class FolderProbeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        window = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                 GetModuleHandleW(nullptr), nullptr);
+        ASSERT_NE(window, nullptr);
+    }
+    void TearDown() override { DestroyWindow(window); }
+
+    // The answers posted to the window, taken as the window would.
+    std::vector<shell::FolderProbe::Answer> Collect(shell::FolderProbe& probe, size_t wanted) {
+        std::vector<shell::FolderProbe::Answer> answers;
+        for (int round = 0; round < 300 && answers.size() < wanted; ++round) {
+            MSG msg{};
+            while (PeekMessageW(&msg, window, kAnswered, kAnswered, PM_REMOVE)) {
+                if (auto answer = probe.TakeAnswer(msg.wParam)) {
+                    answers.push_back(*answer);
+                }
+            }
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_POSTMESSAGE);
+        }
+        return answers;
+    }
+
+    HWND window = nullptr;
+};
+
+TEST_F(FolderProbeTest, AnswersWhetherEachFolderExists) {
+    wchar_t windowsFolder[MAX_PATH] = {};
+    GetWindowsDirectoryW(windowsFolder, MAX_PATH);
+    shell::FolderProbe probe(window, kAnswered);
+    probe.Ask(0, windowsFolder);
+    probe.Ask(1, L"C:\\No such folder here");
+    probe.Ask(2, std::wstring(windowsFolder) + L"\\win.ini");  // a file is no folder
+    auto answers = Collect(probe, 3);
+    ASSERT_EQ(answers.size(), 3u);
+    std::map<int, bool> exists;
+    for (const auto& answer : answers) {
+        exists[answer.key] = answer.exists;
+    }
+    EXPECT_EQ(exists, (std::map<int, bool>{{0, true}, {1, false}, {2, false}}));
+}
+
+TEST_F(FolderProbeTest, ANewerAskReplacesAnOlderOneThatHasNotAnswered) {
+    Gate gate;
+    std::atomic<int> checks{0};
+    shell::FolderProbe probe(window, kAnswered, [&](const std::wstring& path) {
+        ++checks;
+        if (path == L"first") {
+            WaitForSingleObject(gate.handle, INFINITE);
+        }
+        return path == L"third";
+    });
+    probe.Ask(0, L"first");
+    for (int round = 0; round < 500 && checks.load() == 0; ++round) {
+        Sleep(10);
+    }
+    ASSERT_EQ(checks.load(), 1) << "the first check hangs";
+    probe.Ask(0, L"second");
+    probe.Ask(0, L"third");
+    gate.Open();
+    const auto answers = Collect(probe, 1);
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0].path, L"third");
+    EXPECT_TRUE(answers[0].exists);
+    // "second" was replaced before it was checked; "first" answered for nobody.
+    EXPECT_EQ(checks.load(), 2);
+    EXPECT_TRUE(Collect(probe, 2).empty());
+}
+
+TEST_F(FolderProbeTest, AHangingCheckHoldsUpNeitherOtherEditsNorTheEnd) {
+    Gate gate;
+    {
+        shell::FolderProbe probe(window, kAnswered, [&](const std::wstring& path) {
+            if (path == L"\\\\silent\\share") {
+                WaitForSingleObject(gate.handle, INFINITE);
+            }
+            return true;
+        });
+        probe.Ask(0, L"\\\\silent\\share");
+        probe.Ask(1, L"C:\\Local");
+        const auto answers = Collect(probe, 1);
+        ASSERT_EQ(answers.size(), 1u);
+        EXPECT_EQ(answers[0].key, 1);
+        // The probe goes while its check still hangs.
+    }
+    gate.Open();
+    Sleep(50);  // let the released check end; what it says goes nowhere
+    MSG msg{};
+    EXPECT_FALSE(PeekMessageW(&msg, window, kAnswered, kAnswered, PM_REMOVE));
+}
+
+TEST_F(FolderProbeTest, AForgottenKeyGetsNoAnswer) {
+    Gate gate;
+    shell::FolderProbe probe(window, kAnswered, [&](const std::wstring&) {
+        WaitForSingleObject(gate.handle, INFINITE);
+        return false;
+    });
+    probe.Ask(0, L"C:\\Typed");
+    probe.Forget(0);
+    gate.Open();
+    Sleep(50);
+    EXPECT_TRUE(Collect(probe, 1).empty());
+}
+
+// ---------------------------------------------------------------------------------------------
+// The mark in the window
+
+class MissingFolderTest : public MainWindowTest {
+protected:
+    // Waits for a mark to show or go.
+    bool MarkBecomes(ui::FolderEdit& edit, bool shown) {
+        return PumpUntil([&] { return edit.MarkShown() == shown; }, form.get());
+    }
+};
+
+TEST_F(MissingFolderTest, MarksAMissingCustomFolderAndClearsItForAnExistingOne) {
+    wchar_t windowsFolder[MAX_PATH] = {};
+    GetWindowsDirectoryW(windowsFolder, MAX_PATH);
+    sandbox.PlantString(kBar, L"Place1", L"C:\\No such folder here\\");
+    OpenWindow();
+    ui::FolderEdit& folder = windows().Folder(1);
+    ASSERT_TRUE(MarkBecomes(folder, true));
+    EXPECT_TRUE(folder.Missing());
+    EXPECT_EQ(ui::HwndGetText(folder.Mark()), L"This folder does not exist.");
+
+    folder.SetText(windowsFolder);
+    EXPECT_TRUE(MarkBecomes(folder, false));
+    // An empty edit names no folder.
+    folder.SetText(L"C:\\Gone again");
+    ASSERT_TRUE(MarkBecomes(folder, true));
+    folder.SetText(L"");
+    EXPECT_FALSE(folder.MarkShown());
+}
+
+TEST_F(MissingFolderTest, MarksOnlyWhileTheEditIsInUse) {
+    sandbox.PlantString(kBar, L"Place2", L"C:\\No such folder here\\");
+    OpenWindow();
+    ASSERT_TRUE(MarkBecomes(windows().Folder(2), true));
+    // Custom off: the row's folder is not saved as the place, nothing to warn of.
+    windows().CustomBox(2).SetChecked(false);
+    EXPECT_FALSE(windows().Folder(2).MarkShown());
+    windows().CustomBox(2).SetChecked(true);
+    EXPECT_TRUE(windows().Folder(2).MarkShown());
+    // Save still writes it: the folder may be on a drive unplugged now.
+    Click(form->ribbon().Button(ui::kIdSave));
+    EXPECT_EQ(sandbox.Read(kBar, L"Place2"), TextValue(L"C:\\No such folder here\\"));
+}
+
+TEST_F(MissingFolderTest, MarksAnOfficeRowsMissingFolder) {
+    sandbox.PlantDword(PlacesKey(L"12.0"), L"ItemSize", 0);
+    OpenWindow();
+    ASSERT_TRUE(office().Switch().Checked());
+    office().Folder(3).SetText(L"Q:\\Nowhere");
+    EXPECT_TRUE(MarkBecomes(office().Folder(3), true));
+    EXPECT_FALSE(office().Folder(2).MarkShown());
+}
+
+TEST_F(MissingFolderTest, ASlowShareKeepsTheWindowAnsweringUntilItsMarkComes) {
+    Gate gate;
+    std::atomic<bool> checking{false};
+    folderCheck = [&](const std::wstring& path) {
+        if (path.rfind(L"\\\\", 0) == 0) {
+            checking = true;
+            WaitForSingleObject(gate.handle, INFINITE);
+            return false;
+        }
+        return true;
+    };
+    OpenWindow();
+    windows().CustomBox(0).SetChecked(true);
+    windows().Folder(0).SetText(L"\\\\slow\\share\\folder");
+    ASSERT_TRUE(PumpUntil([&] { return checking.load(); }, form.get()));
+
+    // The check hangs; the window still answers another thread, and its own queue.
+    std::atomic<bool> asked{false};
+    std::atomic<bool> answered{false};
+    std::thread asker([&, window = form->Handle()] {
+        DWORD_PTR ignored = 0;
+        answered = SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &ignored) != 0;
+        asked = true;
+    });
+    PumpUntil([&] { return asked.load(); }, form.get());
+    asker.join();
+    EXPECT_TRUE(answered.load());
+    DWORD_PTR result = 0;
+    EXPECT_NE(SendMessageTimeoutW(form->Handle(), WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &result),
+              0);
+    EXPECT_FALSE(windows().Folder(0).MarkShown()) << "no answer yet, no mark";
+
+    gate.Open();
+    EXPECT_TRUE(MarkBecomes(windows().Folder(0), true));
+}
+
+}  // namespace
+}  // namespace lumendock::test

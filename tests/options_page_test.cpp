@@ -1,0 +1,270 @@
+// The Options page in the real window under Wine: its switches loaded, saved after the places and
+// reset, the Places Bar preview following the Windows page, and Wine's own open-file dialog as the
+// real reader that the preview must agree with.
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "base/Text.h"
+#include "store/DialogOptions.h"
+#include "support/CaseName.h"
+#include "support/FileDialogProbe.h"
+#include "support/MainWindowHarness.h"
+#include "support/PolicyKeys.h"
+#include "ui/Layout.h"
+#include "ui/Win32Helpers.h"
+
+namespace lumendock::test {
+namespace {
+
+constexpr wchar_t kSaved[] = L"PlacesBar changes made successfully.";
+constexpr wchar_t kConfirm[] = L"Are you sure you want to set the defaults?";
+constexpr int kDesktop = 0;
+constexpr int kRecycleBin = 10;
+constexpr int kMyComputer = 17;
+
+std::vector<std::string> Utf8(const std::vector<std::wstring>& texts) {
+    std::vector<std::string> out;
+    for (const std::wstring& text : texts) {
+        out.push_back(Utf8FromWide(text));
+    }
+    return out;
+}
+
+class OptionsPageTest : public MainWindowTest {
+protected:
+    void ClickCommand(int id) { Click(form->ribbon().Button(id)); }
+    ui::CheckBox& Box(DialogOption option) { return options().OptionBox(static_cast<size_t>(option)); }
+    // The preview's button texts, every one or only the places the dialog will show.
+    std::vector<std::wstring> PreviewTexts(bool shownOnly = false) {
+        return ToolbarTexts(options().Preview(), shownOnly);
+    }
+    std::wstring WindowsFolder() {
+        wchar_t folder[MAX_PATH] = {};
+        GetWindowsDirectoryW(folder, MAX_PATH);
+        return std::wstring(folder) + L"\\";
+    }
+};
+
+// ---------------------------------------------------------------------------------------------
+// The page
+
+TEST_F(OptionsPageTest, IsTheThirdTabWithTheSwitchesInOrder) {
+    OpenWindow();
+    ASSERT_TRUE(form->PageTabShown(ui::kOptionsPageTag));
+    wchar_t text[32] = {};
+    TCITEMW item{};
+    item.mask = TCIF_TEXT | TCIF_IMAGE | TCIF_PARAM;
+    item.pszText = text;
+    item.cchTextMax = 32;
+    SendMessageW(form->PageControl(), TCM_GETITEMW, 2, reinterpret_cast<LPARAM>(&item));
+    EXPECT_STREQ(text, L"Options");
+    EXPECT_EQ(item.lParam, ui::kOptionsPageTag);
+    EXPECT_EQ(item.iImage, 11);
+    EXPECT_EQ(ui::HwndGetText(GetDlgItem(options().Handle(), ui::kIdOptionsGroup)),
+              L"Windows file dialogs");
+    const wchar_t* const captions[] = {L"Hide the Places Bar", L"Hide the Back button",
+                                       L"Hide the list of recent files"};
+    RECT previous{};
+    for (size_t i = 0; i < kDialogOptionCount; ++i) {
+        const HWND box = options().OptionBox(i).Handle();
+        EXPECT_EQ(ui::HwndGetText(box), captions[i]);
+        RECT rect{};
+        GetWindowRect(box, &rect);
+        EXPECT_GT(rect.top, previous.top) << i;
+        previous = rect;
+    }
+}
+
+TEST_F(OptionsPageTest, TicksTheBoxesOfTheValuesSetAsDwords) {
+    sandbox.PlantDword(kComdlg32, L"NoPlacesBar", 1);
+    sandbox.Plant(kComdlg32, L"NoBackButton", REG_SZ, TextBytes(L"1"));
+    sandbox.PlantDword(kComdlg32, L"NoFileMru", 0xFFFFFFFF);
+    OpenWindow();
+    EXPECT_EQ(options().ShownOptions(), (DialogOptions{true, false, true}));
+    EXPECT_TRUE(dialogs.shown.empty());
+}
+
+TEST_F(OptionsPageTest, SaveWritesTheSwitchesAfterThePlaces) {
+    sandbox.PlantDword(kComdlg32, L"NoFileMru", 1);
+    OpenWindow();
+    Box(DialogOption::HideBackButton).SetChecked(true);
+    Box(DialogOption::HideRecentFiles).SetChecked(false);
+    ClickCommand(ui::kIdSave);
+    EXPECT_FALSE(sandbox.Read(kComdlg32, L"NoPlacesBar"));
+    EXPECT_EQ(sandbox.Read(kComdlg32, L"NoBackButton"), DwordValue(1));
+    EXPECT_FALSE(sandbox.Read(kComdlg32, L"NoFileMru"));
+    EXPECT_EQ(sandbox.Read(kBar, L"Place0"), DwordValue(kDesktop));
+    EXPECT_EQ(dialogs.shown,
+              (std::vector<ShownMessage>{{MessageKind::Information, kSaved, MessageButtons::Ok}}));
+}
+
+// A key that cannot be created stops the places before the switches (the store's own tests
+// cover it); a read-only key lets the places through.
+struct FailureCase {
+    const char* what;
+    const wchar_t* planted;  // set to 1 in the read-only key
+    DialogOptions shown;
+    const wchar_t* value;  // the one the warning names
+};
+
+const FailureCase kFailureCases[] = {
+    {"clearing a value the key holds", L"NoBackButton", {false, false, false}, L"NoBackButton"},
+    {"setting a value", L"NoFileMru", {true, false, true}, L"NoPlacesBar"},
+};
+
+class SaveFailure : public OptionsPageTest, public ::testing::WithParamInterface<FailureCase> {};
+
+// The places are written first; the switch that fails gets the Windows places' warning and the
+// default error box after it, and no success.
+TEST_P(SaveFailure, WarnsNamingTheValueAndReportsNoSuccess) {
+    const FailureCase& c = GetParam();
+    sandbox.PlantDword(kBar, L"Place0", kMyComputer);
+    sandbox.PlantDword(kComdlg32, c.planted, 1);
+    sandbox.MakeReadOnly(kComdlg32);
+    OpenWindow();
+    for (size_t i = 0; i < kDialogOptionCount; ++i) {
+        options().OptionBox(i).SetChecked(c.shown[i]);
+    }
+    SelectCsidl(0, kRecycleBin);
+    ClickCommand(ui::kIdSave);
+    ASSERT_GE(dialogs.shown.size(), 1u);
+    EXPECT_EQ(sandbox.Read(kBar, L"Place0"), DwordValue(kRecycleBin)) << "the places came first";
+    EXPECT_EQ(dialogs.shown[0].kind, MessageKind::Warning);
+    EXPECT_EQ(dialogs.shown[0].text.rfind(L"You do not have permisions to edit the registry.\r\n", 0),
+              0u);
+    EXPECT_NE(dialogs.shown[0].text.find(std::wstring(L"'") + c.value + L"'"), std::wstring::npos)
+        << Utf8FromWide(dialogs.shown[0].text);
+    for (const ShownMessage& shown : dialogs.shown) {
+        EXPECT_NE(shown.text, kSaved);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SaveFailure, ::testing::ValuesIn(kFailureCases), CaseName());
+
+TEST_F(OptionsPageTest, DefaultsDeletesTheThreeValuesAndReloads) {
+    for (const DialogOptionInfo& info : kDialogOptions) {
+        sandbox.PlantDword(kComdlg32, info.valueName, 1);
+    }
+    sandbox.PlantDword(kComdlg32, L"NoNetworkButton", 1);
+    sandbox.PlantDword(kBar, L"Place0", kMyComputer);
+    OpenWindow();
+    form->SetActivePage(ui::kOptionsPageTag);
+
+    dialogs.answers = {MessageResult::No};
+    ClickCommand(ui::kIdDefaults);
+    EXPECT_EQ(sandbox.Read(kComdlg32, L"NoPlacesBar"), DwordValue(1));
+    EXPECT_EQ(options().ShownOptions(), (DialogOptions{true, true, true}));
+
+    dialogs.answers = {MessageResult::Yes};
+    ClickCommand(ui::kIdDefaults);
+    const ShownMessage confirm{MessageKind::Confirmation, kConfirm, MessageButtons::YesNo};
+    EXPECT_EQ(dialogs.shown, (std::vector<ShownMessage>{confirm, confirm}));
+    for (const DialogOptionInfo& info : kDialogOptions) {
+        EXPECT_FALSE(sandbox.Read(kComdlg32, info.valueName)) << Utf8FromWide(info.valueName);
+    }
+    EXPECT_EQ(sandbox.Read(kComdlg32, L"NoNetworkButton"), DwordValue(1));
+    EXPECT_EQ(sandbox.Read(kBar, L"Place0"), DwordValue(kMyComputer));
+    EXPECT_EQ(options().ShownOptions(), DialogOptions{});
+    EXPECT_TRUE(IsWindowVisible(options().Preview()));
+}
+
+// ---------------------------------------------------------------------------------------------
+// The preview
+
+TEST_F(OptionsPageTest, PreviewFollowsTheWindowsRowsUnsaved) {
+    sandbox.PlantDword(kBar, L"Place0", kDesktop);
+    sandbox.PlantDword(kBar, L"Place1", kMyComputer);
+    sandbox.PlantDword(kBar, L"Place2", kRecycleBin);
+    sandbox.PlantString(kBar, L"Place4", L"C:\\No such folder here\\");
+    OpenWindow();
+    // Custom with no folder: the slot is empty.
+    windows().CustomBox(3).SetChecked(true);
+    form->SetActivePage(ui::kOptionsPageTag);
+    PumpMessages(form.get());
+    EXPECT_EQ(Utf8(PreviewTexts()),
+              Utf8({L"Desktop", L"My Computer", L"Trash", L"Not shown: empty place",
+                    L"Not shown, folder not found: C:\\No such folder here\\"}));
+    EXPECT_EQ(Utf8(PreviewTexts(true)), Utf8({L"Desktop", L"My Computer", L"Trash"}));
+
+    // A list's selection, Custom and the folder's text, each at once.
+    SelectCsidl(1, kDesktop);
+    EXPECT_EQ(PreviewTexts()[1], L"Desktop");
+    windows().CustomBox(2).SetChecked(true);
+    EXPECT_EQ(PreviewTexts()[2], L"Not shown: empty place");
+    windows().Folder(2).SetText(WindowsFolder());
+    EXPECT_EQ(PreviewTexts()[2], L"windows");
+    windows().CustomBox(2).SetChecked(false);
+    EXPECT_EQ(PreviewTexts()[2], L"Trash");
+    EXPECT_TRUE(dialogs.shown.empty());
+}
+
+TEST_F(OptionsPageTest, PreviewSaysTheBarIsHiddenWhileThatBoxIsTicked) {
+    OpenWindow();
+    form->SetActivePage(ui::kOptionsPageTag);
+    EXPECT_TRUE(IsWindowVisible(options().Preview()));
+    EXPECT_FALSE(IsWindowVisible(options().HiddenLabel()));
+    Click(Box(DialogOption::HidePlacesBar).Handle());
+    EXPECT_FALSE(IsWindowVisible(options().Preview()));
+    EXPECT_TRUE(IsWindowVisible(options().HiddenLabel()));
+    EXPECT_EQ(ui::HwndGetText(options().HiddenLabel()), L"The Places Bar is hidden.");
+    Click(Box(DialogOption::HidePlacesBar).Handle());
+    EXPECT_TRUE(IsWindowVisible(options().Preview()));
+}
+
+TEST_F(OptionsPageTest, PreviewMarksAShareOnlyOnceItsCheckAnswered) {
+    folderCheck = [](const std::wstring& path) { return path.find(L"answers") != std::wstring::npos; };
+    sandbox.PlantString(kBar, L"Place3", L"\\\\nobody\\here\\");
+    OpenWindow();
+    for (int round = 0; round < 500 && options().PreviewPlaces().size() == 5 &&
+                        options().PreviewPlaces()[3].state == shell::PreviewState::Checking;
+         ++round) {
+        PumpMessages(form.get());
+        Sleep(10);
+    }
+    EXPECT_EQ(PreviewTexts()[3], L"Not shown, folder not found: \\\\nobody\\here\\");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Wine's own dialog, the real reader
+
+TEST_F(OptionsPageTest, AfterSaveTheDialogShowsThePreviewsLabelsInOrder) {
+    OpenWindow();
+    SelectCsidl(0, kMyComputer);
+    windows().CustomBox(1).SetChecked(true);
+    windows().Folder(1).SetText(L"C:\\No such folder here");
+    SelectCsidl(2, kRecycleBin);
+    windows().CustomBox(3).SetChecked(true);
+    windows().Folder(3).SetText(WindowsFolder());
+    SelectCsidl(4, kDesktop);
+    form->SetActivePage(ui::kOptionsPageTag);
+    const std::vector<std::wstring> preview = PreviewTexts(true);
+    EXPECT_EQ(Utf8(preview), Utf8({L"My Computer", L"Trash", L"windows", L"Desktop"}));
+
+    ClickCommand(ui::kIdSave);
+    const SeenPlacesBar seen = ReadPlacesBar([&] { ClickCommand(ui::kIdTest); });
+    ASSERT_TRUE(seen.dialogShown);
+    EXPECT_TRUE(seen.barVisible);
+    EXPECT_EQ(Utf8(seen.labels), Utf8(preview));
+    EXPECT_EQ(Utf8(seen.labels), Utf8(options().ShownLabels()));
+}
+
+TEST_F(OptionsPageTest, WithTheBarHiddenAndSavedTheDialogShowsNoBar) {
+    sandbox.PlantDword(kBar, L"Place0", kMyComputer);
+    OpenWindow();
+    form->SetActivePage(ui::kOptionsPageTag);
+    Click(Box(DialogOption::HidePlacesBar).Handle());
+    ClickCommand(ui::kIdSave);
+    ASSERT_EQ(sandbox.Read(kComdlg32, L"NoPlacesBar"), DwordValue(1));
+    const SeenPlacesBar seen = ReadPlacesBar([&] { ClickCommand(ui::kIdTest); });
+    ASSERT_TRUE(seen.dialogShown);
+    EXPECT_FALSE(seen.barVisible);
+}
+
+}  // namespace
+}  // namespace lumendock::test
