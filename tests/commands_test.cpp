@@ -159,6 +159,28 @@ TEST_F(CommandsTest, FailedOfficePlaceIsReportedInsteadOfSuccess) {
     }
 }
 
+// A switch that fails after an Office place failed: both are told, the Office report before the
+// default error box, and neither is lost.
+TEST_F(CommandsTest, FailedSwitchAfterAFailedOfficePlaceKeepsTheOfficeReport) {
+    sandbox.MakeReadOnly(PlaceKey(L"11.0", 1));
+    sandbox.MakeReadOnly(L"Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\comdlg32");
+    OpenWindow();
+    SetOfficeRow(1, L"Projects", L"D:\\Projects");
+    options().OptionBox(0).SetChecked(true);
+    ClickCommand(ui::kIdSave);
+
+    ASSERT_EQ(dialogs.shown.size(), 3u) << ::testing::PrintToString(dialogs.shown);
+    EXPECT_EQ(dialogs.shown[0].kind, MessageKind::Warning);
+    EXPECT_NE(dialogs.shown[0].text.find(L"'NoPlacesBar'"), std::wstring::npos);
+    EXPECT_EQ(dialogs.shown[1].kind, MessageKind::Warning);
+    EXPECT_NE(dialogs.shown[1].text.find(L"Office 2003 (11.0)"), std::wstring::npos);
+    EXPECT_EQ(dialogs.shown[2],
+              (ShownMessage{MessageKind::ApplicationError, L"Failed to set data for 'NoPlacesBar'",
+                            MessageButtons::Ok}));
+    EXPECT_EQ(hourglassAtBox, (std::vector<bool>{true, false, false}))
+        << "the switch warns while writing; the report and the error box after it";
+}
+
 // ---------------------------------------------------------------------------------------------
 // Defaults
 

@@ -2,6 +2,7 @@
 // box and the maker's links.
 #include <windows.h>
 
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -34,14 +35,20 @@ MainWindow::HourglassCursor::~HourglassCursor() {
 
 void MainWindow::OnSave() {
     std::vector<std::wstring> failures;
+    std::exception_ptr stopped;
     {
         // Restored however the writing ends, before the default error box or a report shows.
         HourglassCursor hourglass(*this);
-        for (const auto& page : pages_) {
-            if (page->Available()) {
-                const std::vector<std::wstring> failed = page->Save();
-                failures.insert(failures.end(), failed.begin(), failed.end());
+        try {
+            for (const auto& page : pages_) {
+                if (page->Available()) {
+                    const std::vector<std::wstring> failed = page->Save();
+                    failures.insert(failures.end(), failed.begin(), failed.end());
+                }
             }
+        } catch (...) {
+            // A later page's failure must not swallow what an earlier page reported.
+            stopped = std::current_exception();
         }
     }
     if (!failures.empty()) {
@@ -51,9 +58,13 @@ void MainWindow::OnSave() {
             text += (text.empty() ? L"" : L"\r\n\r\n") + failure;
         }
         services_.dialogs->Show(MessageKind::Warning, text, MessageButtons::Ok);
-        return;
     }
-    services_.dialogs->Show(MessageKind::Information, kSaved, MessageButtons::Ok);
+    if (stopped) {
+        std::rethrow_exception(stopped);
+    }
+    if (failures.empty()) {
+        services_.dialogs->Show(MessageKind::Information, kSaved, MessageButtons::Ok);
+    }
 }
 
 void MainWindow::OnDefaults() {
