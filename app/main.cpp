@@ -43,21 +43,21 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand) {
     services.terminate = [] { PostQuitMessage(0); };
     services.links = BuildLinkSettings();
 
-    ui::MainWindow frmPlacesBar(services);
-    if (!frmPlacesBar.Create()) {
+    ui::MainWindow window(services);
+    if (!window.Create()) {
         return 1;
     }
-    dialogs.SetOwner(frmPlacesBar.Handle());
-    frmPlacesBar.Show(showCommand);
+    dialogs.SetOwner(window.Handle());
+    window.Show(showCommand);
 
     MSG msg{};
     while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-        if (!frmPlacesBar.PreTranslateMessage(msg)) {
+        if (!window.PreTranslateMessage(msg)) {
             TranslateMessage(&msg);
             DispatchMessageW(&msg);
         }
     }
     // Halt: the window goes, and its OnDestroy with it.
-    frmPlacesBar.Destroy();
+    window.Destroy();
     return 0;
 }
