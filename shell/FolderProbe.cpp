@@ -1,12 +1,19 @@
 #include "shell/FolderProbe.h"
 
 #include <map>
+#include <memory>
 #include <mutex>
-#include <system_error>
-#include <thread>
 #include <utility>
 
+#include "base/Handle.h"
+
 namespace lumendock::shell {
+
+namespace {
+
+using UniqueThread = Owner<HANDLE, &CloseHandle>;
+
+}  // namespace
 
 bool FolderExists(const std::wstring& path) {
     const DWORD attributes = GetFileAttributesW(path.c_str());
@@ -54,16 +61,31 @@ void FolderProbe::Ask(int key, const std::wstring& path) {
         start = !slot.working;
         slot.working = true;
     }
-    // One thread per key at a time: a hanging share holds up only its own edit.
+    // One thread per key at a time: a hanging share holds up only its own edit. Nobody waits for
+    // the thread, so its handle is closed at once.
     if (start) {
-        try {
-            std::thread(&FolderProbe::Work, shared_, key).detach();
-        } catch (const std::system_error&) {
+        auto work = std::make_unique<std::pair<std::shared_ptr<Shared>, int>>(shared_, key);
+        const UniqueThread thread(CreateThread(nullptr, 0, &FolderProbe::ThreadMain, work.get(),
+                                               0, nullptr));
+        if (thread) {
+            work.release();  // the thread owns it now
+        } else {
             // No thread to be had: the folder stays unchecked, and the next ask tries again.
             const std::lock_guard lock(shared_->mutex);
             shared_->slots[key].working = false;
         }
     }
+}
+
+DWORD WINAPI FolderProbe::ThreadMain(void* parameter) {
+    const std::unique_ptr<std::pair<std::shared_ptr<Shared>, int>> work(
+        static_cast<std::pair<std::shared_ptr<Shared>, int>*>(parameter));
+    try {
+        Work(work->first, work->second);
+    } catch (...) {
+        // Out of memory in a worker: its answer is lost, and nothing else may be.
+    }
+    return 0;
 }
 
 void FolderProbe::Forget(int key) {

@@ -43,6 +43,7 @@ public:
 private:
     struct Shared;
     static void Work(std::shared_ptr<Shared> shared, int key);
+    static DWORD WINAPI ThreadMain(void* parameter);
     std::shared_ptr<Shared> shared_;
 };
 

@@ -328,11 +328,36 @@ protected:
     }
 };
 
+// Folder checks run on threads of their own, each holding a handle until its answer is in: the
+// counts are read once no check is running, which a handle that stays forever never allows.
+Holdings WhenChecksAreDone(ui::MainWindow* form, int atMostHandles) {
+    Holdings now = Now();
+    for (int wait = 0; wait < 250 && now.handles > atMostHandles; ++wait) {
+        PumpMessages(form);
+        Sleep(20);
+        now = Now();
+    }
+    return now;
+}
+
 TEST_F(LeakTest, RoundsOfLoadingDrawingSavingAndDefaultsLeaveNothingBehind) {
     OpenWindow();
-    Round(0);
+    // Wine's shell fills its caches over the first rounds (two handles by the fourth, then no
+    // more): they are counted before the rounds that must leave nothing behind.
+    for (int round = 0; round < 10; ++round) {
+        Round(round);
+    }
     ASSERT_FALSE(HasFailure());
-    const Holdings warm = Now();
+    // The fewest handles seen while the last checks end.
+    Holdings warm = Now();
+    for (int wait = 0; wait < 25; ++wait) {
+        PumpMessages(form.get());
+        Sleep(20);
+        const Holdings now = Now();
+        if (now.handles < warm.handles) {
+            warm = now;
+        }
+    }
     ASSERT_GE(warm.gdi, 0) << "GDI objects cannot be counted here";
     ASSERT_GT(warm.user, 0);
     ASSERT_GT(warm.handles, 0);
@@ -340,7 +365,7 @@ TEST_F(LeakTest, RoundsOfLoadingDrawingSavingAndDefaultsLeaveNothingBehind) {
         Round(round);
         ASSERT_FALSE(HasFailure()) << "round " << round;
     }
-    const Holdings after = Now();
+    const Holdings after = WhenChecksAreDone(form.get(), warm.handles);
     EXPECT_EQ(after.gdi, warm.gdi) << "GDI objects";
     EXPECT_EQ(after.user, warm.user) << "USER objects";
     EXPECT_EQ(after.handles, warm.handles) << "kernel handles";
