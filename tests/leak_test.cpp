@@ -342,8 +342,9 @@ Holdings WhenChecksAreDone(ui::MainWindow* form, int atMostHandles) {
 
 TEST_F(LeakTest, RoundsOfLoadingDrawingSavingAndDefaultsLeaveNothingBehind) {
     OpenWindow();
-    // Wine's shell fills its caches over the first rounds (two handles by the fourth, then no
-    // more): they are counted before the rounds that must leave nothing behind.
+    // The process's handles grow by two over the first rounds and then hold (seen under Wine,
+    // once the folder checks and the preview had run): they are counted before the rounds that
+    // must leave nothing behind.
     for (int round = 0; round < 10; ++round) {
         Round(round);
     }
