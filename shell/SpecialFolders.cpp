@@ -46,7 +46,7 @@ void AddSpecialFolder(HWND combo, int32_t csidl, const std::wstring& displayName
 }
 
 void FillFolderList(HWND combo, const IconIndexLookup& iconIndexOf, SpecialFolderItems& items) {
-    for (const CatalogueEntry& entry : kSpecialFolderCatalogue) {
+    for (const SpecialFolderChoice& entry : kSpecialFolderChoices) {
         AddSpecialFolder(combo, entry.csidl, entry.displayName, iconIndexOf, items);
     }
     SendMessageW(combo, CB_SETCURSEL, 0, 0);

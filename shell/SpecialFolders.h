@@ -1,5 +1,5 @@
-// The shell special folders a Windows place can name, listed with their system icons in the
-// folder lists of the Windows page.
+// The shell special folders a Windows place can name, and the Windows page's folder lists that
+// offer them, each entry with the shell's own icon.
 #pragma once
 #include <windows.h>
 #include <commctrl.h>
@@ -24,14 +24,14 @@ struct SpecialFolder {
     std::wstring displayName;
 };
 
-struct CatalogueEntry {
+struct SpecialFolderChoice {
     const wchar_t* displayName;
     int32_t csidl;
 };
 
 // In the order the entries are added; the list controls sort them by name. The names are fixed
 // English texts, never the shell's own (possibly translated) names.
-inline constexpr std::array<CatalogueEntry, 18> kSpecialFolderCatalogue{{
+inline constexpr std::array<SpecialFolderChoice, 18> kSpecialFolderChoices{{
     {L"Network Neighborhood", 18},  // CSIDL_NETWORK
     {L"Favorites", 6},              // CSIDL_FAVORITES
     {L"My Computer", 17},           // CSIDL_DRIVES
@@ -66,7 +66,7 @@ using SpecialFolderItems = std::vector<std::unique_ptr<SpecialFolder>>;
 // Adds one entry at its sorted place with a new item attached. Throws when the list refuses it.
 void AddSpecialFolder(HWND combo, int32_t csidl, const std::wstring& displayName,
                       const IconIndexLookup& iconIndexOf, SpecialFolderItems& items);
-// Adds the whole catalogue and selects the first entry.
+// Adds every folder of the choices and selects the first entry.
 void FillFolderList(HWND combo, const IconIndexLookup& iconIndexOf, SpecialFolderItems& items);
 // The same with no icon looked up: a cold shell takes 5 to 25 ms a folder, and a closed list
 // shows only one entry. IconIndexOf asks when an entry is drawn.

@@ -774,13 +774,13 @@ std::wstring HostileRun::ExpectWindowsLoad(const RegistryTree& tree, const Scree
             continue;
         }
         const bool listed = std::any_of(
-            shell::kSpecialFolderCatalogue.begin(), shell::kSpecialFolderCatalogue.end(),
-            [&](const shell::CatalogueEntry& e) { return e.csidl == read.number; });
+            shell::kSpecialFolderChoices.begin(), shell::kSpecialFolderChoices.end(),
+            [&](const shell::SpecialFolderChoice& e) { return e.csidl == read.number; });
         if (listed) {
             shown.csidl = read.number;
             shown.custom = false;
         }
-        // A number not in the catalogue: the first entry, and the Custom box as it was.
+        // A number of no listed folder: the first entry, and the Custom box as it was.
     }
     return L"";
 }

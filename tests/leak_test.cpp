@@ -242,7 +242,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, LeakCounters, ::testing::ValuesIn(kCounterCases)
 
 class LeakTest : public MainWindowTest {
 protected:
-    // Special folders, a number outside the catalogue, custom folders of both text types, and
+    // Special folders, a number of no listed folder, custom folders of both text types, and
     // the Office places switched on with rows, some of them incomplete.
     void Seed() {
         sandbox.PlantDword(kBar, L"Place0", 5);

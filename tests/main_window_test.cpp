@@ -227,7 +227,7 @@ const StartCase kStartCases[] = {
       {kDesktop, true, L"C:\\Users\\表"},
       kDefaultRow},
      nullptr},
-    {"a number outside the catalogue and minus one",
+    {"a number of no listed folder and minus one",
      [](RegistrySandbox& s) {
          s.PlantDword(kBar, L"Place3", 99);
          s.PlantDword(kBar, L"Place4", 0xFFFFFFFF);
@@ -296,7 +296,7 @@ TEST_P(StartUp, RowsShowTheStoredPlaces) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, StartUp, ::testing::ValuesIn(kStartCases), CaseName());
 
-TEST_F(MainWindowTest, EveryListHoldsTheCatalogueWithItsOwnItems) {
+TEST_F(MainWindowTest, EveryListHoldsEverySpecialFolderWithItsOwnItems) {
     OpenWindow();
     std::set<const void*> distinct;
     for (int row = 0; row < 5; ++row) {
@@ -459,7 +459,7 @@ TEST_P(SaveRow, StoresTheRowAndLoadsItBack) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, SaveRow, ::testing::ValuesIn(kSaveCases), CaseName());
 
-TEST_F(MainWindowTest, NumberOutsideTheCatalogueIsSavedAsDesktop) {
+TEST_F(MainWindowTest, NumberOfNoListedFolderIsSavedAsDesktop) {
     sandbox.PlantDword(kBar, L"Place3", 99);
     OpenWindow();
     windows().SaveRow(3);

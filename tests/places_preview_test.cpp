@@ -20,11 +20,11 @@ namespace {
 using shell::PreviewPlace;
 using shell::PreviewState;
 
-// Knows every catalogue folder as "Folder <n>" and the paths in `folders`; UNC paths are network.
+// Knows every listed folder as "Folder <n>" and the paths in `folders`; UNC paths are network.
 class FakeLookup : public shell::PlaceLookup {
 public:
     std::optional<shell::ShellPlace> SpecialFolder(int csidl) const override {
-        for (const shell::CatalogueEntry& entry : shell::kSpecialFolderCatalogue) {
+        for (const shell::SpecialFolderChoice& entry : shell::kSpecialFolderChoices) {
             if (entry.csidl == csidl) {
                 return shell::ShellPlace{L"Folder " + std::to_wstring(csidl), 100 + csidl};
             }
@@ -108,9 +108,9 @@ TEST_P(PreviewRow, GivesTheStateTheDialogWouldShow) {
 
 INSTANTIATE_TEST_SUITE_P(Rows, PreviewRow, ::testing::ValuesIn(kRowCases), CaseName());
 
-TEST(PlacesPreview, EveryCatalogueFolderIsShownUnderTheShellsName) {
+TEST(PlacesPreview, EveryListedFolderIsShownUnderTheShellsName) {
     FakeLookup lookup;
-    for (const shell::CatalogueEntry& entry : shell::kSpecialFolderCatalogue) {
+    for (const shell::SpecialFolderChoice& entry : shell::kSpecialFolderChoices) {
         const auto preview = shell::BuildPlacesPreview({Number(entry.csidl)}, lookup, {});
         ASSERT_EQ(preview.size(), 1u);
         EXPECT_EQ(preview[0], (PreviewPlace{PreviewState::Shown,

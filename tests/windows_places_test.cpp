@@ -37,7 +37,7 @@ struct ReadCase {
 const ReadCase kReadCases[] = {
     {"no value", std::nullopt, false, -1, L"", L""},
     {"special folder", RegValue{REG_DWORD, DwordBytes(5)}, false, 5, L"", L""},
-    {"a number outside the catalogue", RegValue{REG_DWORD, DwordBytes(99)}, false, 99, L"", L""},
+    {"a number of no listed folder", RegValue{REG_DWORD, DwordBytes(99)}, false, 99, L"", L""},
     {"-1 stored reads as not set", RegValue{REG_DWORD, DwordBytes(0xFFFFFFFF)}, false, -1, L"",
      L""},
     {"a negative number", RegValue{REG_DWORD, DwordBytes(0xFFFFFFFE)}, false, -2, L"", L""},

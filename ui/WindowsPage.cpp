@@ -153,7 +153,7 @@ void WindowsPage::LoadRow(int row) {
             return;
         }
     }
-    // A number not in the catalogue: the first entry stays, and so does the Custom box.
+    // A number of no listed folder: the first entry stays, and so does the Custom box.
 }
 
 void WindowsPage::OnCustomToggled(int row) {

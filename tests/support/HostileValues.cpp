@@ -137,8 +137,8 @@ RegValue Plausible(HostileRandom& random, ValueRole role) {
                 case 0:
                 case 1:
                     return {REG_DWORD, DwordBytes(static_cast<uint32_t>(
-                                           shell::kSpecialFolderCatalogue
-                                               [random.Below(shell::kSpecialFolderCatalogue.size())]
+                                           shell::kSpecialFolderChoices
+                                               [random.Below(shell::kSpecialFolderChoices.size())]
                                                    .csidl))};
                 case 2: {
                     constexpr uint32_t kOthers[] = {0xFFFFFFFF, 3, 999, 0x80000000, 0xFFFF};

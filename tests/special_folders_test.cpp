@@ -1,4 +1,4 @@
-// The special-folder catalogue, the Windows version probes and the drawing of one folder entry.
+// The special folders of the lists, the Windows version probes and the drawing of one folder entry.
 #include <windows.h>
 
 #include <commctrl.h>
@@ -108,7 +108,7 @@ protected:
     HWND combo_ = nullptr;
 };
 
-TEST_F(ComboFixture, FillListsTheCatalogueSortedWithEachItemBesideItsName) {
+TEST_F(ComboFixture, FillListsEveryFolderSortedWithEachItemBesideItsName) {
     std::vector<int32_t> asked;
     SpecialFolderItems items;
     FillFolderList(
@@ -134,10 +134,10 @@ TEST_F(ComboFixture, FillListsTheCatalogueSortedWithEachItemBesideItsName) {
         EXPECT_EQ(Utf8FromWide(item->displayName), Utf8FromWide(kSorted[i])) << "entry " << i;
         EXPECT_EQ(item->iconIndex, 100 + item->csidl) << "entry " << i;
     }
-    // Catalogue order of the lookups, and a few numbers pinned down.
+    // The order of the choices in the lookups, and a few numbers pinned down.
     ASSERT_EQ(asked.size(), 18u);
     for (size_t i = 0; i < asked.size(); ++i) {
-        EXPECT_EQ(asked[i], kSpecialFolderCatalogue[i].csidl);
+        EXPECT_EQ(asked[i], kSpecialFolderChoices[i].csidl);
     }
     EXPECT_EQ(SpecialFolderAt(combo_, 0)->csidl, 0);    // Desktop
     EXPECT_EQ(SpecialFolderAt(combo_, 3)->csidl, 1);    // Internet
