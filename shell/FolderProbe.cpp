@@ -13,6 +13,23 @@ namespace {
 
 using UniqueThread = Owner<HANDLE, &CloseHandle>;
 
+// The runtime's mutex makes a kernel event the first time two threads meet on it, which then
+// lives as long as the window; a handle count taken before and after some work would depend on
+// when that first meeting happened. A critical section waits without one (Vista on, Wine) or has
+// it made at once (the high bit of the spin count, XP).
+class Lock {
+public:
+    Lock() { InitializeCriticalSectionAndSpinCount(&section_, 0x80000000u); }
+    ~Lock() { DeleteCriticalSection(&section_); }
+    Lock(const Lock&) = delete;
+    Lock& operator=(const Lock&) = delete;
+    void lock() { EnterCriticalSection(&section_); }
+    void unlock() { LeaveCriticalSection(&section_); }
+
+private:
+    CRITICAL_SECTION section_;
+};
+
 }  // namespace
 
 bool FolderExists(const std::wstring& path) {
@@ -29,7 +46,7 @@ struct FolderProbe::Shared {
         bool working = false;                 // a thread checks for this key now
         std::optional<Answer> answer;         // checked, not yet taken by the window
     };
-    std::mutex mutex;
+    Lock mutex;
     HWND window;
     UINT message;
     FolderCheck check;

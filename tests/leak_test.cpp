@@ -2,9 +2,12 @@
 // drawing every folder-list entry, Save and Defaults on both pages, the process holds as many GDI
 // objects, USER objects and kernel handles as after the first round.
 #include <windows.h>
+#include <winternl.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
+#include <map>
 #include <ostream>
 #include <optional>
 #include <string>
@@ -143,6 +146,62 @@ int LiveHandles() {
         live += list->entries[i].ownerPid == GetCurrentProcessId();
     }
     return live;
+}
+
+// What kind of object each open handle of this process refers to, by handle value, so that a
+// failing count can say what was left behind.
+using NtQueryObjectFn = LONG(WINAPI*)(HANDLE, int, void*, ULONG, ULONG*);
+
+std::wstring KindOf(HANDLE handle) {
+    static const auto query = reinterpret_cast<NtQueryObjectFn>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQueryObject")));
+    if (query == nullptr) {
+        return L"?";
+    }
+    constexpr int kObjectTypeInformation = 2;
+    alignas(8) BYTE buffer[1024] = {};
+    ULONG needed = 0;
+    if (query(handle, kObjectTypeInformation, buffer, sizeof buffer, &needed) != 0) {
+        return L"?";
+    }
+    const auto* name = reinterpret_cast<const UNICODE_STRING*>(buffer);
+    return std::wstring(name->Buffer, name->Length / sizeof(wchar_t));
+}
+
+std::map<UINT_PTR, std::wstring> OpenHandles() {
+    std::map<UINT_PTR, std::wstring> open;
+    for (UINT_PTR value = 4; value < 0x10000; value += 4) {
+        const auto handle = reinterpret_cast<HANDLE>(value);
+        DWORD flags = 0;
+        if (GetHandleInformation(handle, &flags)) {
+            open[value] = KindOf(handle);
+        }
+    }
+    return open;
+}
+
+std::string Described(const std::map<UINT_PTR, std::wstring>& before,
+                      const std::map<UINT_PTR, std::wstring>& after) {
+    std::string text;
+    for (const auto& [value, kind] : after) {
+        const auto was = before.find(value);
+        if (was == before.end() || was->second != kind) {
+            char line[160];
+            snprintf(line, sizeof line, "\n  new: %#llx %ls", static_cast<unsigned long long>(value),
+                     kind.c_str());
+            text += line;
+        }
+    }
+    for (const auto& [value, kind] : before) {
+        const auto now = after.find(value);
+        if (now == after.end() || now->second != kind) {
+            char line[160];
+            snprintf(line, sizeof line, "\n  gone: %#llx %ls",
+                     static_cast<unsigned long long>(value), kind.c_str());
+            text += line;
+        }
+    }
+    return text;
 }
 
 struct Holdings {
@@ -351,12 +410,14 @@ TEST_F(LeakTest, RoundsOfLoadingDrawingSavingAndDefaultsLeaveNothingBehind) {
     ASSERT_FALSE(HasFailure());
     // The fewest handles seen while the last checks end.
     Holdings warm = Now();
+    auto warmHandles = OpenHandles();
     for (int wait = 0; wait < 25; ++wait) {
         PumpMessages(form.get());
         Sleep(20);
         const Holdings now = Now();
         if (now.handles < warm.handles) {
             warm = now;
+            warmHandles = OpenHandles();
         }
     }
     ASSERT_GE(warm.gdi, 0) << "GDI objects cannot be counted here";
@@ -369,7 +430,8 @@ TEST_F(LeakTest, RoundsOfLoadingDrawingSavingAndDefaultsLeaveNothingBehind) {
     const Holdings after = WhenChecksAreDone(form.get(), warm.handles);
     EXPECT_EQ(after.gdi, warm.gdi) << "GDI objects";
     EXPECT_EQ(after.user, warm.user) << "USER objects";
-    EXPECT_EQ(after.handles, warm.handles) << "kernel handles";
+    EXPECT_EQ(after.handles, warm.handles)
+        << "kernel handles" << Described(warmHandles, OpenHandles());
 }
 
 }  // namespace
