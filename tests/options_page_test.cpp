@@ -204,6 +204,32 @@ TEST_F(OptionsPageTest, PreviewFollowsTheWindowsRowsUnsaved) {
     EXPECT_TRUE(dialogs.shown.empty());
 }
 
+// The preview of the hidden page is brought up to date as the page shows, so the toolbar is read
+// here through its id alone: the page's accessors would bring it up to date themselves.
+TEST_F(OptionsPageTest, PreviewChangedWhileHiddenIsUpToDateWhenThePageShows) {
+    sandbox.PlantDword(kBar, L"Place0", kDesktop);
+    sandbox.PlantDword(kBar, L"Place1", kMyComputer);  // the rows below show the Desktop
+    OpenWindow();
+    const HWND toolbar = GetDlgItem(options().Handle(), ui::kIdPlacesPreview);
+    ASSERT_NE(toolbar, nullptr);
+    for (const bool shownBefore : {false, true}) {
+        SCOPED_TRACE(shownBefore ? "shown before" : "first showing");
+        windows().CustomBox(1).SetChecked(true);
+        windows().Folder(1).SetText(WindowsFolder());
+        SelectCsidl(0, kRecycleBin);
+        form->SetActivePage(ui::kOptionsPageTag);
+        EXPECT_EQ(Utf8(ToolbarTexts(toolbar, true)),
+                  Utf8({L"Trash", L"windows", L"Desktop", L"Desktop", L"Desktop"}));
+        form->SetActivePage(ui::kWindowsPageTag);
+        windows().CustomBox(1).SetChecked(false);
+        SelectCsidl(0, kDesktop);
+        form->SetActivePage(ui::kOptionsPageTag);
+        EXPECT_EQ(Utf8(ToolbarTexts(toolbar, true)),
+                  Utf8({L"Desktop", L"My Computer", L"Desktop", L"Desktop", L"Desktop"}));
+        form->SetActivePage(ui::kWindowsPageTag);
+    }
+}
+
 TEST_F(OptionsPageTest, PreviewSaysTheBarIsHiddenWhileThatBoxIsTicked) {
     OpenWindow();
     form->SetActivePage(ui::kOptionsPageTag);

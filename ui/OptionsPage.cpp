@@ -142,9 +142,8 @@ void OptionsPage::Open() {
 
 void OptionsPage::Load() {
     static_assert(kDialogOptionCount == 3);
-    const HWND order[] = {boxes_[0].Handle(), boxes_[1].Handle(), boxes_[2].Handle(),
-                          previewLabel_,      preview_,           hiddenLabel_};
-    SetTabOrder(order, std::size(order));
+    ApplyTabOrder({boxes_[0].Handle(), boxes_[1].Handle(), boxes_[2].Handle(), previewLabel_,
+                   preview_, hiddenLabel_});
 
     const DialogOptions options = ReadDialogOptions(context_.registry().RootKey());
     for (size_t i = 0; i < kDialogOptionCount; ++i) {
@@ -185,7 +184,18 @@ void OptionsPage::OnPageChanged(const Page& changed, const std::vector<WindowsPl
     UpdatePreview();
 }
 
-std::vector<std::wstring> OptionsPage::ShownLabels() const {
+HWND OptionsPage::Preview() {
+    BringPreviewUpToDate();
+    return preview_;
+}
+
+const std::vector<shell::PreviewPlace>& OptionsPage::PreviewPlaces() {
+    BringPreviewUpToDate();
+    return shown_;
+}
+
+std::vector<std::wstring> OptionsPage::ShownLabels() {
+    BringPreviewUpToDate();
     std::vector<std::wstring> labels;
     for (const shell::PreviewPlace& place : shown_) {
         if (place.state == shell::PreviewState::Shown) {
@@ -233,6 +243,23 @@ void OptionsPage::UpdatePreview() {
     const bool hidden = boxes_[static_cast<size_t>(DialogOption::HidePlacesBar)].Checked();
     ShowWindow(preview_, hidden ? SW_HIDE : SW_SHOWNA);
     ShowWindow(hiddenLabel_, hidden ? SW_SHOWNA : SW_HIDE);
+    // Looking the places up costs the shell's time on every change of the Windows page and at
+    // start-up: a hidden page does it when it is shown (or asked what it shows).
+    if ((GetWindowLongW(window_, GWL_STYLE) & WS_VISIBLE) == 0) {
+        previewStale_ = true;
+        return;
+    }
+    RebuildPreview();
+}
+
+void OptionsPage::BringPreviewUpToDate() {
+    if (previewStale_ && preview_ != nullptr) {
+        Guarded(*context_.dialogs, [&] { RebuildPreview(); });
+    }
+}
+
+void OptionsPage::RebuildPreview() {
+    previewStale_ = false;
     CheckNetworkPaths();
     const shell::ShellPlaceLookup lookup(window_);
     std::vector<shell::PreviewPlace> preview =
@@ -280,6 +307,12 @@ bool OptionsPage::OnPageMessage(UINT message, WPARAM wParam, LPARAM lParam, LRES
             result = 0;
             return true;
         }
+        case WM_SHOWWINDOW:
+            // Sent before the page shows: it is drawn with the preview up to date.
+            if (wParam != FALSE) {
+                BringPreviewUpToDate();
+            }
+            return false;
         case kNetworkPathChecked:
             Guarded(*context_.dialogs, [&] { OnNetworkPathChecked(wParam); });
             result = 0;

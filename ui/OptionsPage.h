@@ -49,17 +49,21 @@ public:
 
     // The controls, for tests and pictures.
     CheckBox& OptionBox(size_t index) { return boxes_[index]; }
-    HWND Preview() const { return preview_; }
+    // The preview of a hidden page is brought up to date when one of these asks for it.
+    HWND Preview();
     HWND HiddenLabel() const { return hiddenLabel_; }
     // What the preview shows now, one entry per place.
-    const std::vector<shell::PreviewPlace>& PreviewPlaces() const { return shown_; }
+    const std::vector<shell::PreviewPlace>& PreviewPlaces();
     // The labels of the places the dialog will show, in order.
-    std::vector<std::wstring> ShownLabels() const;
+    std::vector<std::wstring> ShownLabels();
 
 private:
     bool OnPageMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
     void CreatePreview(const PlacedControl& placed);
+    // Rebuilds the preview now when the page shows, otherwise when it is next shown.
     void UpdatePreview();
+    void RebuildPreview();
+    void BringPreviewUpToDate();
     // Asks the probe about network paths the preview may not look up on this thread.
     void CheckNetworkPaths();
     void OnNetworkPathChecked(WPARAM row);
@@ -73,6 +77,7 @@ private:
     // The Windows page's rows as they stand, and what the preview shows of them.
     std::vector<WindowsPlace> places_;
     std::vector<shell::PreviewPlace> shown_;
+    bool previewStale_ = false;  // the rows or switches changed while the page was hidden
     shell::KnownFolders network_;
     std::vector<std::wstring> asked_;  // per row, the network path last asked about
     std::unique_ptr<shell::FolderProbe> networkProbe_;
