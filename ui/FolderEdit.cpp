@@ -74,6 +74,8 @@ void FolderEdit::SetGlyph(HICON glyph, int size) {
 
 void FolderEdit::SetFont(HFONT font) {
     SendMessageW(edit_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    // A new font sets the edit's margins back to its own.
+    laidOutFor_ = SIZE{-1, -1};
     LayOutButton();
 }
 
@@ -88,6 +90,9 @@ bool FolderEdit::Enabled() const {
 }
 
 void FolderEdit::SetEnabled(bool enabled) {
+    if (edit_ != nullptr && Enabled() == enabled) {
+        return;
+    }
     EnableWindow(edit_, enabled);
     EnableWindow(button_, enabled);
     LayOutButton();
@@ -99,6 +104,10 @@ std::wstring FolderEdit::Text() const {
 }
 
 void FolderEdit::SetText(const std::wstring& text) {
+    // Loading a page sets most texts to what they show already: no change, no new check.
+    if (edit_ != nullptr && Text() == text) {
+        return;
+    }
     HwndSetText(edit_, text);
 }
 
@@ -114,12 +123,21 @@ void FolderEdit::LayOutButton() {
     }
     RECT client{};
     GetClientRect(edit_, &client);
+    if (client.right <= 0) {
+        return;  // not placed yet: laid out once it is
+    }
     // A square button filling the client height at the right end; the text stops short of it.
     const int side = client.bottom - client.top;
-    SetWindowPos(button_, nullptr, client.right - side, 0, side, side,
-                 SWP_NOZORDER | SWP_NOACTIVATE);
     // A disabled edit's folder is not in use: nothing to warn of.
     const bool marked = mark_ != nullptr && missing_ && Enabled();
+    if (laidOutFor_.cx == client.right && laidOutFor_.cy == client.bottom &&
+        laidOutMarked_ == marked) {
+        return;
+    }
+    laidOutFor_ = SIZE{client.right, client.bottom};
+    laidOutMarked_ = marked;
+    SetWindowPos(button_, nullptr, client.right - side, 0, side, side,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
     if (mark_ != nullptr) {
         SetWindowPos(mark_, nullptr, client.right - 2 * side, 0, side, side,
                      SWP_NOZORDER | SWP_NOACTIVATE | (marked ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));

@@ -56,6 +56,10 @@ private:
     HWND button_ = nullptr;
     HWND mark_ = nullptr;
     bool missing_ = false;
+    // What the last layout was made for: laying out again for the same costs a trip through
+    // three windows, and the page's loading asks for it many times.
+    SIZE laidOutFor_{-1, -1};
+    bool laidOutMarked_ = false;
     HICON markGlyph_ = nullptr;
     int markGlyphSize_ = 16;
     WNDPROC baseProc_ = nullptr;

@@ -36,6 +36,9 @@ std::vector<PlacedControl> BuildLayout() {
 
 // A disabled edit paints the disabled colour (DisabledEditColours); enabled ones the window colour.
 void SetEditEnabled(HWND edit, bool enabled) {
+    if ((IsWindowEnabled(edit) != FALSE) == enabled) {
+        return;
+    }
     EnableWindow(edit, enabled);
     InvalidateRect(edit, nullptr, TRUE);
 }
@@ -105,7 +108,7 @@ void OfficePage::Load() {
         order.push_back(folderNames_[row]);
         order.push_back(rows_[row].folder.Handle());
     }
-    SetTabOrder(order.data(), order.size());
+    ApplyTabOrder(std::move(order));
 
     OfficePlacesStore store(context_.registry(), *context_.dialogs);
     if (store.DetectOfficeSwitch()) {
@@ -121,11 +124,21 @@ void OfficePage::Load() {
 
 void OfficePage::LoadRow(int row) {
     Row& shown = rows_[row];
-    HwndSetText(shown.name, L"");
-    shown.folder.SetText(L"");
     OfficePlacesStore store(context_.registry(), *context_.dialogs);
-    const OfficePlace place = store.ReadOfficePlace(HwndGetTag(shown.name));
-    HwndSetText(shown.name, place.name);
+    OfficePlace place;
+    try {
+        place = store.ReadOfficePlace(HwndGetTag(shown.name));
+    } catch (...) {
+        // A place that cannot be read leaves its row empty.
+        HwndSetText(shown.name, L"");
+        shown.folder.SetText(L"");
+        throw;
+    }
+    // Opening the page loads the rows three times over: a name set to what it shows already
+    // would only be drawn again.
+    if (HwndGetText(shown.name) != place.name) {
+        HwndSetText(shown.name, place.name);
+    }
     shown.folder.SetText(place.path);
 }
 

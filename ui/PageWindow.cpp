@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include <string>
+#include <utility>
 
 #include "base/Gdi.h"
 #include "ui/ErrorGuard.h"
@@ -186,6 +187,13 @@ void PageWindow::SetPageFont(HFONT font) {
     }
     for (FolderEdit* edit : folderEdits_) {
         edit->SetFont(font);
+    }
+}
+
+void PageWindow::ApplyTabOrder(std::vector<HWND> order) {
+    if (order != tabOrder_) {
+        SetTabOrder(order.data(), order.size());
+        tabOrder_ = std::move(order);
     }
 }
 

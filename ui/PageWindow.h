@@ -47,6 +47,9 @@ protected:
     void CreateRowNames(std::array<HWND, 5>& rows, HWND columnLabel) const;
     // The font on every control of the page, the folder edits' buttons included.
     void SetPageFont(HFONT font);
+    // Puts the controls in this tab order (SetTabOrder); pages ask on every load, and the order
+    // is only set when it differs from the last one set.
+    void ApplyTabOrder(std::vector<HWND> order);
     // Places the table's controls at the DPI.
     void PlaceControls(const std::vector<PlacedControl>& layout, UINT dpi) const;
     // The colours of a disabled name or folder edit, which paints as static text; null for others.
@@ -57,6 +60,7 @@ private:
     // the probe.
     std::vector<FolderEdit*> folderEdits_;
     std::unique_ptr<shell::FolderProbe> probe_;
+    std::vector<HWND> tabOrder_;  // as last set by ApplyTabOrder
 
     // A folder edit's text changed: its folder is checked anew.
     void OnFolderTextChanged(HWND edit);

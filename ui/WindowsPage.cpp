@@ -120,7 +120,7 @@ void WindowsPage::Load() {
         order.push_back(folderNames_[row]);
         order.push_back(rows_[row].folder.Handle());
     }
-    SetTabOrder(order.data(), order.size());
+    ApplyTabOrder(std::move(order));
 
     for (int row = 0; row < 5; ++row) {
         LoadRow(row);
