@@ -182,6 +182,10 @@ void MainWindow::CreateControls() {
                         WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT, CW_USEDEFAULT,
                         CW_USEDEFAULT, CW_USEDEFAULT, hwnd_, nullptr, instance, nullptr);
 
+    // Made before the pages: their controls are created with it.
+    const LOGFONTW logFont = DialogLogFont(8, dpi_);
+    font_.reset(CreateFontIndirectW(&logFont));
+
     PageContext context;
     context.dialogs = services_.dialogs;
     context.folderPicker = services_.folderPicker;
@@ -189,6 +193,7 @@ void MainWindow::CreateControls() {
     context.registry = [this]() -> Registry& { return *registry_; };
     context.changed = [this](const Page& changed) { OnPageChanged(changed); };
     context.dpi = dpi_;
+    context.font = font_.get();
     context.tooltip = tooltip_;
     context.folderGlyph = folderGlyph_.get();
     context.folderGlyphSize = folderGlyphSize_;
@@ -242,8 +247,6 @@ void MainWindow::CreateControls() {
 }
 
 void MainWindow::ApplyFonts() {
-    const LOGFONTW logFont = DialogLogFont(8, dpi_);
-    font_.reset(CreateFontIndirectW(&logFont));
     SendMessageW(pageControl_, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
     for (const auto& page : pages_) {
         page->SetFont(font_.get());

@@ -101,12 +101,15 @@ void OptionsPage::Create(HWND parent) {
 void OptionsPage::CreatePreview(const PlacedControl& placed) {
     // A toolbar, as the dialog's own bar is, so that screen readers and other programs read the
     // places as buttons. It only shows: no tab stop, and its buttons do nothing.
+    const RECT bounds = BoundsOf(placed, dpi_);
     preview_ = CreateWindowExW(
         0, TOOLBARCLASSNAMEW, kPreviewCaption,
         WS_CHILD | WS_VISIBLE | CCS_VERT | CCS_NORESIZE | CCS_NOPARENTALIGN | CCS_NODIVIDER |
             TBSTYLE_FLAT | TBSTYLE_LIST | TBSTYLE_TOOLTIPS,
-        0, 0, 0, 0, window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(placed.id)),
-        GetModuleHandleW(nullptr), nullptr);
+        bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top, window_,
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(placed.id)), GetModuleHandleW(nullptr),
+        nullptr);
+    SendMessageW(preview_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
     SendMessageW(preview_, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
     SendMessageW(preview_, TB_SETMAXTEXTROWS, 1, 0);
 }

@@ -34,9 +34,10 @@ struct PageContext {
     std::function<Registry&()> registry;
     // The page calls this whenever what its rows show changes, saved or not.
     std::function<void(const Page& changed)> changed;
-    // What the controls are created with: the window's DPI, the tooltip window that the folder
-    // buttons share, and the folder buttons' glyph (not owned).
+    // What the controls are created with: the window's DPI and font, the tooltip window that the
+    // folder buttons share, and the folder buttons' glyph (not owned).
     UINT dpi = 96;
+    HFONT font = nullptr;  // the frame's, which the controls are made with
     HWND tooltip = nullptr;
     HICON folderGlyph = nullptr;
     int folderGlyphSize = 16;

@@ -36,6 +36,11 @@ void PageWindow::CreatePageWindow(HWND parent, int id, int tag, const PageContex
                               IdOf(id), instance, this);
     HwndSetTag(window_, tag);
     probe_ = std::make_unique<shell::FolderProbe>(window_, kFolderChecked, context.folderCheck);
+    // The controls are made where they go, with the frame's font: the page's first layout and
+    // font have nothing left to do.
+    font_ = context.font;
+    dpi_ = context.dpi;
+    placedFor_ = {dpi_, font_};
 }
 
 void PageWindow::OnFolderTextChanged(HWND edit) {
@@ -99,6 +104,11 @@ LRESULT CALLBACK PageWindow::WindowProc(HWND hwnd, UINT message, WPARAM wParam, 
 
 HWND PageWindow::CreatePlacedControl(const PlacedControl& placed) const {
     const HINSTANCE instance = GetModuleHandleW(nullptr);
+    const RECT bounds = BoundsOf(placed, dpi_);
+    const int x = bounds.left;
+    const int y = bounds.top;
+    const int width = bounds.right - bounds.left;
+    const int height = bounds.bottom - bounds.top;
     HWND control = nullptr;
     switch (placed.kind) {
         case ControlKind::Label:
@@ -107,30 +117,30 @@ HWND PageWindow::CreatePlacedControl(const PlacedControl& placed) const {
                 0, L"STATIC", placed.caption,
                 WS_CHILD | WS_VISIBLE | SS_NOPREFIX |
                     (placed.kind == ControlKind::Label ? SS_LEFTNOWORDWRAP : SS_LEFT),
-                0, 0, 0, 0, window_, IdOf(placed.id), instance, nullptr);
+                x, y, width, height, window_, IdOf(placed.id), instance, nullptr);
             break;
         case ControlKind::FolderList:
             control =
                 CreateWindowExW(0, WC_COMBOBOXW, L"",
                                 WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST |
                                     CBS_OWNERDRAWVARIABLE | CBS_HASSTRINGS | CBS_SORT,
-                                0, 0, 0, 0, window_, IdOf(placed.id), instance, nullptr);
+                                x, y, width, height, window_, IdOf(placed.id), instance, nullptr);
             break;
         case ControlKind::CheckBox:
             control = CreateWindowExW(0, L"BUTTON", placed.caption,
-                                      WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 0, 0, 0,
-                                      0, window_, IdOf(placed.id), instance, nullptr);
+                                      WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, x, y,
+                                      width, height, window_, IdOf(placed.id), instance, nullptr);
             break;
         case ControlKind::NameEdit:
             control = CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"",
-                                      WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, 0, 0, 0,
-                                      0, window_, IdOf(placed.id), instance, nullptr);
+                                      WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, x, y,
+                                      width, height, window_, IdOf(placed.id), instance, nullptr);
             // Only typing is limited: a longer stored name is shown and saved whole.
             SendMessageW(control, EM_SETLIMITTEXT, 15, 0);
             break;
         case ControlKind::GroupBox:
             control = CreateWindowExW(0, L"BUTTON", placed.caption, WS_CHILD | WS_VISIBLE | BS_GROUPBOX,
-                                      0, 0, 0, 0, window_, IdOf(placed.id), instance, nullptr);
+                                      x, y, width, height, window_, IdOf(placed.id), instance, nullptr);
             break;
         case ControlKind::FolderEdit:
         case ControlKind::Preview:
@@ -138,6 +148,10 @@ HWND PageWindow::CreatePlacedControl(const PlacedControl& placed) const {
     }
     if (control != nullptr) {
         HwndSetTag(control, placed.tag);
+        SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+        if (placed.kind == ControlKind::FolderList) {
+            SetSelectionHeight(control, dpi_);
+        }
     }
     return control;
 }
@@ -145,9 +159,10 @@ HWND PageWindow::CreatePlacedControl(const PlacedControl& placed) const {
 void PageWindow::CreateFolderEdit(FolderEdit& edit, const PlacedControl& placed,
                                   const PageContext& context) {
     folderEdits_.push_back(&edit);
-    edit.Create(window_, placed.id, RECT{}, [this, context](FolderEdit& sender) {
+    edit.Create(window_, placed.id, BoundsOf(placed, dpi_), [this, context](FolderEdit& sender) {
         Guarded(*context.dialogs, [&] { Browse(sender, *context.folderPicker); });
     });
+    edit.SetFont(font_);
     edit.SetGlyph(context.folderGlyph, context.folderGlyphSize);
     edit.SetMarkGlyph(context.missingGlyph, context.missingGlyphSize);
     const HWND control = edit.Handle();
@@ -176,10 +191,14 @@ void PageWindow::CreateRowNames(std::array<HWND, 5>& rows, HWND columnLabel) con
         const std::wstring name = column + L" (place " + std::to_wstring(row + 1) + L")";
         rows[row] = CreateWindowExW(0, L"STATIC", name.c_str(), WS_CHILD | SS_NOPREFIX, 0, 0, 0, 0,
                                     window_, nullptr, GetModuleHandleW(nullptr), nullptr);
+        SendMessageW(rows[row], WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
     }
 }
 
 void PageWindow::SetPageFont(HFONT font) {
+    if (font == font_) {
+        return;  // the controls were made with it
+    }
     font_ = font;
     for (HWND child = GetWindow(window_, GW_CHILD); child != nullptr;
          child = GetWindow(child, GW_HWNDNEXT)) {
@@ -197,21 +216,36 @@ void PageWindow::ApplyTabOrder(std::vector<HWND> order) {
     }
 }
 
-void PageWindow::PlaceControls(const std::vector<PlacedControl>& layout, UINT dpi) const {
+RECT PageWindow::BoundsOf(const PlacedControl& placed, UINT dpi) const {
+    RECT bounds{Scale(placed.x, dpi), Scale(placed.y, dpi), Scale(placed.x + placed.width, dpi),
+                Scale(placed.y + placed.height, dpi)};
+    if (placed.kind == ControlKind::FolderList) {
+        // A combo's window height includes its drop-down list: room for every entry.
+        bounds.bottom += Scale(kFolderEntryHeight * 18 + 4, dpi);
+    } else if (placed.kind == ControlKind::Label) {
+        // One-line labels take the size of their text, whatever the font's width.
+        const SIZE extent = TextExtent(placed.caption);
+        bounds.right = bounds.left + extent.cx;
+        bounds.bottom = bounds.top + extent.cy;
+    }
+    return bounds;
+}
+
+void PageWindow::SetSelectionHeight(HWND folderList, UINT dpi) {
+    // Resizing or a new font recomputes the selection field's height from the font: set it last.
+    SendMessageW(folderList, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1),
+                 Scale(kFolderEntryHeight, dpi));
+}
+
+void PageWindow::PlaceControls(const std::vector<PlacedControl>& layout, UINT dpi) {
+    if (placedFor_ == std::pair{dpi, font_}) {
+        return;
+    }
+    placedFor_ = {dpi, font_};
+    dpi_ = dpi;
     for (const PlacedControl& placed : layout) {
         const HWND control = GetDlgItem(window_, placed.id);
-        RECT bounds{Scale(placed.x, dpi), Scale(placed.y, dpi), Scale(placed.x + placed.width, dpi),
-                    Scale(placed.y + placed.height, dpi)};
-        if (placed.kind == ControlKind::FolderList) {
-            // A combo's window height includes its drop-down list: room for every entry.
-            bounds.bottom += Scale(kFolderEntryHeight * 18 + 4, dpi);
-            SetWindowPos(control, nullptr, bounds.left, bounds.top, bounds.right - bounds.left,
-                         bounds.bottom - bounds.top, SWP_NOZORDER | SWP_NOACTIVATE);
-            // Resizing recomputes the selection field's height from the font: set it last.
-            SendMessageW(control, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1),
-                         Scale(kFolderEntryHeight, dpi));
-            continue;
-        }
+        const RECT bounds = BoundsOf(placed, dpi);
         if (placed.kind == ControlKind::FolderEdit) {
             for (FolderEdit* edit : folderEdits_) {
                 if (edit->Handle() == control) {
@@ -220,14 +254,11 @@ void PageWindow::PlaceControls(const std::vector<PlacedControl>& layout, UINT dp
             }
             continue;
         }
-        if (placed.kind == ControlKind::Label) {
-            // One-line labels take the size of their text, whatever the font's width.
-            const SIZE extent = TextExtent(placed.caption);
-            bounds.right = bounds.left + extent.cx;
-            bounds.bottom = bounds.top + extent.cy;
-        }
         SetWindowPos(control, nullptr, bounds.left, bounds.top, bounds.right - bounds.left,
                      bounds.bottom - bounds.top, SWP_NOZORDER | SWP_NOACTIVATE);
+        if (placed.kind == ControlKind::FolderList) {
+            SetSelectionHeight(control, dpi);
+        }
     }
 }
 

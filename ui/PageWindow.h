@@ -6,6 +6,7 @@
 
 #include <array>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "shell/FolderProbe.h"
@@ -34,8 +35,10 @@ protected:
 
     HWND window_ = nullptr;
     HFONT font_ = nullptr;  // the frame's; set by SetPageFont
+    UINT dpi_ = 96;         // the controls' DPI
 
-    // Creates one control of the table that is no folder edit, with its tag.
+    // Creates one control of the table that is no folder edit, with its tag, in its place and with
+    // the page's font.
     HWND CreatePlacedControl(const PlacedControl& placed) const;
     // Creates a folder edit, disabled, with its glyph and its button's tooltip; the button runs
     // the folder picker.
@@ -50,8 +53,12 @@ protected:
     // Puts the controls in this tab order (SetTabOrder); pages ask on every load, and the order
     // is only set when it differs from the last one set.
     void ApplyTabOrder(std::vector<HWND> order);
-    // Places the table's controls at the DPI.
-    void PlaceControls(const std::vector<PlacedControl>& layout, UINT dpi) const;
+    // Where a control of the table goes at the DPI, with the page's font.
+    RECT BoundsOf(const PlacedControl& placed, UINT dpi) const;
+    static void SetSelectionHeight(HWND folderList, UINT dpi);
+    // Places the table's controls at the DPI; nothing to do for the DPI and font they were made
+    // or last placed with.
+    void PlaceControls(const std::vector<PlacedControl>& layout, UINT dpi);
     // The colours of a disabled name or folder edit, which paints as static text; null for others.
     static HBRUSH DisabledEditColours(HDC dc, HWND control, bool isStatic, bool isPageEdit);
 
@@ -61,6 +68,7 @@ private:
     std::vector<FolderEdit*> folderEdits_;
     std::unique_ptr<shell::FolderProbe> probe_;
     std::vector<HWND> tabOrder_;  // as last set by ApplyTabOrder
+    std::pair<UINT, HFONT> placedFor_{0, nullptr};  // the DPI and font the controls are placed for
 
     // A folder edit's text changed: its folder is checked anew.
     void OnFolderTextChanged(HWND edit);
