@@ -1,11 +1,10 @@
 #include "store/StartCounter.h"
 
-#include <oleauto.h>
-
 #include <cstdint>
 #include <cstring>
 #include <utility>
 
+#include "base/SystemLibrary.h"
 #include "store/Registry.h"
 
 namespace lumendock {
@@ -18,10 +17,16 @@ constexpr wchar_t kInstallTime[] = L"InstallTime";
 }  // namespace
 
 double CurrentLocalOleDate() {
+    // Asked for on the first start alone: oleaut32 is not worth loading in every other.
+    using ToOleDate = INT(WINAPI*)(LPSYSTEMTIME, double*);
+    static const auto toOleDate =
+        SystemFunctionAs<ToOleDate>(L"oleaut32.dll", "SystemTimeToVariantTime");
     SYSTEMTIME now{};
     GetLocalTime(&now);
     double date = 0;
-    SystemTimeToVariantTime(&now, &date);
+    if (toOleDate != nullptr) {
+        toOleDate(&now, &date);
+    }
     return date;
 }
 

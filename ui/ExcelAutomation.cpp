@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/SystemLibrary.h"
+
 namespace lumendock::ui {
 namespace {
 
@@ -18,6 +20,32 @@ constexpr LONG kOpenDialog = 1;
 // Dialog.Show(Arg1, ..., Arg30): every one optional, and every one left out.
 constexpr size_t kShowArgumentCount = 30;
 
+// oleaut32, loaded when Excel is first asked for: the start-up has no use for it.
+HRESULT ClearVariant(VARIANT* value) {
+    static const auto clear =
+        SystemFunctionAs<decltype(&::VariantClear)>(L"oleaut32.dll", "VariantClear");
+    return clear != nullptr ? clear(value) : E_NOTIMPL;
+}
+
+void FreeString(BSTR text) {
+    static const auto free =
+        SystemFunctionAs<decltype(&::SysFreeString)>(L"oleaut32.dll", "SysFreeString");
+    if (free != nullptr && text != nullptr) {
+        free(text);
+    }
+}
+
+HRESULT FindActiveObject(const CLSID& clsid, IUnknown** object) {
+    static const auto find =
+        SystemFunctionAs<decltype(&::GetActiveObject)>(L"oleaut32.dll", "GetActiveObject");
+    return find != nullptr ? find(clsid, nullptr, object) : E_NOTIMPL;
+}
+
+// As VariantInit: empty, and nothing to clear.
+void EmptyVariant(VARIANT* value) {
+    V_VT(value) = VT_EMPTY;
+}
+
 std::wstring HexCode(HRESULT hr) {
     wchar_t text[16];
     std::swprintf(text, std::size(text), L"0x%08lX", static_cast<unsigned long>(hr));
@@ -27,8 +55,8 @@ std::wstring HexCode(HRESULT hr) {
 // A VARIANT that is cleared however the scope ends.
 class Variant {
 public:
-    Variant() { VariantInit(&value_); }
-    ~Variant() { VariantClear(&value_); }
+    Variant() { EmptyVariant(&value_); }
+    ~Variant() { ClearVariant(&value_); }
     Variant(const Variant&) = delete;
     Variant& operator=(const Variant&) = delete;
 
@@ -51,7 +79,7 @@ private:
 
 VARIANT BoolArgument(bool value) {
     VARIANT arg;
-    VariantInit(&arg);
+    EmptyVariant(&arg);
     V_VT(&arg) = VT_BOOL;
     V_BOOL(&arg) = value ? VARIANT_TRUE : VARIANT_FALSE;
     return arg;
@@ -59,7 +87,7 @@ VARIANT BoolArgument(bool value) {
 
 VARIANT IntArgument(LONG value) {
     VARIANT arg;
-    VariantInit(&arg);
+    EmptyVariant(&arg);
     V_VT(&arg) = VT_I4;
     V_I4(&arg) = value;
     return arg;
@@ -68,7 +96,7 @@ VARIANT IntArgument(LONG value) {
 // How automation spells an optional argument that is left out.
 VARIANT MissingArgument() {
     VARIANT arg;
-    VariantInit(&arg);
+    EmptyVariant(&arg);
     V_VT(&arg) = VT_ERROR;
     V_ERROR(&arg) = DISP_E_PARAMNOTFOUND;
     return arg;
@@ -82,7 +110,7 @@ public:
     }
     ~Arguments() {
         for (VARIANT& arg : reversed_) {
-            VariantClear(&arg);
+            ClearVariant(&arg);
         }
     }
     // A moved-from vector is empty, so nothing is cleared twice.
@@ -101,9 +129,9 @@ class ExcepInfo {
 public:
     ExcepInfo() = default;
     ~ExcepInfo() {
-        SysFreeString(info_.bstrSource);
-        SysFreeString(info_.bstrDescription);
-        SysFreeString(info_.bstrHelpFile);
+        FreeString(info_.bstrSource);
+        FreeString(info_.bstrDescription);
+        FreeString(info_.bstrHelpFile);
     }
     ExcepInfo(const ExcepInfo&) = delete;
     ExcepInfo& operator=(const ExcepInfo&) = delete;
@@ -186,7 +214,7 @@ void ExcelApplication::Connect() {
         return;
     }
     Owner<IUnknown*, &shell::ReleaseInterface> instance;
-    if (FAILED(GetActiveObject(kExcelApplicationClsid, nullptr, instance.put()))) {
+    if (FAILED(FindActiveObject(kExcelApplicationClsid, instance.put()))) {
         // A failed call may still have written to the pointer: it holds no reference.
         instance.release();
         const HRESULT hr = CoCreateInstance(kExcelApplicationClsid, nullptr,

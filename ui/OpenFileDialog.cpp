@@ -1,6 +1,6 @@
 #include "ui/OpenFileDialog.h"
 
-#include <commdlg.h>
+#include "ui/FileNameDialogs.h"
 
 namespace lumendock::ui {
 
@@ -16,7 +16,7 @@ void ShowOpenFileDialog(HWND owner, const std::optional<shell::WindowsVersion>& 
     dialog.nFilterIndex = 1;
     dialog.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_ENABLESIZING;
     // Only the bar is of interest: what the user picks, or cancelling, changes nothing.
-    GetOpenFileNameW(&dialog);
+    ShowOpenFileName(dialog);
 }
 
 }  // namespace lumendock::ui

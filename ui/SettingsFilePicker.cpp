@@ -1,6 +1,6 @@
 #include "ui/SettingsFilePicker.h"
 
-#include <commdlg.h>
+#include "ui/FileNameDialogs.h"
 
 namespace lumendock::ui {
 
@@ -23,7 +23,7 @@ std::optional<std::wstring> Pick(HWND owner, bool save) {
     dialog.lpstrDefExt = L"reg";
     dialog.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_NOCHANGEDIR |
                    (save ? OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST : OFN_FILEMUSTEXIST);
-    const BOOL chosen = save ? GetSaveFileNameW(&dialog) : GetOpenFileNameW(&dialog);
+    const BOOL chosen = save ? ShowSaveFileName(dialog) : ShowOpenFileName(dialog);
     if (!chosen) {
         return std::nullopt;
     }

@@ -1,0 +1,18 @@
+// Functions of system libraries that only some commands need, loaded when first asked for: a
+// library linked to the program is loaded and set up in every start-up, with all it needs.
+#pragma once
+#include <windows.h>
+
+namespace lumendock {
+
+// The function from the library in the system folder (never one of the same name beside the
+// program or in the current folder); the library stays loaded until the program ends. Null when
+// the library or the function is not there.
+FARPROC SystemFunction(const wchar_t* library, const char* name);
+
+template <typename F>
+F SystemFunctionAs(const wchar_t* library, const char* name) {
+    return reinterpret_cast<F>(reinterpret_cast<void*>(SystemFunction(library, name)));
+}
+
+}  // namespace lumendock
