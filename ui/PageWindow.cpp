@@ -40,7 +40,7 @@ void PageWindow::CreatePageWindow(HWND parent, int id, int tag, const PageContex
     // font have nothing left to do.
     font_ = context.font;
     dpi_ = context.dpi;
-    placedFor_ = {dpi_, font_};
+    placedFont_ = font_;
 }
 
 void PageWindow::OnFolderTextChanged(HWND edit) {
@@ -238,11 +238,11 @@ void PageWindow::SetSelectionHeight(HWND folderList, UINT dpi) {
 }
 
 void PageWindow::PlaceControls(const std::vector<PlacedControl>& layout, UINT dpi) {
-    if (placedFor_ == std::pair{dpi, font_}) {
+    if (dpi == dpi_ && font_ == placedFont_) {
         return;
     }
-    placedFor_ = {dpi, font_};
     dpi_ = dpi;
+    placedFont_ = font_;
     for (const PlacedControl& placed : layout) {
         const HWND control = GetDlgItem(window_, placed.id);
         const RECT bounds = BoundsOf(placed, dpi);

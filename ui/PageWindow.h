@@ -6,7 +6,6 @@
 
 #include <array>
 #include <memory>
-#include <utility>
 #include <vector>
 
 #include "shell/FolderProbe.h"
@@ -35,7 +34,7 @@ protected:
 
     HWND window_ = nullptr;
     HFONT font_ = nullptr;  // the frame's; set by SetPageFont
-    UINT dpi_ = 96;         // the controls' DPI
+    UINT dpi_ = 96;         // the DPI the controls are placed for
 
     // Creates one control of the table that is no folder edit, with its tag, in its place and with
     // the page's font.
@@ -68,7 +67,7 @@ private:
     std::vector<FolderEdit*> folderEdits_;
     std::unique_ptr<shell::FolderProbe> probe_;
     std::vector<HWND> tabOrder_;  // as last set by ApplyTabOrder
-    std::pair<UINT, HFONT> placedFor_{0, nullptr};  // the DPI and font the controls are placed for
+    HFONT placedFont_ = nullptr;  // the font the controls are placed for, at dpi_
 
     // A folder edit's text changed: its folder is checked anew.
     void OnFolderTextChanged(HWND edit);
