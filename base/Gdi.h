@@ -2,6 +2,7 @@
 // device context had selected.
 #pragma once
 #include <windows.h>
+#include <commctrl.h>
 
 #include "base/Handle.h"
 
@@ -16,6 +17,9 @@ inline void DeleteMemoryDc(HDC dc) {
 inline void DestroyIconHandle(HICON icon) {
     DestroyIcon(icon);
 }
+inline void DestroyImageList(HIMAGELIST list) {
+    ImageList_Destroy(list);
+}
 
 using UniqueBitmap = Owner<HBITMAP, &DeleteGdiObject>;
 using UniqueFont = Owner<HFONT, &DeleteGdiObject>;
@@ -23,6 +27,7 @@ using UniqueBrush = Owner<HBRUSH, &DeleteGdiObject>;
 using UniquePen = Owner<HPEN, &DeleteGdiObject>;
 using UniqueMemoryDc = Owner<HDC, &DeleteMemoryDc>;
 using UniqueIcon = Owner<HICON, &DestroyIconHandle>;
+using UniqueImageList = Owner<HIMAGELIST, &DestroyImageList>;
 
 // Selects an object into a DC and selects the previous one back at the end of the scope.
 class SelectGuard {

@@ -47,6 +47,78 @@ int SpecialFolderIconIndex(HWND owner, int csidl) {
     return sfi.iIcon;
 }
 
+namespace {
+
+// As the shell makes the icons of its lists: a negative index names a resource, -1 included
+// (which ExtractIconEx would take for a count of the file's icons).
+UniqueIcon SmallIconAt(const wchar_t* file, int index) {
+    HICON small = nullptr;
+    UINT id = 0;
+    if (PrivateExtractIconsW(file, index, GetSystemMetrics(SM_CXSMICON),
+                             GetSystemMetrics(SM_CYSMICON), &small, &id, 1, 0) != 1) {
+        // A file that is not there may still have written to the handle.
+        small = nullptr;
+    }
+    return UniqueIcon(small);
+}
+
+// The folder's own icon, or none when its handler cannot give one.
+UniqueIcon LocatedFolderSmallIcon(HWND owner, LPCITEMIDLIST pidl) {
+    UniqueIcon icon;
+    Owner<IShellFolder*, &ReleaseInterface> parent;
+    PCUITEMID_CHILD child = nullptr;
+    if (FAILED(SHBindToParent(pidl, IID_IShellFolder, reinterpret_cast<void**>(parent.put()),
+                              &child)) ||
+        child == nullptr) {
+        parent.release();  // a failing call may still have written to the pointer
+        return icon;
+    }
+    Owner<IExtractIconW*, &ReleaseInterface> extractor;
+    if (FAILED(parent.get()->GetUIObjectOf(owner, 1, &child, IID_IExtractIconW, nullptr,
+                                           reinterpret_cast<void**>(extractor.put())))) {
+        extractor.release();
+        return icon;
+    }
+    wchar_t file[MAX_PATH] = {};
+    int index = 0;
+    UINT flags = 0;
+    if (FAILED(extractor.get()->GetIconLocation(GIL_FORSHELL, file, MAX_PATH, &index, &flags))) {
+        return icon;
+    }
+    if ((flags & GIL_NOTFILENAME) != 0) {
+        // Only the handler knows how to make it; S_FALSE asks the caller to extract it after all.
+        UniqueIcon large;
+        const UINT sizes = MAKELONG(GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CXSMICON));
+        if (extractor.get()->Extract(file, static_cast<UINT>(index), large.put(), icon.put(),
+                                     sizes) == S_OK &&
+            icon) {
+            return icon;
+        }
+        icon.reset();
+    }
+    return SmallIconAt(file, index);
+}
+
+}  // namespace
+
+UniqueIcon SpecialFolderSmallIcon(HWND owner, int csidl) {
+    const UniqueItemIdList pidl = SpecialFolderLocation(owner, csidl);
+    if (!pidl) {
+        return UniqueIcon();
+    }
+    if (UniqueIcon icon = LocatedFolderSmallIcon(owner, pidl.get())) {
+        return icon;
+    }
+    // Where a located folder's icon cannot be had, the shell shows its plain document icon.
+    wchar_t shell32[MAX_PATH] = {};
+    const UINT length = GetSystemDirectoryW(shell32, MAX_PATH);
+    if (length == 0 || length + 13 > MAX_PATH) {
+        return UniqueIcon();
+    }
+    lstrcatW(shell32, L"\\shell32.dll");
+    return SmallIconAt(shell32, -1);
+}
+
 SystemImageLists GetSystemImageLists(const std::wstring& path) {
     SystemImageLists lists;
     SHFILEINFOW sfi{};

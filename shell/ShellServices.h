@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "base/Gdi.h"
 #include "base/Handle.h"
 
 namespace lumendock::shell {
@@ -29,6 +30,13 @@ UniqueItemIdList SpecialFolderLocation(HWND owner, int csidl);
 // Index of the folder's small, shell-sized icon in the system image lists, or -1 when the shell
 // cannot locate the folder (it then has no icon to give).
 int SpecialFolderIconIndex(HWND owner, int csidl);
+
+// The folder's small icon, the one the shell shows for it, extracted from where the shell says it
+// lives (the shell's plain document icon when that fails, as the shell itself falls back to);
+// empty when the shell cannot locate the folder. The system image lists
+// are left alone: the shell makes each icon new to them at every size it keeps (some 20 ms a
+// folder under Wine) and their first request costs a cold process some 70 ms.
+UniqueIcon SpecialFolderSmallIcon(HWND owner, int csidl);
 
 // The shell's system image lists, asked for with path ("" on Windows 2000/ME and later, "*.*"
 // before). They belong to the shell and must never be destroyed. Null where the shell has none.

@@ -9,8 +9,17 @@
 
 namespace lumendock::shell {
 
-IconIndexLookup ShellIconIndexLookup(HWND owner) {
-    return [owner](int32_t csidl) { return SpecialFolderIconIndex(owner, csidl); };
+IconIndexLookup ExtractingIconLookup(HIMAGELIST icons, HWND owner) {
+    return [icons, owner](int32_t csidl) -> int32_t {
+        const UniqueIcon icon = SpecialFolderSmallIcon(owner, csidl);
+        return icon ? ImageList_AddIcon(icons, icon.get()) : -1;
+    };
+}
+
+UniqueImageList CreateFolderIconList() {
+    return UniqueImageList(ImageList_Create(GetSystemMetrics(SM_CXSMICON),
+                                            GetSystemMetrics(SM_CYSMICON), ILC_COLOR32 | ILC_MASK,
+                                            static_cast<int>(kSpecialFolderChoices.size()), 4));
 }
 
 IconIndexLookup RememberingLookup(IconIndexLookup lookup) {
@@ -85,13 +94,6 @@ std::wstring SystemImageListPath(const std::wstring& windowsVersionName) {
         return L"*.*";
     }
     return L"";
-}
-
-void LoadSystemImageLists(SharedImageLists& lists, const std::wstring& windowsVersionName) {
-    const SystemImageLists shellLists =
-        GetSystemImageLists(SystemImageListPath(windowsVersionName));
-    lists.small = shellLists.smallIcons;
-    lists.large = shellLists.largeIcons;
 }
 
 }  // namespace lumendock::shell

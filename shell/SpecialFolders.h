@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "base/Gdi.h"
+
 namespace lumendock::shell {
 
 // An item whose icon has not been asked for yet: no icon is drawn for it.
@@ -19,7 +21,8 @@ inline constexpr int32_t kIconNotLookedUp = -2;
 // The item behind one entry of a folder list.
 struct SpecialFolder {
     int32_t csidl = 0;
-    // In the system image lists; -1 when the shell has none, kIconNotLookedUp before IconIndexOf.
+    // In the icon list the lookup fills; -1 when the shell has none, kIconNotLookedUp before
+    // IconIndexOf.
     int32_t iconIndex = -1;
     std::wstring displayName;
 };
@@ -52,10 +55,13 @@ inline constexpr std::array<SpecialFolderChoice, 18> kSpecialFolderChoices{{
     {L"Internet", 1},               // CSIDL_INTERNET
 }};
 
-// Looks up a special folder's small icon in the system image lists (-1 for none).
+// Looks up a special folder's small icon: its index in an image list (-1 for none).
 using IconIndexLookup = std::function<int32_t(int32_t csidl)>;
-// The shell's own answer, asked afresh for every call.
-IconIndexLookup ShellIconIndexLookup(HWND owner);
+// The shell's small icon of each folder asked for, added to icons (see SpecialFolderSmallIcon);
+// answers its index there, -1 when the shell gives none.
+IconIndexLookup ExtractingIconLookup(HIMAGELIST icons, HWND owner);
+// An empty list for ExtractingIconLookup, of the size and kind of the shell's small icons.
+UniqueImageList CreateFolderIconList();
 // Asks lookup once per folder and answers again from what it said: the five lists of a start
 // share one set of answers.
 IconIndexLookup RememberingLookup(IconIndexLookup lookup);
@@ -81,13 +87,6 @@ SpecialFolder* SpecialFolderAt(HWND combo, int index);
 // by their owner.
 void DetachSpecialFolders(HWND combo);
 
-// Attaches the shell's small and large system image lists, asked for with the path the version
-// needs. The lists are the shell's: shared, never destroyed.
-struct SharedImageLists {
-    HIMAGELIST small = nullptr;
-    HIMAGELIST large = nullptr;
-};
-void LoadSystemImageLists(SharedImageLists& lists, const std::wstring& windowsVersionName);
 // The path the system image lists are asked for with on that version.
 std::wstring SystemImageListPath(const std::wstring& windowsVersionName);
 

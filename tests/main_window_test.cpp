@@ -313,8 +313,7 @@ TEST_F(MainWindowTest, EveryListHoldsEverySpecialFolderWithItsOwnItems) {
     }
     distinct.erase(nullptr);
     EXPECT_EQ(distinct.size(), 90u);
-    EXPECT_NE(windows().SystemImageLists().small, nullptr);
-    EXPECT_NE(windows().SystemImageLists().large, nullptr);
+    EXPECT_NE(windows().FolderIcons(), nullptr);
 }
 
 struct VersionGateCase {
@@ -349,7 +348,7 @@ TEST_P(VersionGate, OlderSystemsShowOnlyTheOfficePage) {
     EXPECT_EQ(IsWindowVisible(windows().Handle()) != FALSE, c.windowsPage);
     EXPECT_EQ(IsWindowVisible(office().Handle()) != FALSE, !c.windowsPage);
     EXPECT_EQ(SendMessageW(windows().FolderList(0), CB_GETCOUNT, 0, 0), c.windowsPage ? 18 : 0);
-    EXPECT_EQ(windows().SystemImageLists().small != nullptr, c.windowsPage);
+    EXPECT_EQ(windows().FolderIcons() != nullptr, c.windowsPage);
     // Not loaded on the older systems.
     EXPECT_EQ(windows().CustomBox(0).Checked(), c.windowsPage);
     EXPECT_TRUE(dialogs.shown.empty());
@@ -554,7 +553,8 @@ TEST_F(MainWindowTest, ListDroppedDownBeforeAnyLookupShowsEachFoldersOwnIcon) {
     SendMessageW(dropped, CB_SHOWDROPDOWN, FALSE, 0);
     PumpMessages(form.get());
 
-    const HIMAGELIST icons = windows().SystemImageLists().small;
+    // What the shell itself shows for each folder: its small system list's icon.
+    const HIMAGELIST icons = shell::GetSystemImageLists(L"").smallIcons;
     ASSERT_NE(icons, nullptr);
     const int width = 200, height = 20;
     DibCanvas drawn(width, height);
@@ -569,12 +569,10 @@ TEST_F(MainWindowTest, ListDroppedDownBeforeAnyLookupShowsEachFoldersOwnIcon) {
             const int shellIndex = shell::SpecialFolderIconIndex(nullptr, folder->csidl);
             const std::string what =
                 "row " + std::to_string(row) + " " + Utf8FromWide(folder->displayName);
-            // Every entry of the dropped list was drawn, so its icon is known and right; the
-            // other lists' entries may not be looked up yet, never looked up wrong.
+            // Every entry of the dropped list was drawn, so its icon is known; the other lists'
+            // entries may not be looked up yet, and are drawn right whenever they are.
             if (combo == dropped) {
-                EXPECT_EQ(folder->iconIndex, shellIndex) << what;
-            } else if (folder->iconIndex != shell::kIconNotLookedUp) {
-                EXPECT_EQ(folder->iconIndex, shellIndex) << what;
+                EXPECT_NE(folder->iconIndex, shell::kIconNotLookedUp) << what;
             }
 
             DRAWITEMSTRUCT item{};
@@ -584,7 +582,7 @@ TEST_F(MainWindowTest, ListDroppedDownBeforeAnyLookupShowsEachFoldersOwnIcon) {
             item.hDC = drawn.Dc();
             item.rcItem = {0, 0, width, 16};
             windows().OnDrawFolderEntry(item);
-            EXPECT_EQ(folder->iconIndex, shellIndex) << what;
+            EXPECT_EQ(folder->iconIndex >= 0, shellIndex >= 0) << what;
             const auto font = reinterpret_cast<HFONT>(SendMessageW(combo, WM_GETFONT, 0, 0));
             SelectGuard selectFont(expected.Dc(), font);
             shell::DrawFolderEntry(expected.Dc(), item.rcItem, icons, shellIndex,
@@ -613,7 +611,7 @@ TEST_F(MainWindowTest, DrawHandlerUsesTheRowColoursAndTheHighlight) {
         {"selected in a custom row", 1, ODS_SELECTED, COLOR_HIGHLIGHT},
     };
     int iconWidth = 0, iconHeight = 0;
-    ImageList_GetIconSize(windows().SystemImageLists().small, &iconWidth, &iconHeight);
+    ImageList_GetIconSize(windows().FolderIcons(), &iconWidth, &iconHeight);
     for (const auto& c : cases) {
         DRAWITEMSTRUCT item{};
         item.CtlType = ODT_COMBOBOX;

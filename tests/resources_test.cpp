@@ -100,7 +100,7 @@ TEST(Artwork, EveryPictureLoadsAtEveryDrawnSize) {
                   {32, 96, 32}, {32, 120, 40}, {32, 144, 48}, {32, 192, 64}};
     for (const auto& s : kSizes) {
         EXPECT_EQ(ui::NearestDrawnSize(s.size, s.dpi), s.drawn) << s.size << " at " << s.dpi;
-        const ui::UniqueImageList pictures = ui::LoadPictures(s.size, s.dpi);
+        const UniqueImageList pictures = ui::LoadPictures(s.size, s.dpi);
         ASSERT_TRUE(pictures);
         EXPECT_EQ(ImageList_GetImageCount(pictures.get()), ui::kPictureCount);
         for (int id : {IDI_PICTURE0, IDI_PICTURE0 + 10, IDI_FOLDER, IDI_APPBUTTON, IDI_LUMENDOCK}) {
@@ -124,8 +124,8 @@ TEST(Artwork, EveryPictureLoadsAtEveryDrawnSize) {
 TEST(Artwork, ListOfSomePicturesKeepsEachAtItsIndex) {
     const std::vector<int> wanted{ui::kPictureOffice, ui::kPictureExit, ui::kPictureWindows};
     for (const int size : {16, 32}) {
-        const ui::UniqueImageList all = ui::LoadPictures(size, 96);
-        const ui::UniqueImageList some = ui::LoadPictures(size, 96, wanted);
+        const UniqueImageList all = ui::LoadPictures(size, 96);
+        const UniqueImageList some = ui::LoadPictures(size, 96, wanted);
         ASSERT_TRUE(some);
         EXPECT_EQ(ImageList_GetImageCount(some.get()), ui::kPictureCount);
         for (int i = 0; i < ui::kPictureCount; ++i) {

@@ -17,6 +17,8 @@
 #include "shell/FolderPicker.h"
 #include "shell/LinkOpener.h"
 #include "shell/ShellServices.h"
+#include "shell/SpecialFolders.h"
+#include "support/DibCanvas.h"
 #include "support/AllocationSpy.h"
 #include "support/CaseName.h"
 #include "support/ImportPatch.h"
@@ -103,6 +105,47 @@ TEST(SpecialFolderIconIndex, UnlocatableFolderGivesMinusOne) {
         SCOPED_TRACE(folder.name);
         EXPECT_FALSE(SpecialFolderLocation(nullptr, folder.csidl));
         EXPECT_EQ(SpecialFolderIconIndex(nullptr, folder.csidl), -1);
+    }
+}
+
+// A folder list draws the icon taken from where the shell keeps it, not from the shell's lists:
+// it must be the very icon the shell's small list holds for that folder, pixel for pixel, for
+// every folder a list offers, and none where the shell has none.
+TEST(SpecialFolderSmallIcon, IsTheIconTheShellsSmallListHoldsForEachListedFolder) {
+    const HIMAGELIST shellIcons = GetSystemImageLists(L"").smallIcons;
+    ASSERT_NE(shellIcons, nullptr);
+    const UniqueImageList ours = CreateFolderIconList();
+    ASSERT_TRUE(ours);
+    int width = 0, height = 0, ourWidth = 0, ourHeight = 0;
+    ASSERT_TRUE(ImageList_GetIconSize(shellIcons, &width, &height));
+    ASSERT_TRUE(ImageList_GetIconSize(ours.get(), &ourWidth, &ourHeight));
+    EXPECT_EQ(ourWidth, width);
+    EXPECT_EQ(ourHeight, height);
+    int compared = 0;
+    for (const SpecialFolderChoice& choice : kSpecialFolderChoices) {
+        SCOPED_TRACE(Utf8FromWide(choice.displayName));
+        const int shellIndex = SpecialFolderIconIndex(nullptr, choice.csidl);
+        const UniqueIcon icon = SpecialFolderSmallIcon(nullptr, choice.csidl);
+        ASSERT_EQ(static_cast<bool>(icon), shellIndex >= 0) << "an icon where the shell has one " << shellIndex;
+        if (!icon) {
+            continue;
+        }
+        const int ourIndex = ImageList_AddIcon(ours.get(), icon.get());
+        ASSERT_GE(ourIndex, 0);
+        // Magenta shows through wherever either list leaves a pixel alone.
+        test::DibCanvas expected(width, height, 0x00FF00FF);
+        test::DibCanvas drawn(width, height, 0x00FF00FF);
+        ImageList_Draw(shellIcons, shellIndex, expected.Dc(), 0, 0, ILD_NORMAL);
+        ImageList_Draw(ours.get(), ourIndex, drawn.Dc(), 0, 0, ILD_NORMAL);
+        GdiFlush();
+        EXPECT_EQ(drawn.Pixels(), expected.Pixels());
+        ++compared;
+    }
+    // Desktop, My Documents and My Computer at least, each with a picture of its own.
+    EXPECT_GE(compared, static_cast<int>(std::size(kLocatedFolders)));
+    for (const FolderCase& folder : kUnlocatableFolders) {
+        SCOPED_TRACE(folder.name);
+        EXPECT_FALSE(SpecialFolderSmallIcon(nullptr, folder.csidl));
     }
 }
 

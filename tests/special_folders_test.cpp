@@ -195,16 +195,25 @@ TEST_F(ComboFixture, UnlookedListAsksForEachIconOnceWhenFirstWanted) {
 }
 
 TEST_F(ComboFixture, RealShellGivesIconsAndAnUnlocatableFolderStillListed) {
+    const UniqueImageList icons = CreateFolderIconList();
+    ASSERT_TRUE(icons);
+    const IconIndexLookup lookup = ExtractingIconLookup(icons.get(), nullptr);
     SpecialFolderItems items;
-    FillFolderList(combo_, ShellIconIndexLookup(nullptr), items);
+    FillFolderList(combo_, lookup, items);
     ASSERT_EQ(items.size(), 18u);
+    std::set<int32_t> indexes;
     for (const auto& item : items) {
         if (item->csidl == 0 || item->csidl == 17 || item->csidl == 5) {
             EXPECT_GE(item->iconIndex, 0) << Utf8FromWide(item->displayName);
         }
+        if (item->iconIndex >= 0) {
+            // Each folder's icon is added to the list once, at an index of its own.
+            EXPECT_TRUE(indexes.insert(item->iconIndex).second) << Utf8FromWide(item->displayName);
+        }
     }
+    EXPECT_EQ(ImageList_GetImageCount(icons.get()), static_cast<int>(indexes.size()));
     SpecialFolderItems more;
-    AddSpecialFolder(combo_, 0x7F, L"Nowhere", ShellIconIndexLookup(nullptr), more);
+    AddSpecialFolder(combo_, 0x7F, L"Nowhere", lookup, more);
     ASSERT_EQ(more.size(), 1u);
     EXPECT_EQ(more[0]->iconIndex, -1);
     EXPECT_EQ(SendMessageW(combo_, CB_GETCOUNT, 0, 0), 19);

@@ -10,11 +10,6 @@
 
 namespace lumendock::ui {
 
-inline void DestroyImageList(HIMAGELIST list) {
-    ImageList_Destroy(list);
-}
-using UniqueImageList = Owner<HIMAGELIST, &DestroyImageList>;
-
 // Picture indexes, shared by the ribbon's buttons and the tabs.
 enum Picture : int {
     kPictureWindows = 0,

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "shell/SpecialFolders.h"
-#include "shell/WindowsVersionName.h"
 #include "ui/Artwork.h"
 #include "ui/ErrorGuard.h"
 #include "ui/Layout.h"
@@ -81,12 +79,6 @@ MainWindow::~MainWindow() {
 }
 
 bool MainWindow::Create() {
-    // The shell readies itself on another thread while the controls are made; the start-up, which
-    // fills the folder lists, waits for it.
-    std::optional<shell::ShellWarmUp> warmUp;
-    if (const auto version = services_.queryVersion(); shell::IsWin2KOrLater(version)) {
-        warmUp.emplace(shell::SystemImageListPath(shell::GetWindowsVersionName(version)));
-    }
     if (!CreateWindowWithControls()) {
         return false;
     }
@@ -95,9 +87,6 @@ bool MainWindow::Create() {
     startCounter_.clock = services_.localTime;
     startCounter_.onFirstStart = [this] { OnFirstStart(); };
     Guard([&] { startCounter_.CountStart(); });
-    if (warmUp) {
-        warmUp->Wait();
-    }
     // The window opens whatever the start-up ran into: the error is shown and the steps after it
     // are skipped.
     Guard([&] { Start(); });

@@ -14,7 +14,6 @@
 #include "base/Gdi.h"
 #include "shell/FolderPicker.h"
 #include "shell/LinkOpener.h"
-#include "shell/ShellWarmUp.h"
 #include "shell/WindowsVersion.h"
 #include "store/Dialogs.h"
 #include "store/Registry.h"

@@ -120,19 +120,26 @@ void OptionsPage::SetFont(HFONT font) {
 
 void OptionsPage::LayOut(UINT dpi) {
     PlaceControls(Layout(), dpi);
+    if (icons_ != nullptr && AttachPreviewIcons()) {
+        Guarded(*context_.dialogs, [&] { UpdatePreview(); });
+    }
+}
+
+bool OptionsPage::AttachPreviewIcons() {
     // The shell's small icons below 144 DPI, its large ones above; the indexes are the same.
     const shell::SystemImageLists lists = shell::GetSystemImageLists(
         shell::SystemImageListPath(shell::GetWindowsVersionName(context_.queryVersion())));
-    const HIMAGELIST icons = Scale(16, dpi) >= 32 && lists.largeIcons != nullptr
+    const HIMAGELIST icons = Scale(16, dpi_) >= 32 && lists.largeIcons != nullptr
                                  ? lists.largeIcons
                                  : lists.smallIcons;
-    if (icons != icons_) {
-        icons_ = icons;
-        SendMessageW(preview_, TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(icons_));
-        // The buttons are laid out anew for the icons' size.
-        shown_.clear();
-        Guarded(*context_.dialogs, [&] { UpdatePreview(); });
+    if (icons == icons_) {
+        return false;
     }
+    icons_ = icons;
+    SendMessageW(preview_, TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(icons_));
+    // The buttons are laid out anew for the icons' size.
+    shown_.clear();
+    return true;
 }
 
 bool OptionsPage::Available() const {
@@ -263,6 +270,11 @@ void OptionsPage::BringPreviewUpToDate() {
 
 void OptionsPage::RebuildPreview() {
     previewStale_ = false;
+    // Asked for with the first preview, not at start-up: the first request costs a cold shell
+    // some 70 ms.
+    if (icons_ == nullptr) {
+        AttachPreviewIcons();
+    }
     CheckNetworkPaths();
     const shell::ShellPlaceLookup lookup(window_);
     std::vector<shell::PreviewPlace> preview =

@@ -62,6 +62,8 @@ private:
     void CreatePreview(const PlacedControl& placed);
     // Rebuilds the preview now when the page shows, otherwise when it is next shown.
     void UpdatePreview();
+    // Gives the preview the shell's list for the DPI; true when it took another one.
+    bool AttachPreviewIcons();
     void RebuildPreview();
     void BringPreviewUpToDate();
     // Asks the probe about network paths the preview may not look up on this thread.

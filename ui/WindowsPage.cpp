@@ -5,7 +5,7 @@
 
 #include "base/Gdi.h"
 #include "shell/FolderComboDrawing.h"
-#include "shell/WindowsVersionName.h"
+#include "shell/WindowsVersion.h"
 #include "store/WindowsPlaces.h"
 #include "ui/Artwork.h"
 #include "ui/ErrorGuard.h"
@@ -98,11 +98,11 @@ bool WindowsPage::Available() const {
 }
 
 void WindowsPage::Open() {
-    shell::LoadSystemImageLists(systemImageLists_,
-                                shell::GetWindowsVersionName(context_.queryVersion()));
     // Each folder is located and its icon looked up once, whatever the number of lists, and
     // only when one of its entries is first drawn.
-    iconIndexOf_ = shell::RememberingLookup(shell::ShellIconIndexLookup(GetParent(window_)));
+    folderIcons_ = shell::CreateFolderIconList();
+    iconIndexOf_ =
+        shell::RememberingLookup(shell::ExtractingIconLookup(folderIcons_.get(), GetParent(window_)));
     for (Row& row : rows_) {
         shell::FillFolderListUnlooked(row.folders, folderItems_);
     }
@@ -268,7 +268,7 @@ void WindowsPage::OnDrawFolderEntry(const DRAWITEMSTRUCT& item) {
         }
         const int iconIndex =
             folder != nullptr && iconIndexOf_ ? shell::IconIndexOf(*folder, iconIndexOf_) : -1;
-        shell::DrawFolderEntry(item.hDC, item.rcItem, systemImageLists_.small, iconIndex, text,
+        shell::DrawFolderEntry(item.hDC, item.rcItem, folderIcons_.get(), iconIndex, text,
                                look);
     }
     if ((item.itemState & ODS_FOCUS) != 0) {

@@ -57,7 +57,7 @@ public:
     HWND FolderList(int row) const { return rows_[row].folders; }
     CheckBox& CustomBox(int row) { return rows_[row].custom; }
     FolderEdit& Folder(int row) { return rows_[row].folder; }
-    const shell::SharedImageLists& SystemImageLists() const { return systemImageLists_; }
+    HIMAGELIST FolderIcons() const { return folderIcons_.get(); }
     const shell::SpecialFolderItems& FolderItems() const { return folderItems_; }
 
 private:
@@ -84,8 +84,8 @@ private:
     // What a screen reader calls each row's list and folder (see CreateRowNames).
     std::array<HWND, 5> listNames_{};
     std::array<HWND, 5> folderNames_{};
-    // The shell's system image lists (shared, never destroyed).
-    shell::SharedImageLists systemImageLists_;
+    // The folders' icons, each added when first drawn.
+    UniqueImageList folderIcons_;
     shell::SpecialFolderItems folderItems_;
     // Set by Open; the drawing of an entry asks it for the folder's icon.
     shell::IconIndexLookup iconIndexOf_;
