@@ -2,11 +2,9 @@
 // thread, and the mark in the real window, with a check that hangs as an unanswering share does.
 #include <windows.h>
 
-#include <algorithm>
 #include <atomic>
-#include <map>
 #include <memory>
-#include <mutex>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -184,42 +182,6 @@ TEST_F(MissingFolderTest, MarksAMissingCustomFolderAndClearsItForAnExistingOne) 
     ASSERT_TRUE(MarkBecomes(folder, true));
     folder.SetText(L"");
     EXPECT_FALSE(folder.MarkShown());
-}
-
-// A check costs a thread: texts set while the page loads or before the window's loop runs again
-// start no check of their own; the loop then checks each edit once, with the text it has then.
-TEST_F(MissingFolderTest, ChecksStartFromTheLoopWithEachEditsLatestText) {
-    std::mutex lock;
-    std::vector<std::wstring> asked;
-    folderCheck = [&](const std::wstring& path) {
-        const std::lock_guard guard(lock);
-        asked.push_back(path);
-        return false;
-    };
-    const auto askedFor = [&](const std::wstring& path) {
-        const std::lock_guard guard(lock);
-        return std::count(asked.begin(), asked.end(), path);
-    };
-    sandbox.PlantString(kBar, L"Place1", L"C:\\Loaded\\");
-    sandbox.PlantDword(PlacesKey(L"12.0"), L"ItemSize", 0);
-    OpenWindow();
-    ASSERT_TRUE(MarkBecomes(windows().Folder(1), true));
-    EXPECT_EQ(askedFor(L"C:\\Loaded\\"), 1);
-
-    for (const wchar_t* typed : {L"C:\\A", L"C:\\AB", L"C:\\ABC"}) {
-        windows().Folder(1).SetText(typed);
-        office().Folder(0).SetText(typed);
-    }
-    Sleep(50);
-    EXPECT_EQ(askedFor(L"C:\\ABC"), 0) << "checked before the loop ran";
-    ASSERT_TRUE(PumpUntil([&] { return askedFor(L"C:\\ABC") == 2; }, form.get()));
-    for (int round = 0; round < 5; ++round) {
-        PumpMessages(form.get());
-        Sleep(10);
-    }
-    EXPECT_EQ(askedFor(L"C:\\A"), 0);
-    EXPECT_EQ(askedFor(L"C:\\AB"), 0);
-    EXPECT_EQ(askedFor(L"C:\\ABC"), 2) << "once for each edit";
 }
 
 TEST_F(MissingFolderTest, MarksOnlyWhileTheEditIsInUse) {

@@ -16,8 +16,6 @@ namespace {
 constexpr wchar_t kPageClassName[] = L"LumendockPage";
 // Posted by the probe when a folder's check has answered.
 constexpr UINT kFolderChecked = WM_APP + 1;
-// Posted to itself when a folder's text changed: the checks start from the message loop.
-constexpr UINT kStartChecks = WM_APP + 2;
 
 HMENU IdOf(int id) {
     return reinterpret_cast<HMENU>(static_cast<INT_PTR>(id));
@@ -51,32 +49,13 @@ void PageWindow::OnFolderTextChanged(HWND edit) {
         if (folder.Handle() != edit || probe_ == nullptr) {
             continue;
         }
-        if (folder.Text().empty()) {
-            unchecked_.erase(static_cast<int>(key));
+        const std::wstring path = folder.Text();
+        if (path.empty()) {
             probe_->Forget(static_cast<int>(key));
             folder.SetMissing(false);
-            continue;
-        }
-        // The mark stays as it is until the answer comes: no blinking while typing. Each check
-        // runs on a thread of its own, and a thread costs the start-up more than the page's
-        // loading: they start once the window is up, each with the text its edit has then.
-        unchecked_.insert(static_cast<int>(key));
-        if (!checksPosted_) {
-            checksPosted_ = PostMessageW(window_, kStartChecks, 0, 0) != FALSE;
-            if (!checksPosted_) {
-                StartChecks();
-            }
-        }
-    }
-}
-
-void PageWindow::StartChecks() {
-    checksPosted_ = false;
-    const std::set<int> keys = std::exchange(unchecked_, {});
-    for (const int key : keys) {
-        const std::wstring path = folderEdits_[static_cast<size_t>(key)]->Text();
-        if (!path.empty() && probe_ != nullptr) {
-            probe_->Ask(key, path);
+        } else {
+            // The mark stays as it is until the answer comes: no blinking while typing.
+            probe_->Ask(static_cast<int>(key), path);
         }
     }
 }
@@ -105,14 +84,6 @@ LRESULT CALLBACK PageWindow::WindowProc(HWND hwnd, UINT message, WPARAM wParam, 
         } else {
             if (message == kFolderChecked) {
                 self->OnFolderChecked(wParam);
-                return 0;
-            }
-            if (message == kStartChecks) {
-                try {
-                    self->StartChecks();
-                } catch (...) {
-                    // Out of memory: the marks are only a hint.
-                }
                 return 0;
             }
             if (message == WM_COMMAND && HIWORD(wParam) == EN_CHANGE) {

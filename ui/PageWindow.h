@@ -6,7 +6,6 @@
 
 #include <array>
 #include <memory>
-#include <set>
 #include <vector>
 
 #include "shell/FolderProbe.h"
@@ -21,9 +20,6 @@ namespace lumendock::ui {
 // that created it.
 class PageWindow {
 public:
-    // From WM_APP up the page window posts messages of its own; a page's own start here.
-    static constexpr UINT kFirstPageMessage = WM_APP + 16;
-
     PageWindow() = default;
     virtual ~PageWindow() = default;
     PageWindow(const PageWindow&) = delete;
@@ -70,16 +66,11 @@ private:
     // the probe.
     std::vector<FolderEdit*> folderEdits_;
     std::unique_ptr<shell::FolderProbe> probe_;
-    // Keys whose text changed since the checks last started (see OnFolderTextChanged).
-    std::set<int> unchecked_;
-    bool checksPosted_ = false;
     std::vector<HWND> tabOrder_;  // as last set by ApplyTabOrder
     HFONT placedFont_ = nullptr;  // the font the controls are placed for, at dpi_
 
     // A folder edit's text changed: its folder is checked anew.
     void OnFolderTextChanged(HWND edit);
-    // Asks the probe about every folder whose text changed since the last time.
-    void StartChecks();
     void OnFolderChecked(WPARAM key);
 
     static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
