@@ -18,20 +18,26 @@ void Repaint(HWND control) {
     }
 }
 
-// The button and the mark live inside the edit, positioned by LayOutButton.
-HWND CreateChild(HWND edit, const wchar_t* className, const wchar_t* text, DWORD style, int id) {
-    return CreateWindowExW(0, className, text, WS_CHILD | style, 0, 0, 0, 0, edit,
+// The button and the mark live inside the edit, made where LayOutButton would put them.
+HWND CreateChild(HWND edit, const wchar_t* className, const wchar_t* text, DWORD style, int id,
+                 const RECT& bounds) {
+    return CreateWindowExW(0, className, text, WS_CHILD | style, bounds.left, bounds.top,
+                           bounds.right - bounds.left, bounds.bottom - bounds.top, edit,
                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                            GetModuleHandleW(nullptr), nullptr);
 }
 
 }  // namespace
 
-void FolderEdit::Create(HWND parent, int id, const RECT& bounds, ButtonHandler onButton) {
+void FolderEdit::Create(HWND parent, int id, const RECT& bounds, HFONT font, bool enabled,
+                        ButtonHandler onButton) {
     onButton_ = std::move(onButton);
+    // Made with its state, font and children in place: every change after creation costs a
+    // start-up some ten edits' worth of messages.
+    const DWORD disabled = enabled ? 0 : WS_DISABLED;
     edit_ = CreateWindowExW(
         WS_EX_CLIENTEDGE, L"EDIT", L"",
-        WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPCHILDREN | ES_AUTOHSCROLL, bounds.left,
+        WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPCHILDREN | ES_AUTOHSCROLL | disabled, bounds.left,
         bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top, parent,
         reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
     if (edit_ == nullptr) {
@@ -40,11 +46,23 @@ void FolderEdit::Create(HWND parent, int id, const RECT& bounds, ButtonHandler o
     SetPropW(edit_, kSelfProperty, this);
     baseProc_ = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrW(edit_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&FolderEdit::EditProc)));
+    font_ = font;
+    SendMessageW(edit_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    RECT client{};
+    GetClientRect(edit_, &client);
+    const int side = client.bottom - client.top;
     // Not a tab stop: the keyboard reaches it through F4 or Alt+Down in the edit.
-    button_ = CreateChild(edit_, L"BUTTON", L"Select Folder", WS_VISIBLE | BS_OWNERDRAW, kButtonId);
+    button_ = CreateChild(edit_, L"BUTTON", L"Select Folder", WS_VISIBLE | BS_OWNERDRAW | disabled,
+                          kButtonId, RECT{client.right - side, 0, client.right, side});
     // Hidden until a check finds the folder missing; not a tab stop, but a screen reader reads it.
-    mark_ = CreateChild(edit_, L"STATIC", kMissingText, SS_OWNERDRAW | SS_NOTIFY, kMarkId);
-    LayOutButton();
+    mark_ = CreateChild(edit_, L"STATIC", kMissingText, SS_OWNERDRAW | SS_NOTIFY, kMarkId,
+                        RECT{client.right - 2 * side, 0, client.right - side, side});
+    if (client.right > 0) {
+        // What LayOutButton would do now, but for moving the children.
+        laidOutFor_ = SIZE{client.right, client.bottom};
+        laidOutMarked_ = false;
+        SendMessageW(edit_, EM_SETMARGINS, EC_RIGHTMARGIN, MAKELPARAM(0, side + 1));
+    }
 }
 
 void FolderEdit::SetMarkGlyph(HICON glyph, int size) {
@@ -73,6 +91,10 @@ void FolderEdit::SetGlyph(HICON glyph, int size) {
 }
 
 void FolderEdit::SetFont(HFONT font) {
+    if (font == font_) {
+        return;
+    }
+    font_ = font;
     SendMessageW(edit_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     // A new font sets the edit's margins back to its own.
     laidOutFor_ = SIZE{-1, -1};

@@ -17,8 +17,10 @@ public:
     FolderEdit(const FolderEdit&) = delete;
     FolderEdit& operator=(const FolderEdit&) = delete;
 
-    // Creates the edit (control id `id`) and its button; the handler must not throw.
-    void Create(HWND parent, int id, const RECT& bounds, ButtonHandler onButton);
+    // Creates the edit (control id `id`) and its button, with the font and the state given, all
+    // where they go; the handler must not throw.
+    void Create(HWND parent, int id, const RECT& bounds, HFONT font, bool enabled,
+                ButtonHandler onButton);
     void SetGlyph(HICON glyph, int size);  // not owned; drawn at size × size
     void SetFont(HFONT font);
     void SetBounds(const RECT& bounds);
@@ -58,6 +60,7 @@ private:
     bool missing_ = false;
     // What the last layout was made for: laying out again for the same costs a trip through
     // three windows, and the page's loading asks for it many times.
+    HFONT font_ = nullptr;
     SIZE laidOutFor_{-1, -1};
     bool laidOutMarked_ = false;
     HICON markGlyph_ = nullptr;

@@ -159,10 +159,11 @@ HWND PageWindow::CreatePlacedControl(const PlacedControl& placed) const {
 void PageWindow::CreateFolderEdit(FolderEdit& edit, const PlacedControl& placed,
                                   const PageContext& context) {
     folderEdits_.push_back(&edit);
-    edit.Create(window_, placed.id, BoundsOf(placed, dpi_), [this, context](FolderEdit& sender) {
-        Guarded(*context.dialogs, [&] { Browse(sender, *context.folderPicker); });
-    });
-    edit.SetFont(font_);
+    // Disabled until the page's loading says otherwise.
+    edit.Create(window_, placed.id, BoundsOf(placed, dpi_), font_, false,
+                [this, context](FolderEdit& sender) {
+                    Guarded(*context.dialogs, [&] { Browse(sender, *context.folderPicker); });
+                });
     edit.SetGlyph(context.folderGlyph, context.folderGlyphSize);
     edit.SetMarkGlyph(context.missingGlyph, context.missingGlyphSize);
     const HWND control = edit.Handle();
@@ -180,8 +181,6 @@ void PageWindow::CreateFolderEdit(FolderEdit& edit, const PlacedControl& placed,
     if (control != nullptr) {
         HwndSetTag(control, placed.tag);
     }
-    // Disabled until the page's loading says otherwise.
-    edit.SetEnabled(false);
 }
 
 void PageWindow::CreateRowNames(std::array<HWND, 5>& rows, HWND columnLabel) const {
