@@ -56,7 +56,9 @@ int OfficePage::Picture() const {
 
 void OfficePage::Create(HWND parent) {
     CreatePageWindow(parent, kIdOfficePage, kOfficePageTag, context_);
-    for (const PlacedControl& placed : Layout()) {
+    // Made in the tab order loading sets (Load), along each row: setting it then moves nothing.
+    const auto make = [this](int id) {
+        const PlacedControl& placed = PlacedOf(Layout(), id);
         switch (placed.kind) {
             case ControlKind::FolderEdit:
                 CreateFolderEdit(rows_[placed.id - kIdOfficeFolder0].folder, placed, context_);
@@ -80,9 +82,21 @@ void OfficePage::Create(HWND parent) {
                 break;
             }
         }
+    };
+    make(kIdLabelOfficeInfo);
+    make(kIdOfficeSwitch);
+    for (int row = 0; row < 5; ++row) {
+        if (row == 0) {
+            make(kIdLabelFolderName);
+        }
+        nameNames_[row] = row == 0 ? nameLabel_ : CreateRowName(nameLabel_, row);
+        make(kIdOfficeName0 + row);
+        if (row == 0) {
+            make(kIdLabelOfficeFolder);
+        }
+        folderNames_[row] = row == 0 ? folderLabel_ : CreateRowName(folderLabel_, row);
+        make(kIdOfficeFolder0 + row);
     }
-    CreateRowNames(nameNames_, nameLabel_);
-    CreateRowNames(folderNames_, folderLabel_);
 }
 
 void OfficePage::SetFont(HFONT font) {

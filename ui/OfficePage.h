@@ -21,7 +21,7 @@ class OfficePage : public Page, private PageWindow {
 public:
     explicit OfficePage(const PageContext& context) : context_(context) {}
 
-    // The page's controls in the order they are created, which is their first tab order.
+    // The page's controls: kind, id, place, caption and tag (Create makes them in tab order).
     static const std::vector<PlacedControl>& Layout();
 
     int Tag() const override { return kOfficePageTag; }

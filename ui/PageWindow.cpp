@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -183,15 +184,19 @@ void PageWindow::CreateFolderEdit(FolderEdit& edit, const PlacedControl& placed,
     }
 }
 
-void PageWindow::CreateRowNames(std::array<HWND, 5>& rows, HWND columnLabel) const {
-    rows[0] = columnLabel;
-    const std::wstring column = HwndGetText(columnLabel);
-    for (int row = 1; row < 5; ++row) {
-        const std::wstring name = column + L" (place " + std::to_wstring(row + 1) + L")";
-        rows[row] = CreateWindowExW(0, L"STATIC", name.c_str(), WS_CHILD | SS_NOPREFIX, 0, 0, 0, 0,
-                                    window_, nullptr, GetModuleHandleW(nullptr), nullptr);
-        SendMessageW(rows[row], WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
-    }
+HWND PageWindow::CreateRowName(HWND columnLabel, int row) const {
+    const std::wstring name =
+        HwndGetText(columnLabel) + L" (place " + std::to_wstring(row + 1) + L")";
+    const HWND label = CreateWindowExW(0, L"STATIC", name.c_str(), WS_CHILD | SS_NOPREFIX, 0, 0, 0,
+                                       0, window_, nullptr, GetModuleHandleW(nullptr), nullptr);
+    SendMessageW(label, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+    return label;
+}
+
+const PlacedControl& PageWindow::PlacedOf(const std::vector<PlacedControl>& layout, int id) {
+    const auto found = std::find_if(layout.begin(), layout.end(),
+                                    [id](const PlacedControl& placed) { return placed.id == id; });
+    return found != layout.end() ? *found : layout.front();
 }
 
 void PageWindow::SetPageFont(HFONT font) {

@@ -43,10 +43,12 @@ protected:
     // the folder picker.
     void CreateFolderEdit(FolderEdit& edit, const PlacedControl& placed,
                           const PageContext& context);
-    // Fills rows with the column label for the first row and hidden labels named after it with
-    // the place's number for the others (a screen reader names a control after the static text
-    // right before it).
-    void CreateRowNames(std::array<HWND, 5>& rows, HWND columnLabel) const;
+    // The hidden label of row (1 to 4) of a column: named after the column's label with the
+    // place's number (a screen reader names a control after the static text right before it; the
+    // first row has the column's label itself).
+    HWND CreateRowName(HWND columnLabel, int row) const;
+    // The entry of the table with that control id.
+    static const PlacedControl& PlacedOf(const std::vector<PlacedControl>& layout, int id);
     // The font on every control of the page, the folder edits' buttons included.
     void SetPageFont(HFONT font);
     // Puts the controls in this tab order (SetTabOrder); pages ask on every load, and the order

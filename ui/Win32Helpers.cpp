@@ -29,6 +29,11 @@ int HwndGetTag(HWND hwnd) {
 void SetTabOrder(const HWND* windows, size_t count) {
     HWND after = HWND_TOP;
     for (size_t i = 0; i < count; ++i) {
+        // A window already in its place is left alone: moving it costs a round of messages.
+        if (GetWindow(windows[i], GW_HWNDPREV) == (i == 0 ? nullptr : windows[i - 1])) {
+            after = windows[i];
+            continue;
+        }
         SetWindowPos(windows[i], after, 0, 0, 0, 0,
                      SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOREDRAW);
         after = windows[i];

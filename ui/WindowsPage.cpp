@@ -22,7 +22,6 @@ std::vector<PlacedControl> BuildLayout() {
                    const wchar_t* caption = L"", int tag = 0) {
         layout.push_back({kind, id, x, y, w, h, caption, tag});
     };
-    // The Custom boxes come from the bottom row up; loading the page puts the rows into order.
     add(ControlKind::WrappedLabel, kIdLabelWin2kInfo, 8, 8, 448, 39,
         L"Windows 2000/ME/XP/Vista Dialogs have 5 buttons on the left hand Outlook-style bar "
         L"known as the PlacesBar.  This utility allows you to change them to be any folder you "
@@ -54,7 +53,9 @@ int WindowsPage::Picture() const {
 
 void WindowsPage::Create(HWND parent) {
     CreatePageWindow(parent, kIdWindowsPage, kWindowsPageTag, context_);
-    for (const PlacedControl& placed : Layout()) {
+    // Made in the tab order loading sets (Load), along each row: setting it then moves nothing.
+    const auto make = [this](int id) {
+        const PlacedControl& placed = PlacedOf(Layout(), id);
         switch (placed.kind) {
             case ControlKind::FolderEdit:
                 CreateFolderEdit(rows_[placed.id - kIdWindowsFolder0].folder, placed, context_);
@@ -80,9 +81,19 @@ void WindowsPage::Create(HWND parent) {
                 break;
             }
         }
+    };
+    make(kIdLabelWin2kInfo);
+    make(kIdLabelSystemFolders);
+    for (int row = 0; row < 5; ++row) {
+        listNames_[row] = row == 0 ? systemFoldersLabel_ : CreateRowName(systemFoldersLabel_, row);
+        make(kIdFolderList0 + row);
+        make(kIdCustomBox0 + row);
+        if (row == 0) {
+            make(kIdLabelUserFolders);
+        }
+        folderNames_[row] = row == 0 ? userFoldersLabel_ : CreateRowName(userFoldersLabel_, row);
+        make(kIdWindowsFolder0 + row);
     }
-    CreateRowNames(listNames_, systemFoldersLabel_);
-    CreateRowNames(folderNames_, userFoldersLabel_);
 }
 
 void WindowsPage::SetFont(HFONT font) {

@@ -18,7 +18,7 @@ class WindowsPage final : public Page, private PageWindow {
 public:
     explicit WindowsPage(const PageContext& context) : context_(context) {}
 
-    // The page's controls in the order they are created, which is their first tab order.
+    // The page's controls: kind, id, place, caption and tag (Create makes them in tab order).
     static const std::vector<PlacedControl>& Layout();
 
     int Tag() const override { return kWindowsPageTag; }
