@@ -69,6 +69,8 @@ TEST_F(MainWindowTest, WindowHasItsCaptionFrameAndClientSize) {
 
 TEST_F(MainWindowTest, EveryPageControlSitsAtItsPlaceWithItsCaptionAndTag) {
     OpenWindow();
+    // The Office page makes its controls when it first shows.
+    form->SetActivePage(ui::kOfficePageTag);
     const std::pair<HWND, const std::vector<ui::PlacedControl>*> pages[] = {
         {windows().Handle(), &ui::WindowsPage::Layout()},
         {office().Handle(), &ui::OfficePage::Layout()}};

@@ -206,6 +206,46 @@ TEST_P(OfficeStartUp, PageAndRegistryFollowTheSwitch) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, OfficeStartUp, ::testing::ValuesIn(kStartCases), CaseName());
 
+// The hidden page makes its controls when it first shows; until then its loading and switch keep
+// what they read, Save writes that, and the controls show it once made.
+TEST_F(MainWindowTest, OfficePageMadeWhenFirstShownShowsAndSavesWhatItsLoadingRead) {
+    sandbox.PlantDword(PlacesKey(L"11.0"), L"ItemSize", 0);
+    PlantPlace(sandbox, L"9.0", 1, L"Projects", L"D:\\Work");
+    OpenWindow();
+    ASSERT_FALSE(office().ControlsMade());
+    EXPECT_EQ(GetWindow(office().Handle(), GW_CHILD), nullptr);
+    EXPECT_EQ(officeSwitchRuns(), 2);
+    for (const wchar_t* version : kVersions) {
+        EXPECT_EQ(SwitchValue(sandbox, version), 0) << Utf8FromWide(version);
+    }
+
+    Click(form->ribbon().Button(ui::kIdSave));
+    for (const wchar_t* version : kVersions) {
+        SCOPED_TRACE(Utf8FromWide(version));
+        EXPECT_EQ(sandbox.Read(PlaceKey(version, 1), L"Name"),
+                  (RegValue{REG_SZ, TextBytes(L"Projects")}));
+        EXPECT_EQ(sandbox.Read(PlaceKey(version, 1), L"Path"),
+                  (RegValue{REG_SZ, TextBytes(L"D:\\Work")}));
+        EXPECT_FALSE(sandbox.KeyExists(PlaceKey(version, 0)));
+    }
+    EXPECT_FALSE(office().ControlsMade());
+
+    form->SetActivePage(ui::kOfficePageTag);
+    EXPECT_TRUE(office().ControlsMade());
+    EXPECT_EQ(GetWindow(office().Handle(), GW_CHILD), office().InfoLabel());
+    EXPECT_TRUE(office().Switch().Checked());
+    EXPECT_EQ(officeSwitchRuns(), 2) << "making the controls runs no handler";
+    EXPECT_EQ(HwndGetText(office().NameEdit(1)), L"Projects");
+    EXPECT_EQ(office().Folder(1).Text(), L"D:\\Work");
+    for (int row = 0; row < 5; ++row) {
+        EXPECT_TRUE(IsWindowEnabled(office().NameEdit(row))) << "row " << row;
+        EXPECT_TRUE(office().Folder(row).Enabled()) << "row " << row;
+    }
+    // Save's own report alone.
+    ASSERT_EQ(dialogs.shown.size(), 1u) << ::testing::PrintToString(dialogs.shown);
+    EXPECT_EQ(dialogs.shown[0].text, L"PlacesBar changes made successfully.");
+}
+
 // ---------------------------------------------------------------------------------------------
 // The switch
 

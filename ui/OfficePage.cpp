@@ -55,7 +55,16 @@ int OfficePage::Picture() const {
 }
 
 void OfficePage::Create(HWND parent) {
+    // The controls are made when the page first shows: a hidden page's thirty windows and their
+    // texts cost every start-up some 50 ms.
     CreatePageWindow(parent, kIdOfficePage, kOfficePageTag, context_);
+}
+
+void OfficePage::MakeControls() {
+    if (made_ || window_ == nullptr) {
+        return;
+    }
+    made_ = true;
     // Made in the tab order loading sets (Load), along each row: setting it then moves nothing.
     const auto make = [this](int id) {
         const PlacedControl& placed = PlacedOf(Layout(), id);
@@ -97,6 +106,33 @@ void OfficePage::Create(HWND parent) {
         folderNames_[row] = row == 0 ? folderLabel_ : CreateRowName(folderLabel_, row);
         make(kIdOfficeFolder0 + row);
     }
+    // What the loading put into the rows meanwhile; BM_SETCHECK alone runs no handler.
+    SendMessageW(switch_.Handle(), BM_SETCHECK, unmade_.on ? BST_CHECKED : BST_UNCHECKED, 0);
+    for (size_t row = 0; row < rows_.size(); ++row) {
+        if (!unmade_.names[row].empty()) {
+            HwndSetText(rows_[row].name, unmade_.names[row]);
+        }
+        rows_[row].folder.SetText(unmade_.paths[row]);
+        // Until the switch's handler has run, the edits stay as laid out.
+        if (unmade_.enabled) {
+            rows_[row].folder.SetEnabled(*unmade_.enabled);
+            SetEditEnabled(rows_[row].name, *unmade_.enabled);
+        }
+    }
+    unmade_ = Unmade{};
+}
+
+bool OfficePage::SwitchOn() const {
+    return made_ ? switch_.Checked() : unmade_.on;
+}
+
+void OfficePage::SetSwitch(bool on) {
+    if (made_) {
+        switch_.SetChecked(on);
+    } else if (unmade_.on != on) {
+        unmade_.on = on;
+        OnSwitchToggled();
+    }
 }
 
 void OfficePage::SetFont(HFONT font) {
@@ -115,24 +151,26 @@ void OfficePage::Open() {
 void OfficePage::Load() {
     // The switch first, then each row's name and folder, row by row. The labels are no tab stops;
     // they go right before what they name, as screen readers read a label and its control.
-    std::vector<HWND> order{info_, switch_.Handle()};
-    for (int row = 0; row < 5; ++row) {
-        order.push_back(nameNames_[row]);
-        order.push_back(rows_[row].name);
-        order.push_back(folderNames_[row]);
-        order.push_back(rows_[row].folder.Handle());
+    if (made_) {
+        std::vector<HWND> order{info_, switch_.Handle()};
+        for (int row = 0; row < 5; ++row) {
+            order.push_back(nameNames_[row]);
+            order.push_back(rows_[row].name);
+            order.push_back(folderNames_[row]);
+            order.push_back(rows_[row].folder.Handle());
+        }
+        ApplyTabOrder(std::move(order));
     }
-    ApplyTabOrder(std::move(order));
 
     OfficePlacesStore store(context_.registry(), *context_.dialogs);
     if (store.DetectOfficeSwitch()) {
         for (int row = 0; row < 5; ++row) {
             LoadRow(row);
         }
-        switch_.SetChecked(true);
+        SetSwitch(true);
     } else {
         // The rows keep what they show.
-        switch_.SetChecked(false);
+        SetSwitch(false);
     }
 }
 
@@ -141,12 +179,23 @@ void OfficePage::LoadRow(int row) {
     OfficePlacesStore store(context_.registry(), *context_.dialogs);
     OfficePlace place;
     try {
-        place = store.ReadOfficePlace(HwndGetTag(shown.name));
+        // A row's name edit carries the row as its tag.
+        place = store.ReadOfficePlace(made_ ? HwndGetTag(shown.name) : row);
     } catch (...) {
         // A place that cannot be read leaves its row empty.
-        HwndSetText(shown.name, L"");
-        shown.folder.SetText(L"");
+        if (made_) {
+            HwndSetText(shown.name, L"");
+            shown.folder.SetText(L"");
+        } else {
+            unmade_.names[static_cast<size_t>(row)].clear();
+            unmade_.paths[static_cast<size_t>(row)].clear();
+        }
         throw;
+    }
+    if (!made_) {
+        unmade_.names[static_cast<size_t>(row)] = place.name;
+        unmade_.paths[static_cast<size_t>(row)] = place.path;
+        return;
     }
     // Opening the page loads the rows three times over: a name set to what it shows already
     // would only be drawn again.
@@ -157,12 +206,16 @@ void OfficePage::LoadRow(int row) {
 }
 
 void OfficePage::OnSwitchToggled() {
-    const bool on = switch_.Checked();
-    for (Row& row : rows_) {
-        row.folder.SetEnabled(on);
-    }
-    for (Row& row : rows_) {
-        SetEditEnabled(row.name, on);
+    const bool on = SwitchOn();
+    if (made_) {
+        for (Row& row : rows_) {
+            row.folder.SetEnabled(on);
+        }
+        for (Row& row : rows_) {
+            SetEditEnabled(row.name, on);
+        }
+    } else {
+        unmade_.enabled = on;
     }
     OfficePlacesStore store(context_.registry(), *context_.dialogs);
     if (on) {
@@ -176,9 +229,13 @@ void OfficePage::OnSwitchToggled() {
 std::vector<OfficeWriteFailure> OfficePage::SavePlaces() {
     std::vector<OfficeWriteFailure> failures;
     OfficePlacesStore store(context_.registry(), *context_.dialogs);
-    for (const Row& row : rows_) {
+    for (size_t index = 0; index < rows_.size(); ++index) {
+        const Row& row = rows_[index];
         const std::optional<OfficeWriteFailure> failure =
-            store.WriteOfficePlace(HwndGetTag(row.name), row.folder.Text(), HwndGetText(row.name));
+            made_ ? store.WriteOfficePlace(HwndGetTag(row.name), row.folder.Text(),
+                                           HwndGetText(row.name))
+                  : store.WriteOfficePlace(static_cast<int>(index), unmade_.paths[index],
+                                           unmade_.names[index]);
         if (failure) {
             failures.push_back(*failure);
         }
@@ -197,7 +254,7 @@ std::vector<std::wstring> OfficePage::Save() {
 void OfficePage::RestoreDefaults() {
     RestoreOfficePlacesDefaults(context_.registry(), *context_.dialogs);
     // Runs the switch's handler only when it was ticked: it switches the store off.
-    switch_.SetChecked(false);
+    SetSwitch(false);
 }
 
 void OfficePage::Test() {
@@ -227,6 +284,12 @@ bool OfficePage::OnPageMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESU
             }
             result = 0;
             return true;
+        case WM_SHOWWINDOW:
+            // Sent before the page shows: it is drawn with its controls.
+            if (wParam != FALSE) {
+                Guarded(*context_.dialogs, [&] { MakeControls(); });
+            }
+            return false;
         case WM_CTLCOLOREDIT:
         case WM_CTLCOLORSTATIC:
         case WM_CTLCOLORLISTBOX: {

@@ -5,6 +5,8 @@
 #include <windows.h>
 
 #include <array>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "store/OfficePlaces.h"
@@ -48,11 +50,13 @@ public:
     // the loop with Load runs it.
     virtual void OnSwitchToggled();
 
-    // The controls, for tests and pictures.
-    HWND InfoLabel() const { return info_; }
-    CheckBox& Switch() { return switch_; }
-    HWND NameEdit(int row) const { return rows_[row].name; }
-    FolderEdit& Folder(int row) { return rows_[row].folder; }
+    // The controls, for tests and pictures: asking for one makes them.
+    HWND InfoLabel() { MakeControls(); return info_; }
+    CheckBox& Switch() { MakeControls(); return switch_; }
+    HWND NameEdit(int row) { MakeControls(); return rows_[row].name; }
+    FolderEdit& Folder(int row) { MakeControls(); return rows_[row].folder; }
+    // Whether the controls have been made (the page shown, or a control asked for).
+    bool ControlsMade() const { return made_; }
     // Excel, for the test; connected only while a test runs, or after one failed.
     ExcelApplication& Excel() { return excel_; }
 
@@ -62,7 +66,21 @@ private:
         FolderEdit folder;
     };
 
+    // Until the page is first shown its controls are not made: its loading and its switch's
+    // handler run at start-up all the same, on these, and the controls take them over when made.
+    struct Unmade {
+        bool on = false;
+        // What the switch's handler last set the edits to; none while it has not run.
+        std::optional<bool> enabled;
+        std::array<std::wstring, 5> names;
+        std::array<std::wstring, 5> paths;
+    };
+
     bool OnPageMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
+    void MakeControls();
+    bool SwitchOn() const;
+    // As the switch's SetChecked: the handler runs when, and only when, the state changes.
+    void SetSwitch(bool on);
     void LoadRow(int row);
     bool IsRowEdit(HWND control) const;
 
@@ -76,6 +94,8 @@ private:
     std::array<HWND, 5> nameNames_{};
     std::array<HWND, 5> folderNames_{};
     ExcelApplication excel_;
+    bool made_ = false;
+    Unmade unmade_;
 };
 
 }  // namespace lumendock::ui
