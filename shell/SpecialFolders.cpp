@@ -41,8 +41,7 @@ void AddSpecialFolder(HWND combo, int32_t csidl, const std::wstring& displayName
     item->csidl = csidl;
     item->iconIndex = iconIndexOf(csidl);
     item->displayName = displayName;
-    // The list inserts the string at its sorted place and answers that index: the item must go
-    // to the same index, or it would sit beside another folder's name.
+    // CB_ADDSTRING sorts: the item belongs at the index it reports, not at the end.
     const LRESULT index =
         SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(displayName.c_str()));
     if (index == CB_ERR || index == CB_ERRSPACE) {

@@ -1,5 +1,5 @@
-// The shell special folders a Windows place can name, and the Windows page's folder lists that
-// offer them, each entry with the shell's own icon.
+// The folders the shell knows by number (CSIDL) that the Places Bar may show, and the lists on the
+// Windows page that offer them, every entry drawn with its folder's icon.
 #pragma once
 #include <windows.h>
 #include <commctrl.h>
@@ -33,7 +33,7 @@ struct SpecialFolderChoice {
 };
 
 // In the order the entries are added; the list controls sort them by name. The names are fixed
-// English texts, never the shell's own (possibly translated) names.
+// English texts, whatever language the shell itself speaks.
 inline constexpr std::array<SpecialFolderChoice, 18> kSpecialFolderChoices{{
     {L"Network Neighborhood", 18},  // CSIDL_NETWORK
     {L"Favorites", 6},              // CSIDL_FAVORITES

@@ -1,4 +1,4 @@
-// The special folders of the lists, the Windows version probes and the drawing of one folder entry.
+// The folder lists' entries, the checks of the Windows version and how one entry is drawn.
 #include <windows.h>
 
 #include <commctrl.h>
@@ -26,7 +26,7 @@ namespace {
 using test::CaseName;
 
 // ---------------------------------------------------------------------------------------------
-// Version name and the start-up gate
+// Version name, and whether the Windows page is offered
 
 struct VersionCase {
     const char* what;
