@@ -4,14 +4,21 @@
 
 namespace lumendock {
 
-FARPROC SystemFunction(const wchar_t* library, const char* name) {
+std::wstring SystemFilePath(const wchar_t* file) {
     wchar_t folder[MAX_PATH] = {};
     const UINT length = GetSystemDirectoryW(folder, MAX_PATH);
     if (length == 0 || length >= MAX_PATH) {
-        return nullptr;
+        return std::wstring();
     }
+    return std::wstring(folder, length) + L"\\" + file;
+}
+
+FARPROC SystemFunction(const wchar_t* library, const char* name) {
     try {
-        const std::wstring path = std::wstring(folder, length) + L"\\" + library;
+        const std::wstring path = SystemFilePath(library);
+        if (path.empty()) {
+            return nullptr;
+        }
         // Already loaded, this only finds it; the reference it adds is never given back.
         const HMODULE module = LoadLibraryW(path.c_str());
         return module != nullptr ? GetProcAddress(module, name) : nullptr;

@@ -3,7 +3,12 @@
 #pragma once
 #include <windows.h>
 
+#include <string>
+
 namespace lumendock {
+
+// The full path of a file in the system folder; empty when that folder cannot be had.
+std::wstring SystemFilePath(const wchar_t* file);
 
 // The function from the library in the system folder (never one of the same name beside the
 // program or in the current folder); the library stays loaded until the program ends. Null when

@@ -3,6 +3,7 @@
 #include <shellapi.h>
 
 #include "base/Gdi.h"
+#include "base/SystemLibrary.h"
 
 namespace lumendock::shell {
 
@@ -64,37 +65,36 @@ UniqueIcon SmallIconAt(const wchar_t* file, int index) {
 
 // The folder's own icon, or none when its handler cannot give one.
 UniqueIcon LocatedFolderSmallIcon(HWND owner, LPCITEMIDLIST pidl) {
-    UniqueIcon icon;
     Owner<IShellFolder*, &ReleaseInterface> parent;
     PCUITEMID_CHILD child = nullptr;
     if (FAILED(SHBindToParent(pidl, IID_IShellFolder, reinterpret_cast<void**>(parent.put()),
                               &child)) ||
         child == nullptr) {
         parent.release();  // a failing call may still have written to the pointer
-        return icon;
+        return UniqueIcon();
     }
     Owner<IExtractIconW*, &ReleaseInterface> extractor;
     if (FAILED(parent.get()->GetUIObjectOf(owner, 1, &child, IID_IExtractIconW, nullptr,
                                            reinterpret_cast<void**>(extractor.put())))) {
         extractor.release();
-        return icon;
+        return UniqueIcon();
     }
     wchar_t file[MAX_PATH] = {};
     int index = 0;
     UINT flags = 0;
     if (FAILED(extractor.get()->GetIconLocation(GIL_FORSHELL, file, MAX_PATH, &index, &flags))) {
-        return icon;
+        return UniqueIcon();
     }
     if ((flags & GIL_NOTFILENAME) != 0) {
         // Only the handler knows how to make it; S_FALSE asks the caller to extract it after all.
         UniqueIcon large;
+        UniqueIcon small;
         const UINT sizes = MAKELONG(GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CXSMICON));
-        if (extractor.get()->Extract(file, static_cast<UINT>(index), large.put(), icon.put(),
+        if (extractor.get()->Extract(file, static_cast<UINT>(index), large.put(), small.put(),
                                      sizes) == S_OK &&
-            icon) {
-            return icon;
+            small) {
+            return small;
         }
-        icon.reset();
     }
     return SmallIconAt(file, index);
 }
@@ -110,13 +110,8 @@ UniqueIcon SpecialFolderSmallIcon(HWND owner, int csidl) {
         return icon;
     }
     // Where a located folder's icon cannot be had, the shell shows its plain document icon.
-    wchar_t shell32[MAX_PATH] = {};
-    const UINT length = GetSystemDirectoryW(shell32, MAX_PATH);
-    if (length == 0 || length + 13 > MAX_PATH) {
-        return UniqueIcon();
-    }
-    lstrcatW(shell32, L"\\shell32.dll");
-    return SmallIconAt(shell32, -1);
+    const std::wstring shell32 = SystemFilePath(L"shell32.dll");
+    return shell32.empty() ? UniqueIcon() : SmallIconAt(shell32.c_str(), -1);
 }
 
 SystemImageLists GetSystemImageLists(const std::wstring& path) {

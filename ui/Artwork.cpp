@@ -51,8 +51,8 @@ const BYTE* StoredPictureBits(HINSTANCE instance, int resourceId, int size) {
 }
 
 // The wanted pictures added in one strip, straight from the resources, each at its index and the
-// others left clear: an icon added on its own costs Wine about 2 ms. False, with nothing added,
-// where a wanted picture is not stored as a plain DIB of that size.
+// others left clear: an icon added on its own costs Wine about 2 ms. False, with the list left
+// empty, where a wanted picture is not stored as a plain DIB of that size or the list refuses.
 bool AddStoredPictures(HIMAGELIST list, int size, const std::vector<int>& wanted) {
     const HINSTANCE instance = GetModuleHandleW(nullptr);
     std::vector<const BYTE*> stored(kPictureCount, nullptr);
@@ -122,11 +122,12 @@ bool AddStoredPictures(HIMAGELIST list, int size, const std::vector<int>& wanted
         }
     }
     GdiFlush();
-    if (ImageList_Add(list, colour.get(), mask.get()) < 0) {
+    const bool added = ImageList_Add(list, colour.get(), mask.get()) >= 0 &&
+                       ImageList_GetImageCount(list) == kPictureCount;
+    if (!added) {
         ImageList_Remove(list, -1);
-        return false;
     }
-    return ImageList_GetImageCount(list) == kPictureCount;
+    return added;
 }
 
 }  // namespace
@@ -178,7 +179,6 @@ UniqueImageList LoadPictures(int size, UINT dpi, const std::vector<int>& wanted)
     if (!list || AddStoredPictures(list.get(), drawn, wanted)) {
         return list;
     }
-    ImageList_Remove(list.get(), -1);
     for (int i = 0; i < kPictureCount; ++i) {
         UniqueIcon icon;
         if (Wanted(wanted, i)) {

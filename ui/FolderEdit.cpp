@@ -18,7 +18,22 @@ void Repaint(HWND control) {
     }
 }
 
-// The button and the mark live inside the edit, made where LayOutButton would put them.
+// Where the button and the mark go in an edit's client area: a square button filling the client
+// height at the right end, the mark left of it; the text stops short of what shows.
+struct ChildPlaces {
+    RECT button;
+    RECT mark;
+    int rightMargin;
+};
+
+ChildPlaces PlacesIn(const RECT& client, bool marked) {
+    const int side = client.bottom - client.top;
+    return {RECT{client.right - side, 0, client.right, side},
+            RECT{client.right - 2 * side, 0, client.right - side, side},
+            (marked ? 2 * side : side) + 1};
+}
+
+// The button and the mark live inside the edit.
 HWND CreateChild(HWND edit, const wchar_t* className, const wchar_t* text, DWORD style, int id,
                  const RECT& bounds) {
     return CreateWindowExW(0, className, text, WS_CHILD | style, bounds.left, bounds.top,
@@ -50,18 +65,18 @@ void FolderEdit::Create(HWND parent, int id, const RECT& bounds, HFONT font, boo
     SendMessageW(edit_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     RECT client{};
     GetClientRect(edit_, &client);
-    const int side = client.bottom - client.top;
+    const ChildPlaces places = PlacesIn(client, false);
     // Not a tab stop: the keyboard reaches it through F4 or Alt+Down in the edit.
     button_ = CreateChild(edit_, L"BUTTON", L"Select Folder", WS_VISIBLE | BS_OWNERDRAW | disabled,
-                          kButtonId, RECT{client.right - side, 0, client.right, side});
+                          kButtonId, places.button);
     // Hidden until a check finds the folder missing; not a tab stop, but a screen reader reads it.
     mark_ = CreateChild(edit_, L"STATIC", kMissingText, SS_OWNERDRAW | SS_NOTIFY, kMarkId,
-                        RECT{client.right - 2 * side, 0, client.right - side, side});
+                        places.mark);
     if (client.right > 0) {
         // What LayOutButton would do now, but for moving the children.
         laidOutFor_ = SIZE{client.right, client.bottom};
         laidOutMarked_ = false;
-        SendMessageW(edit_, EM_SETMARGINS, EC_RIGHTMARGIN, MAKELPARAM(0, side + 1));
+        SendMessageW(edit_, EM_SETMARGINS, EC_RIGHTMARGIN, MAKELPARAM(0, places.rightMargin));
     }
 }
 
@@ -148,8 +163,6 @@ void FolderEdit::LayOutButton() {
     if (client.right <= 0) {
         return;  // not placed yet: laid out once it is
     }
-    // A square button filling the client height at the right end; the text stops short of it.
-    const int side = client.bottom - client.top;
     // A disabled edit's folder is not in use: nothing to warn of.
     const bool marked = mark_ != nullptr && missing_ && Enabled();
     if (laidOutFor_.cx == client.right && laidOutFor_.cy == client.bottom &&
@@ -158,14 +171,16 @@ void FolderEdit::LayOutButton() {
     }
     laidOutFor_ = SIZE{client.right, client.bottom};
     laidOutMarked_ = marked;
-    SetWindowPos(button_, nullptr, client.right - side, 0, side, side,
-                 SWP_NOZORDER | SWP_NOACTIVATE);
+    const ChildPlaces places = PlacesIn(client, marked);
+    const auto place = [](HWND child, const RECT& at, UINT show) {
+        SetWindowPos(child, nullptr, at.left, at.top, at.right - at.left, at.bottom - at.top,
+                     SWP_NOZORDER | SWP_NOACTIVATE | show);
+    };
+    place(button_, places.button, 0);
     if (mark_ != nullptr) {
-        SetWindowPos(mark_, nullptr, client.right - 2 * side, 0, side, side,
-                     SWP_NOZORDER | SWP_NOACTIVATE | (marked ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
+        place(mark_, places.mark, marked ? SWP_SHOWWINDOW : SWP_HIDEWINDOW);
     }
-    SendMessageW(edit_, EM_SETMARGINS, EC_RIGHTMARGIN,
-                 MAKELPARAM(0, (marked ? 2 * side : side) + 1));
+    SendMessageW(edit_, EM_SETMARGINS, EC_RIGHTMARGIN, MAKELPARAM(0, places.rightMargin));
 }
 
 void FolderEdit::DrawMark(const DRAWITEMSTRUCT& item) const {

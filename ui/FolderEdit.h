@@ -58,9 +58,9 @@ private:
     HWND button_ = nullptr;
     HWND mark_ = nullptr;
     bool missing_ = false;
+    HFONT font_ = nullptr;  // the edit's, as last set
     // What the last layout was made for: laying out again for the same costs a trip through
     // three windows, and the page's loading asks for it many times.
-    HFONT font_ = nullptr;
     SIZE laidOutFor_{-1, -1};
     bool laidOutMarked_ = false;
     HICON markGlyph_ = nullptr;

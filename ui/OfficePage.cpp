@@ -175,34 +175,32 @@ void OfficePage::Load() {
 }
 
 void OfficePage::LoadRow(int row) {
-    Row& shown = rows_[row];
     OfficePlacesStore store(context_.registry(), *context_.dialogs);
     OfficePlace place;
     try {
-        // A row's name edit carries the row as its tag.
-        place = store.ReadOfficePlace(made_ ? HwndGetTag(shown.name) : row);
+        // Row r is the place of slot r (its name edit's tag).
+        place = store.ReadOfficePlace(row);
     } catch (...) {
         // A place that cannot be read leaves its row empty.
-        if (made_) {
-            HwndSetText(shown.name, L"");
-            shown.folder.SetText(L"");
-        } else {
-            unmade_.names[static_cast<size_t>(row)].clear();
-            unmade_.paths[static_cast<size_t>(row)].clear();
-        }
+        SetRow(row, L"", L"");
         throw;
     }
+    SetRow(row, place.name, place.path);
+}
+
+void OfficePage::SetRow(int row, const std::wstring& name, const std::wstring& path) {
+    const auto index = static_cast<size_t>(row);
     if (!made_) {
-        unmade_.names[static_cast<size_t>(row)] = place.name;
-        unmade_.paths[static_cast<size_t>(row)] = place.path;
+        unmade_.names[index] = name;
+        unmade_.paths[index] = path;
         return;
     }
     // Opening the page loads the rows three times over: a name set to what it shows already
     // would only be drawn again.
-    if (HwndGetText(shown.name) != place.name) {
-        HwndSetText(shown.name, place.name);
+    if (HwndGetText(rows_[index].name) != name) {
+        HwndSetText(rows_[index].name, name);
     }
-    shown.folder.SetText(place.path);
+    rows_[index].folder.SetText(path);
 }
 
 void OfficePage::OnSwitchToggled() {
@@ -230,12 +228,10 @@ std::vector<OfficeWriteFailure> OfficePage::SavePlaces() {
     std::vector<OfficeWriteFailure> failures;
     OfficePlacesStore store(context_.registry(), *context_.dialogs);
     for (size_t index = 0; index < rows_.size(); ++index) {
-        const Row& row = rows_[index];
+        const std::wstring path = made_ ? rows_[index].folder.Text() : unmade_.paths[index];
+        const std::wstring name = made_ ? HwndGetText(rows_[index].name) : unmade_.names[index];
         const std::optional<OfficeWriteFailure> failure =
-            made_ ? store.WriteOfficePlace(HwndGetTag(row.name), row.folder.Text(),
-                                           HwndGetText(row.name))
-                  : store.WriteOfficePlace(static_cast<int>(index), unmade_.paths[index],
-                                           unmade_.names[index]);
+            store.WriteOfficePlace(static_cast<int>(index), path, name);
         if (failure) {
             failures.push_back(*failure);
         }

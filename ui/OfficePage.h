@@ -82,6 +82,8 @@ private:
     // As the switch's SetChecked: the handler runs when, and only when, the state changes.
     void SetSwitch(bool on);
     void LoadRow(int row);
+    // Shows a row's name and folder, or keeps them until the controls are made.
+    void SetRow(int row, const std::wstring& name, const std::wstring& path);
     bool IsRowEdit(HWND control) const;
 
     PageContext context_;
@@ -90,7 +92,7 @@ private:
     HWND info_ = nullptr;
     HWND nameLabel_ = nullptr;
     HWND folderLabel_ = nullptr;
-    // What a screen reader calls each row's name and folder (see CreateRowNames).
+    // What a screen reader calls each row's name and folder (see CreateRowName).
     std::array<HWND, 5> nameNames_{};
     std::array<HWND, 5> folderNames_{};
     ExcelApplication excel_;

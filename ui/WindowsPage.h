@@ -81,7 +81,7 @@ private:
     HWND info_ = nullptr;
     HWND systemFoldersLabel_ = nullptr;
     HWND userFoldersLabel_ = nullptr;
-    // What a screen reader calls each row's list and folder (see CreateRowNames).
+    // What a screen reader calls each row's list and folder (see CreateRowName).
     std::array<HWND, 5> listNames_{};
     std::array<HWND, 5> folderNames_{};
     // The folders' icons, each added when first drawn.
