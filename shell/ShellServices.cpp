@@ -2,6 +2,8 @@
 
 #include <shellapi.h>
 
+#include <cwchar>
+
 #include "base/Gdi.h"
 #include "base/SystemLibrary.h"
 
@@ -50,13 +52,28 @@ int SpecialFolderIconIndex(HWND owner, int csidl) {
 
 namespace {
 
+using UniqueLoadedModule = Owner<HMODULE, &FreeLibrary>;
+
 // As the shell makes the icons of its lists: a negative index names a resource, -1 included
 // (which ExtractIconEx would take for a count of the file's icons).
 UniqueIcon SmallIconAt(const wchar_t* file, int index) {
+    const int width = GetSystemMetrics(SM_CXSMICON);
+    const int height = GetSystemMetrics(SM_CYSMICON);
+    // Most folders' icons live in the shell's own library, loaded already: its resource is taken
+    // from memory instead of opening and reading the file anew for each icon (some 1.5 ms each
+    // under Wine). Only a full path names that module for certain, and only a 16-bit number a
+    // resource.
+    UniqueLoadedModule loaded;
+    if (index < 0 && index >= -0xFFFF && std::wcschr(file, L'\\') != nullptr &&
+        GetModuleHandleExW(0, file, loaded.put())) {
+        if (HICON icon = static_cast<HICON>(LoadImageW(loaded.get(), MAKEINTRESOURCEW(-index),
+                                                      IMAGE_ICON, width, height, 0))) {
+            return UniqueIcon(icon);
+        }
+    }
     HICON small = nullptr;
     UINT id = 0;
-    if (PrivateExtractIconsW(file, index, GetSystemMetrics(SM_CXSMICON),
-                             GetSystemMetrics(SM_CYSMICON), &small, &id, 1, 0) != 1) {
+    if (PrivateExtractIconsW(file, index, width, height, &small, &id, 1, 0) != 1) {
         // A file that is not there may still have written to the handle.
         small = nullptr;
     }

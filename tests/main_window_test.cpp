@@ -67,6 +67,54 @@ TEST_F(MainWindowTest, WindowHasItsCaptionFrameAndClientSize) {
     EXPECT_LE(std::abs((window.top - work.top) - (work.bottom - window.bottom)), 1);
 }
 
+// However the program is started, the window opens as asked; opened plainly, it is active and
+// every control in it is painted by the time Show returns, before any message is dispatched.
+struct ShowCase {
+    const char* what;
+    int command;
+    bool minimised;
+};
+constexpr ShowCase kShowCases[] = {
+    {"Normal", SW_SHOWNORMAL, false},
+    {"Show", SW_SHOW, false},
+    {"Default", SW_SHOWDEFAULT, false},  // the test's own starter asks for nothing else
+    {"Minimised", SW_SHOWMINIMIZED, true},
+    {"MinimisedInactive", SW_SHOWMINNOACTIVE, true},
+};
+
+class ShowTest : public MainWindowTest, public ::testing::WithParamInterface<ShowCase> {};
+
+TEST_P(ShowTest, OpensAsAskedAndPaintedThrough) {
+    const ShowCase& c = GetParam();
+    OpenWindow(c.command, false);
+    ASSERT_FALSE(HasFatalFailure());
+    const HWND window = form->Handle();
+    EXPECT_TRUE(IsWindowVisible(window));
+    EXPECT_EQ(IsIconic(window) != FALSE, c.minimised);
+    if (c.minimised) {
+        return;
+    }
+    EXPECT_EQ(GetActiveWindow(), window);
+    EXPECT_TRUE(IsChild(window, GetFocus()));
+    EXPECT_FALSE(GetUpdateRect(window, nullptr, FALSE)) << "the frame waits for its painting";
+    std::vector<HWND> unpainted;
+    EnumChildWindows(
+        window,
+        [](HWND child, LPARAM list) {
+            if (IsWindowVisible(child) && GetUpdateRect(child, nullptr, FALSE)) {
+                reinterpret_cast<std::vector<HWND>*>(list)->push_back(child);
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&unpainted));
+    for (const HWND child : unpainted) {
+        ADD_FAILURE() << "unpainted: control " << GetDlgCtrlID(child) << " \""
+                      << Utf8FromWide(HwndGetText(child)) << "\"";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ShowTest, ::testing::ValuesIn(kShowCases), CaseName());
+
 TEST_F(MainWindowTest, EveryPageControlSitsAtItsPlaceWithItsCaptionAndTag) {
     OpenWindow();
     // The Office page makes its controls when it first shows.

@@ -504,6 +504,18 @@ TEST_F(RibbonTest, NineRealButtonsInGroupOrderWithCaptionsIdsAndTabStops) {
         right = rect.right;
     }
     EXPECT_EQ(ribbon_.Button(12345), nullptr);
+
+    // Made where they belong: laying the ribbon out again moves none of them.
+    std::vector<RECT> made;
+    for (const HWND button : buttons) {
+        made.push_back(RectIn(button, ribbon));
+    }
+    SendMessageW(ribbon, WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.right, client.bottom));
+    for (size_t i = 0; i < buttons.size(); ++i) {
+        const RECT now = RectIn(buttons[i], ribbon);
+        EXPECT_TRUE(EqualRect(&made[i], &now))
+            << Utf8FromWide(kButtons[i].caption) << " made at " << Describe(made[i]);
+    }
 }
 
 TEST_F(RibbonTest, TabWalksFromTheEditThroughTheButtonsInOrder) {

@@ -56,6 +56,19 @@ constexpr CommandHandler kCommandHandlers[] = {
     {kIdImportSettings, &MainWindow::OnImportSettings},
 };
 
+// A show command that opens the window as it was made, active, neither minimised nor maximised;
+// SW_SHOWDEFAULT is what the program's starter asked for.
+bool IsPlainShow(int showCommand) {
+    if (showCommand == SW_SHOWDEFAULT) {
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        GetStartupInfoW(&startup);
+        showCommand = (startup.dwFlags & STARTF_USESHOWWINDOW) != 0 ? startup.wShowWindow
+                                                                   : SW_SHOWNORMAL;
+    }
+    return showCommand == SW_SHOWNORMAL || showCommand == SW_SHOW;
+}
+
 }  // namespace
 
 std::vector<PageMaker> MainWindow::StandardPages() {
@@ -137,14 +150,22 @@ void MainWindow::Show(int showCommand) {
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
     const int width = window.right - window.left;
     const int height = window.bottom - window.top;
-    SetWindowPos(hwnd_, nullptr, work.left + (work.right - work.left - width) / 2,
-                 work.top + (work.bottom - work.top - height) / 2, 0, 0,
-                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    ShowWindow(hwnd_, showCommand);
-    UpdateWindow(hwnd_);
+    const int left = work.left + (work.right - work.left - width) / 2;
+    const int top = work.top + (work.bottom - work.top - height) / 2;
+    if (IsPlainShow(showCommand)) {
+        // ShowWindow erases every control right away and UpdateWindow then paints them: two
+        // passes over some forty windows. Deferring the erasing, UpdateWindow does both in one.
+        SetWindowPos(hwnd_, HWND_TOP, left, top, 0, 0,
+                     SWP_SHOWWINDOW | SWP_NOSIZE | SWP_DEFERERASE);
+    } else {
+        SetWindowPos(hwnd_, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        ShowWindow(hwnd_, showCommand);
+    }
+    // Before the painting, so that the focus is drawn with the rest.
     if (GetFocus() == nullptr || !IsChild(hwnd_, GetFocus())) {
         SetFocus(pageControl_);
     }
+    UpdateWindow(hwnd_);
 }
 
 void MainWindow::Destroy() {

@@ -78,7 +78,9 @@ bool Ribbon::Create(HWND parent, int controlId, const RECT& bounds, UINT dpi,
         CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
                         WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT, CW_USEDEFAULT,
                         CW_USEDEFAULT, CW_USEDEFAULT, window, nullptr, ModuleInstance(), nullptr);
-    bool ok = tooltips_ != nullptr;
+    // The buttons are made in their places: moving nine windows afterwards costs a start-up
+    // several milliseconds.
+    bool ok = tooltips_ != nullptr && Measure();
     for (Slot& slot : slots_) {
         if (!ok) {
             break;
@@ -86,7 +88,8 @@ bool Ribbon::Create(HWND parent, int controlId, const RECT& bounds, UINT dpi,
         const RibbonCommand& command = *slot.command;
         slot.window = CreateWindowExW(
             0, L"BUTTON", command.caption.c_str(),
-            WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW, 0, 0, 0, 0, window,
+            WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW, slot.rect.left, slot.rect.top,
+            slot.rect.right - slot.rect.left, slot.rect.bottom - slot.rect.top, window,
             reinterpret_cast<HMENU>(static_cast<INT_PTR>(command.id)), ModuleInstance(), nullptr);
         ok =
             slot.window != nullptr && SetWindowSubclass(slot.window, &ButtonProc, kButtonSubclassId,
@@ -105,7 +108,6 @@ bool Ribbon::Create(HWND parent, int controlId, const RECT& bounds, UINT dpi,
         DestroyWindow(window);
         return false;
     }
-    Layout();
     return true;
 }
 
@@ -180,12 +182,24 @@ void Ribbon::CreateFontForDpi() {
 }
 
 void Ribbon::Layout() {
-    if (window_ == nullptr) {
+    if (!Measure()) {
         return;
+    }
+    for (const Slot& slot : slots_) {
+        SetWindowPos(slot.window, nullptr, slot.rect.left, slot.rect.top,
+                     slot.rect.right - slot.rect.left, slot.rect.bottom - slot.rect.top,
+                     SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
+    }
+    RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+}
+
+bool Ribbon::Measure() {
+    if (window_ == nullptr) {
+        return false;
     }
     const HDC screen = GetDC(nullptr);
     if (screen == nullptr) {
-        return;
+        return false;
     }
     const auto release = scope_exit([&] { ReleaseDC(nullptr, screen); });
     const SelectGuard font(screen, font_.get());
@@ -229,13 +243,7 @@ void Ribbon::Layout() {
                              groupBottom};
         x += width + Scale(kGroupGap);
     }
-
-    for (const Slot& slot : slots_) {
-        SetWindowPos(slot.window, nullptr, slot.rect.left, slot.rect.top,
-                     slot.rect.right - slot.rect.left, slot.rect.bottom - slot.rect.top,
-                     SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
-    }
-    RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+    return true;
 }
 
 LRESULT CALLBACK Ribbon::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

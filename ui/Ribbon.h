@@ -87,7 +87,11 @@ private:
 
     int Scale(int value) const { return ui::Scale(value, dpi_); }
     void CreateFontForDpi();
+    // Places the buttons and group boxes for the window's size, DPI and font.
     void Layout();
+    // Works out where the buttons, groups and glyph go (Layout without moving any window); false
+    // when there is no window or screen to measure with.
+    bool Measure();
     void PaintBackground(HDC dc) const;
     void PaintButton(HDC dc, const Slot& slot, UINT state) const;
     void PaintKeyTip(HWND badge, HDC dc) const;

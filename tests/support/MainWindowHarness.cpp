@@ -61,7 +61,7 @@ MainWindowTest::MainWindowTest() {
     sandbox.PlantDword(StartCounter::kRegKey, L"Start Counter", 10);
 }
 
-void MainWindowRig::OpenWindow() {
+void MainWindowRig::OpenWindow(int showCommand, bool settle) {
     ui::AppServices services;
     services.dialogs = &dialogs;
     services.folderPicker = &picker;
@@ -74,8 +74,10 @@ void MainWindowRig::OpenWindow() {
     services.folderCheck = folderCheck;
     form = std::make_unique<ui::MainWindow>(services, ObservedPages(observedOffice));
     ASSERT_TRUE(form->Create());
-    form->Show(SW_SHOW);
-    PumpMessages(form.get());
+    form->Show(showCommand);
+    if (settle) {
+        PumpMessages(form.get());
+    }
 }
 
 ui::WindowsPage& MainWindowRig::windows() const {

@@ -75,9 +75,10 @@ void SelectEntry(HWND combo, int index);
 // test sets. The registry is whatever HKCU is when the window opens.
 class MainWindowRig {
 public:
-    // Creates and shows the window (FormCreate runs inside), then lets it settle. A failed
-    // creation's ASSERT leaves only this function: a caller that must stop checks HasFatalFailure.
-    void OpenWindow();
+    // Creates and shows the window (FormCreate runs inside), then lets it settle unless told not
+    // to. A failed creation's ASSERT leaves only this function: a caller that must stop checks
+    // HasFatalFailure.
+    void OpenWindow(int showCommand = SW_SHOW, bool settle = true);
 
     // Row helpers for the Windows page.
     int SelectedCsidl(int row) const;
