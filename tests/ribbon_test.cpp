@@ -172,6 +172,18 @@ RECT RectIn(HWND window, HWND reference) {
     return rect;
 }
 
+// The text the tooltip control holds for the ribbon's button.
+std::string HintIn(HWND tips, const Ribbon& ribbon, int id) {
+    wchar_t text[256] = {};
+    TTTOOLINFOW tool{};
+    tool.cbSize = TTTOOLINFOW_V2_SIZE;
+    tool.hwnd = ribbon.Window();
+    tool.uId = reinterpret_cast<UINT_PTR>(ribbon.Button(id));
+    tool.lpszText = text;
+    SendMessageW(tips, TTM_GETTEXTW, std::size(text), reinterpret_cast<LPARAM>(&tool));
+    return Utf8FromWide(text);
+}
+
 std::string Describe(const RECT& r) {
     std::ostringstream text;
     text << "(" << r.left << "," << r.top << ")-(" << r.right << "," << r.bottom << ")";
@@ -612,15 +624,49 @@ TEST_F(RibbonTest, TooltipsCarryTheHints) {
     EXPECT_EQ(SendMessageW(tips, TTM_GETTOOLCOUNT, 0, 0),
               static_cast<LRESULT>(std::size(kButtons)));
     for (const ButtonRow& row : kButtons) {
-        wchar_t text[256] = {};
-        TTTOOLINFOW tool{};
-        tool.cbSize = TTTOOLINFOW_V2_SIZE;
-        tool.hwnd = ribbon_.Window();
-        tool.uId = reinterpret_cast<UINT_PTR>(ribbon_.Button(row.id));
-        tool.lpszText = text;
-        SendMessageW(tips, TTM_GETTEXTW, std::size(text), reinterpret_cast<LPARAM>(&tool));
-        EXPECT_EQ(Utf8FromWide(text), Utf8FromWide(row.hint)) << Utf8FromWide(row.caption);
+        EXPECT_EQ(HintIn(tips, ribbon_, row.id), Utf8FromWide(row.hint))
+            << Utf8FromWide(row.caption);
     }
+}
+
+// Given the window's tooltip control, the ribbon makes none of its own, puts its hints there
+// beside the window's other tools, and takes them out again when it goes, leaving the control.
+TEST_F(RibbonTest, SharedTooltipsCarryTheHintsAndOutliveTheRibbon) {
+    const HWND tips =
+        CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP,
+                        CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, parent_,
+                        nullptr, GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(tips, nullptr);
+    wchar_t otherText[] = L"the window's own";
+    TTTOOLINFOW other{};
+    other.cbSize = TTTOOLINFOW_V2_SIZE;
+    other.uFlags = TTF_IDISHWND;
+    other.hwnd = parent_;
+    other.uId = reinterpret_cast<UINT_PTR>(edit_);
+    other.lpszText = otherText;
+    ASSERT_TRUE(SendMessageW(tips, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&other)));
+
+    const int width = MulDiv(kWidth96, static_cast<int>(dpi_), 96);
+    const int height = MulDiv(kHeight96, static_cast<int>(dpi_), 96);
+    {
+        Ribbon second;
+        ASSERT_TRUE(second.Create(parent_, kRibbonId + 1, RECT{0, height, width, 2 * height}, dpi_,
+                                  Groups(), tips));
+        EXPECT_EQ(second.Tooltips(), tips);
+        EXPECT_EQ(SendMessageW(tips, TTM_GETTOOLCOUNT, 0, 0),
+                  static_cast<LRESULT>(std::size(kButtons) + 1));
+        for (const ButtonRow& row : kButtons) {
+            EXPECT_EQ(HintIn(tips, second, row.id), Utf8FromWide(row.hint))
+                << Utf8FromWide(row.caption);
+        }
+    }
+    ASSERT_TRUE(IsWindow(tips)) << "the ribbon destroyed a tooltip control it does not own";
+    EXPECT_EQ(SendMessageW(tips, TTM_GETTOOLCOUNT, 0, 0), 1);
+    wchar_t text[256] = {};
+    other.lpszText = text;
+    SendMessageW(tips, TTM_GETTEXTW, std::size(text), reinterpret_cast<LPARAM>(&other));
+    EXPECT_EQ(Utf8FromWide(text), Utf8FromWide(otherText));
+    DestroyWindow(tips);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -245,7 +245,7 @@ void MainWindow::CreateControls() {
         }
     }
     largeImages_ = LoadPictures(32, dpi_, ribbonPictures);
-    ribbon_.Create(hwnd_, kIdRibbon, ribbonBounds, dpi_, std::move(groups));
+    ribbon_.Create(hwnd_, kIdRibbon, ribbonBounds, dpi_, std::move(groups), tooltip_);
     ribbon_.SetImages(largeImages_.get());
     ribbon_.SetAppGlyph(appButtonGlyph_.get());
     // F, Office's letter for its application button, is the Forums'; M (menu) is free.

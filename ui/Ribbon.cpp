@@ -41,7 +41,7 @@ Ribbon::~Ribbon() {
 }
 
 bool Ribbon::Create(HWND parent, int controlId, const RECT& bounds, UINT dpi,
-                    std::vector<RibbonGroup> groups) {
+                    std::vector<RibbonGroup> groups, HWND tooltips) {
     if (window_ != nullptr || !RegisterClasses(&WindowProc, &KeyTipProc)) {
         return false;
     }
@@ -74,10 +74,13 @@ bool Ribbon::Create(HWND parent, int controlId, const RECT& bounds, UINT dpi,
     if (window == nullptr) {
         return false;
     }
-    tooltips_ =
-        CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
-                        WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT, CW_USEDEFAULT,
-                        CW_USEDEFAULT, CW_USEDEFAULT, window, nullptr, ModuleInstance(), nullptr);
+    ownsTooltips_ = tooltips == nullptr;
+    tooltips_ = ownsTooltips_ ? CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
+                                                WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
+                                                CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                                                CW_USEDEFAULT, window, nullptr, ModuleInstance(),
+                                                nullptr)
+                              : tooltips;
     // The buttons are made in their places: moving nine windows afterwards costs a start-up
     // several milliseconds.
     bool ok = tooltips_ != nullptr && Measure();
@@ -329,11 +332,19 @@ LRESULT Ribbon::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 
 void Ribbon::OnDestroy() {
     LeaveKeyTips();
-    if (tooltips_ != nullptr) {
+    if (tooltips_ != nullptr && ownsTooltips_) {
         // An owned popup of the top-level window: it would outlive the ribbon otherwise.
         DestroyWindow(tooltips_);
-        tooltips_ = nullptr;
+    } else if (tooltips_ != nullptr) {
+        for (const Slot& slot : slots_) {
+            TTTOOLINFOW tool{};
+            tool.cbSize = TTTOOLINFOW_V2_SIZE;
+            tool.hwnd = window_;
+            tool.uId = reinterpret_cast<UINT_PTR>(slot.window);
+            SendMessageW(tooltips_, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+        }
     }
+    tooltips_ = nullptr;
 }
 
 Ribbon::Slot* Ribbon::SlotOf(HWND button) {

@@ -38,8 +38,11 @@ public:
 
     // Creates the ribbon as a child window of `parent` (control id `controlId`); `bounds` in device
     // pixels; `dpi` the window's DPI (96 = 100 %) used to scale every layout size and the font.
+    // The buttons' hints go into `tooltips` when the window has a tooltip control already (one
+    // popup fewer to make at start-up; the ribbon takes its tools out again when destroyed),
+    // otherwise into one the ribbon makes and destroys.
     bool Create(HWND parent, int controlId, const RECT& bounds, UINT dpi,
-                std::vector<RibbonGroup> groups);
+                std::vector<RibbonGroup> groups, HWND tooltips = nullptr);
     void SetBounds(const RECT& bounds);
     void SetDpi(UINT dpi);             // relayout (caller supplies new images afterwards)
     void SetImages(HIMAGELIST large);  // not owned; drawn at its own size, centred in the slot
@@ -112,6 +115,7 @@ private:
 
     HWND window_ = nullptr;
     HWND tooltips_ = nullptr;
+    bool ownsTooltips_ = false;
     HWND root_ = nullptr;  // subclassed while in key-tip mode
     UINT dpi_ = 96;
     std::vector<RibbonGroup> groups_;
