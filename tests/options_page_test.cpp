@@ -57,6 +57,7 @@ protected:
 TEST_F(OptionsPageTest, IsTheThirdTabWithTheSwitchesInOrder) {
     OpenWindow();
     ASSERT_TRUE(form->PageTabShown(ui::kOptionsPageTag));
+    form->SetActivePage(ui::kOptionsPageTag);
     wchar_t text[32] = {};
     TCITEMW item{};
     item.mask = TCIF_TEXT | TCIF_IMAGE | TCIF_PARAM;
@@ -79,6 +80,34 @@ TEST_F(OptionsPageTest, IsTheThirdTabWithTheSwitchesInOrder) {
         EXPECT_GT(rect.top, previous.top) << i;
         previous = rect;
     }
+}
+
+// The page makes its controls when it first shows: until then Save writes what the loading read,
+// and showing it ticks the boxes as read and shows the preview's state for them.
+TEST_F(OptionsPageTest, MadeWhenFirstShownWithTheSwitchesItsLoadingRead) {
+    sandbox.PlantDword(kComdlg32, L"NoPlacesBar", 1);
+    sandbox.PlantDword(kComdlg32, L"NoFileMru", 1);
+    OpenWindow();
+    ASSERT_FALSE(options().ControlsMade());
+    EXPECT_EQ(GetWindow(options().Handle(), GW_CHILD), nullptr);
+    EXPECT_EQ(options().ShownOptions(), (DialogOptions{true, false, true}));
+
+    ClickCommand(ui::kIdSave);
+    EXPECT_EQ(sandbox.Read(kComdlg32, L"NoPlacesBar"), DwordValue(1));
+    EXPECT_FALSE(sandbox.Read(kComdlg32, L"NoBackButton"));
+    EXPECT_EQ(sandbox.Read(kComdlg32, L"NoFileMru"), DwordValue(1));
+    EXPECT_FALSE(options().ControlsMade());
+
+    form->SetActivePage(ui::kOptionsPageTag);
+    ASSERT_TRUE(options().ControlsMade());
+    EXPECT_TRUE(Box(DialogOption::HidePlacesBar).Checked());
+    EXPECT_FALSE(Box(DialogOption::HideBackButton).Checked());
+    EXPECT_TRUE(Box(DialogOption::HideRecentFiles).Checked());
+    EXPECT_FALSE(IsWindowVisible(options().Preview()));
+    EXPECT_TRUE(IsWindowVisible(options().HiddenLabel()));
+    // Save's own report alone.
+    EXPECT_EQ(dialogs.shown,
+              (std::vector<ShownMessage>{{MessageKind::Information, kSaved, MessageButtons::Ok}}));
 }
 
 TEST_F(OptionsPageTest, TicksTheBoxesOfTheValuesSetAsDwords) {
@@ -204,20 +233,21 @@ TEST_F(OptionsPageTest, PreviewFollowsTheWindowsRowsUnsaved) {
     EXPECT_TRUE(dialogs.shown.empty());
 }
 
-// The preview of the hidden page is brought up to date as the page shows, so the toolbar is read
-// here through its id alone: the page's accessors would bring it up to date themselves.
+// The preview of the hidden page is brought up to date as the page shows (made then, the first
+// time), so the toolbar is read here through its id alone: the page's accessors would bring it up
+// to date themselves.
 TEST_F(OptionsPageTest, PreviewChangedWhileHiddenIsUpToDateWhenThePageShows) {
     sandbox.PlantDword(kBar, L"Place0", kDesktop);
     sandbox.PlantDword(kBar, L"Place1", kMyComputer);  // the rows below show the Desktop
     OpenWindow();
-    const HWND toolbar = GetDlgItem(options().Handle(), ui::kIdPlacesPreview);
-    ASSERT_NE(toolbar, nullptr);
     for (const bool shownBefore : {false, true}) {
         SCOPED_TRACE(shownBefore ? "shown before" : "first showing");
         windows().CustomBox(1).SetChecked(true);
         windows().Folder(1).SetText(WindowsFolder());
         SelectCsidl(0, kRecycleBin);
         form->SetActivePage(ui::kOptionsPageTag);
+        const HWND toolbar = GetDlgItem(options().Handle(), ui::kIdPlacesPreview);
+        ASSERT_NE(toolbar, nullptr);
         EXPECT_EQ(Utf8(ToolbarTexts(toolbar, true)),
                   Utf8({L"Trash", L"windows", L"Desktop", L"Desktop", L"Desktop"}));
         form->SetActivePage(ui::kWindowsPageTag);

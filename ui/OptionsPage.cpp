@@ -73,6 +73,15 @@ int OptionsPage::Picture() const {
 
 void OptionsPage::Create(HWND parent) {
     CreatePageWindow(parent, kIdOptionsPage, kOptionsPageTag, context_);
+    networkProbe_ =
+        std::make_unique<shell::FolderProbe>(window_, kNetworkPathChecked, context_.folderCheck);
+}
+
+void OptionsPage::MakeControls() {
+    if (made_ || window_ == nullptr) {
+        return;
+    }
+    made_ = true;
     for (const PlacedControl& placed : Layout()) {
         switch (placed.kind) {
             case ControlKind::CheckBox:
@@ -94,8 +103,19 @@ void OptionsPage::Create(HWND parent) {
             }
         }
     }
-    networkProbe_ =
-        std::make_unique<shell::FolderProbe>(window_, kNetworkPathChecked, context_.folderCheck);
+    // The loading's switches, without their handler: the preview is brought up to date below.
+    for (size_t i = 0; i < kDialogOptionCount; ++i) {
+        SendMessageW(boxes_[i].Handle(), BM_SETCHECK,
+                     unmadeOptions_[i] ? BST_CHECKED : BST_UNCHECKED, 0);
+    }
+    ApplyControlsTabOrder();
+    UpdatePreview();
+}
+
+void OptionsPage::ApplyControlsTabOrder() {
+    static_assert(kDialogOptionCount == 3);
+    ApplyTabOrder({boxes_[0].Handle(), boxes_[1].Handle(), boxes_[2].Handle(), previewLabel_,
+                   preview_, hiddenLabel_});
 }
 
 void OptionsPage::CreatePreview(const PlacedControl& placed) {
@@ -151,11 +171,13 @@ void OptionsPage::Open() {
 }
 
 void OptionsPage::Load() {
-    static_assert(kDialogOptionCount == 3);
-    ApplyTabOrder({boxes_[0].Handle(), boxes_[1].Handle(), boxes_[2].Handle(), previewLabel_,
-                   preview_, hiddenLabel_});
-
     const DialogOptions options = ReadDialogOptions(context_.registry().RootKey());
+    if (!made_) {
+        unmadeOptions_ = options;
+        UpdatePreview();
+        return;
+    }
+    ApplyControlsTabOrder();
     for (size_t i = 0; i < kDialogOptionCount; ++i) {
         boxes_[i].SetChecked(options[i]);
     }
@@ -163,6 +185,9 @@ void OptionsPage::Load() {
 }
 
 DialogOptions OptionsPage::ShownOptions() const {
+    if (!made_) {
+        return unmadeOptions_;
+    }
     DialogOptions options{};
     for (size_t i = 0; i < kDialogOptionCount; ++i) {
         options[i] = boxes_[i].Checked();
@@ -195,16 +220,19 @@ void OptionsPage::OnPageChanged(const Page& changed, const std::vector<WindowsPl
 }
 
 HWND OptionsPage::Preview() {
+    MakeControls();
     BringPreviewUpToDate();
     return preview_;
 }
 
 const std::vector<shell::PreviewPlace>& OptionsPage::PreviewPlaces() {
+    MakeControls();
     BringPreviewUpToDate();
     return shown_;
 }
 
 std::vector<std::wstring> OptionsPage::ShownLabels() {
+    MakeControls();
     BringPreviewUpToDate();
     std::vector<std::wstring> labels;
     for (const shell::PreviewPlace& place : shown_) {
@@ -247,6 +275,10 @@ void OptionsPage::OnNetworkPathChecked(WPARAM row) {
 }
 
 void OptionsPage::UpdatePreview() {
+    if (!made_) {
+        previewStale_ = true;  // built with the controls
+        return;
+    }
     if (preview_ == nullptr) {
         return;
     }
@@ -323,8 +355,10 @@ bool OptionsPage::OnPageMessage(UINT message, WPARAM wParam, LPARAM lParam, LRES
             return true;
         }
         case WM_SHOWWINDOW:
-            // Sent before the page shows: it is drawn with the preview up to date.
+            // Sent before the page shows: it is drawn with its controls and the preview up to
+            // date.
             if (wParam != FALSE) {
+                Guarded(*context_.dialogs, [&] { MakeControls(); });
                 BringPreviewUpToDate();
             }
             return false;

@@ -47,11 +47,19 @@ public:
     // What the boxes show, indexed like kDialogOptions.
     DialogOptions ShownOptions() const;
 
-    // The controls, for tests and pictures.
-    CheckBox& OptionBox(size_t index) { return boxes_[index]; }
+    // The controls, for tests and pictures; asking makes them (see MakeControls).
+    CheckBox& OptionBox(size_t index) {
+        MakeControls();
+        return boxes_[index];
+    }
     // The preview of a hidden page is brought up to date when one of these asks for it.
     HWND Preview();
-    HWND HiddenLabel() const { return hiddenLabel_; }
+    HWND HiddenLabel() {
+        MakeControls();
+        return hiddenLabel_;
+    }
+    // Whether the page has made its controls yet.
+    bool ControlsMade() const { return made_; }
     // What the preview shows now, one entry per place.
     const std::vector<shell::PreviewPlace>& PreviewPlaces();
     // The labels of the places the dialog will show, in order.
@@ -59,6 +67,11 @@ public:
 
 private:
     bool OnPageMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
+    // Makes the controls the first time the page shows or a caller asks for one: until then the
+    // switches live in unmadeOptions_ and the preview waits. Seven windows that most start-ups
+    // never show cost each of them some 6 ms.
+    void MakeControls();
+    void ApplyControlsTabOrder();
     void CreatePreview(const PlacedControl& placed);
     // Rebuilds the preview now when the page shows, otherwise when it is next shown.
     void UpdatePreview();
@@ -71,6 +84,8 @@ private:
     void OnNetworkPathChecked(WPARAM row);
 
     PageContext context_;
+    bool made_ = false;
+    DialogOptions unmadeOptions_{};  // what the boxes will show, until they are made
     std::array<CheckBox, kDialogOptionCount> boxes_;
     HWND previewLabel_ = nullptr;
     HWND hiddenLabel_ = nullptr;
