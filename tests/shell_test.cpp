@@ -121,17 +121,18 @@ TEST(SpecialFolderSmallIcon, IsTheIconTheShellsSmallListHoldsForEachListedFolder
     ASSERT_TRUE(ImageList_GetIconSize(ours.get(), &ourWidth, &ourHeight));
     EXPECT_EQ(ourWidth, width);
     EXPECT_EQ(ourHeight, height);
+    // Through the lookup the folder lists use: how an icon goes into the list matters as much.
+    const IconIndexLookup lookup = ExtractingIconLookup(ours.get(), nullptr);
     int compared = 0;
     for (const SpecialFolderChoice& choice : kSpecialFolderChoices) {
         SCOPED_TRACE(Utf8FromWide(choice.displayName));
         const int shellIndex = SpecialFolderIconIndex(nullptr, choice.csidl);
-        const UniqueIcon icon = SpecialFolderSmallIcon(nullptr, choice.csidl);
-        ASSERT_EQ(static_cast<bool>(icon), shellIndex >= 0) << "an icon where the shell has one " << shellIndex;
-        if (!icon) {
+        const int ourIndex = lookup(choice.csidl);
+        ASSERT_EQ(ourIndex >= 0, shellIndex >= 0) << "an icon where the shell has one " << shellIndex;
+        if (ourIndex < 0) {
             continue;
         }
-        const int ourIndex = ImageList_AddIcon(ours.get(), icon.get());
-        ASSERT_GE(ourIndex, 0);
+        ASSERT_EQ(ImageList_GetImageCount(ours.get()), compared + 1) << "one picture an icon";
         // Magenta shows through wherever either list leaves a pixel alone.
         test::DibCanvas expected(width, height, 0x00FF00FF);
         test::DibCanvas drawn(width, height, 0x00FF00FF);
