@@ -48,11 +48,10 @@ bool QueryRawValue(HKEY key, const std::wstring& name, DWORD& type, std::vector<
     if (key == nullptr) {
         return false;
     }
-    DWORD cbData = 0;
-    if (RegQueryValueExW(key, name.c_str(), nullptr, &type, nullptr, &cbData) != ERROR_SUCCESS) {
-        return false;
-    }
-    // Another program may grow the value between the two calls; a few retries settle it.
+    // A path's worth of bytes holds most values: one call reads them. A larger value is read
+    // again at the size that call reports; another program may grow it meanwhile, and a few
+    // retries settle it.
+    DWORD cbData = MAX_PATH * sizeof(wchar_t);
     for (int attempt = 0; attempt < 8; ++attempt) {
         // Never a null buffer, so that the API always copies and reports what it copied.
         data.assign(static_cast<size_t>(cbData) + sizeof(wchar_t), 0);

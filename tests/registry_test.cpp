@@ -96,6 +96,9 @@ Bytes Concat(Bytes a, const Bytes& b) {
 }
 
 const std::wstring kMegaText(1024 * 1024, L'x');
+// A value is read in one call when it fits a path's worth of bytes (520), in two when it is longer.
+const std::wstring kFillsFirstRead(MAX_PATH - 1, L'p');  // 520 bytes with its NUL
+const std::wstring kPastFirstRead(MAX_PATH, L'q');       // 522 bytes with its NUL
 
 const ReadCase kReadCases[] = {
     {"missing value", std::nullopt, RegDataType::Unknown, kGetFailed, L""},
@@ -122,6 +125,12 @@ const ReadCase kReadCases[] = {
     {"REG_SZ without data", RegValue{REG_SZ, {}}, RegDataType::String, kInvalid, L""},
     {"REG_SZ of a megabyte without NUL", RegValue{REG_SZ, TextBytes(kMegaText, false)},
      RegDataType::String, kGetFailed, kMegaText},
+    {"REG_SZ filling the first read", RegValue{REG_SZ, TextBytes(kFillsFirstRead)},
+     RegDataType::String, kGetFailed, kFillsFirstRead},
+    {"REG_SZ of the first read without NUL", RegValue{REG_SZ, TextBytes(kPastFirstRead, false)},
+     RegDataType::String, kGetFailed, kPastFirstRead},
+    {"REG_SZ one character past the first read", RegValue{REG_SZ, TextBytes(kPastFirstRead)},
+     RegDataType::String, kGetFailed, kPastFirstRead},
     {"REG_SZ outside any code page", RegValue{REG_SZ, TextBytes(L"D:\\表\\Ünïcödé")},
      RegDataType::String, kGetFailed, L"D:\\表\\Ünïcödé"},
     {"REG_EXPAND_SZ is not expanded", RegValue{REG_EXPAND_SZ, TextBytes(L"%USERPROFILE%\\Desktop")},
