@@ -85,7 +85,14 @@ protected:
 // Names
 
 TEST_F(AccessibilityTest, ButtonsAndCheckBoxesAreNamedByTheirOwnText) {
+    // Row 1's folder is missing: its mark is made once the check has answered.
+    sandbox.PlantString(kBar, L"Place1", L"C:\\No such folder here\\");
     OpenWindow();
+    for (int wait = 0; wait < 500 && !windows().Folder(1).MarkShown(); ++wait) {
+        Sleep(10);
+        PumpMessages(form.get());
+    }
+    ASSERT_TRUE(windows().Folder(1).MarkShown()) << "the check never answered";
     struct Named {
         HWND hwnd;
         std::wstring name;

@@ -2,6 +2,8 @@
 // thread, and the mark in the real window, with a check that hangs as an unanswering share does.
 #include <windows.h>
 
+#include <commctrl.h>
+
 #include <atomic>
 #include <memory>
 #include <map>
@@ -174,6 +176,18 @@ TEST_F(MissingFolderTest, MarksAMissingCustomFolderAndClearsItForAnExistingOne) 
     ASSERT_TRUE(MarkBecomes(folder, true));
     EXPECT_TRUE(folder.Missing());
     EXPECT_EQ(ui::HwndGetText(folder.Mark()), L"This folder does not exist.");
+    // Made when first needed, with its tip in the window's tooltip control (the ribbon's too); a
+    // folder never found missing has none.
+    EXPECT_EQ(windows().Folder(0).Mark(), nullptr);
+    wchar_t tip[128] = {};
+    TTTOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.hwnd = folder.Handle();
+    tool.uId = reinterpret_cast<UINT_PTR>(folder.Mark());
+    tool.lpszText = tip;
+    SendMessageW(form->ribbon().Tooltips(), TTM_GETTEXTW, std::size(tip),
+                 reinterpret_cast<LPARAM>(&tool));
+    EXPECT_EQ(std::wstring(tip), L"This folder does not exist.");
 
     folder.SetText(windowsFolder);
     EXPECT_TRUE(MarkBecomes(folder, false));

@@ -1,5 +1,7 @@
 #include "ui/FolderEdit.h"
 
+#include <commctrl.h>
+
 #include <algorithm>
 
 #include "ui/Win32Helpers.h"
@@ -69,15 +71,37 @@ void FolderEdit::Create(HWND parent, int id, const RECT& bounds, HFONT font, boo
     // Not a tab stop: the keyboard reaches it through F4 or Alt+Down in the edit.
     button_ = CreateChild(edit_, L"BUTTON", L"Select Folder", WS_VISIBLE | BS_OWNERDRAW | disabled,
                           kButtonId, places.button);
-    // Hidden until a check finds the folder missing; not a tab stop, but a screen reader reads it.
-    mark_ = CreateChild(edit_, L"STATIC", kMissingText, SS_OWNERDRAW | SS_NOTIFY, kMarkId,
-                        places.mark);
     if (client.right > 0) {
         // What LayOutButton would do now, but for moving the children.
         laidOutFor_ = SIZE{client.right, client.bottom};
         laidOutMarked_ = false;
         SendMessageW(edit_, EM_SETMARGINS, EC_RIGHTMARGIN, MAKELPARAM(0, places.rightMargin));
     }
+}
+
+void FolderEdit::SetTooltip(HWND tooltip) {
+    tooltip_ = tooltip;
+    AddTool(button_, L"Select Folder");
+    AddTool(mark_, kMissingText);
+}
+
+void FolderEdit::AddTool(HWND tool, const wchar_t* text) const {
+    if (tooltip_ == nullptr || tool == nullptr) {
+        return;
+    }
+    TTTOOLINFOW info{};
+    info.cbSize = sizeof info;
+    info.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    info.hwnd = edit_;
+    info.uId = reinterpret_cast<UINT_PTR>(tool);
+    info.lpszText = const_cast<wchar_t*>(text);
+    SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&info));
+}
+
+void FolderEdit::MakeMark(const RECT& bounds) {
+    // Hidden until placed; not a tab stop, but a screen reader reads it.
+    mark_ = CreateChild(edit_, L"STATIC", kMissingText, SS_OWNERDRAW | SS_NOTIFY, kMarkId, bounds);
+    AddTool(mark_, kMissingText);
 }
 
 void FolderEdit::SetMarkGlyph(HICON glyph, int size) {
@@ -164,7 +188,7 @@ void FolderEdit::LayOutButton() {
         return;  // not placed yet: laid out once it is
     }
     // A disabled edit's folder is not in use: nothing to warn of.
-    const bool marked = mark_ != nullptr && missing_ && Enabled();
+    const bool marked = missing_ && Enabled();
     if (laidOutFor_.cx == client.right && laidOutFor_.cy == client.bottom &&
         laidOutMarked_ == marked) {
         return;
@@ -177,6 +201,9 @@ void FolderEdit::LayOutButton() {
                      SWP_NOZORDER | SWP_NOACTIVATE | show);
     };
     place(button_, places.button, 0);
+    if (marked && mark_ == nullptr) {
+        MakeMark(places.mark);
+    }
     if (mark_ != nullptr) {
         place(mark_, places.mark, marked ? SWP_SHOWWINDOW : SWP_HIDEWINDOW);
     }

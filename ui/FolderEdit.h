@@ -27,8 +27,11 @@ public:
 
     HWND Handle() const { return edit_; }
     HWND Button() const { return button_; }
-    // The warning mark; its text is what the tooltip says and what a screen reader reads.
+    // The warning mark; its text is what the tooltip says and what a screen reader reads. Made
+    // when a folder is first found missing (most edits never need one): none until then.
     HWND Mark() const { return mark_; }
+    // The tooltip control that shows the button's tip, and the mark's once it is made.
+    void SetTooltip(HWND tooltip);
     static constexpr wchar_t kMissingText[] = L"This folder does not exist.";
 
     bool Enabled() const;
@@ -51,6 +54,8 @@ public:
 private:
     static LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     void LayOutButton();
+    void MakeMark(const RECT& bounds);
+    void AddTool(HWND tool, const wchar_t* text) const;
     void DrawButton(const DRAWITEMSTRUCT& item) const;
     void DrawMark(const DRAWITEMSTRUCT& item) const;
 
@@ -58,6 +63,7 @@ private:
     HWND button_ = nullptr;
     HWND mark_ = nullptr;
     bool missing_ = false;
+    HWND tooltip_ = nullptr;
     HFONT font_ = nullptr;  // the edit's, as last set
     // What the last layout was made for: laying out again for the same costs a trip through
     // three windows, and the page's loading asks for it many times.

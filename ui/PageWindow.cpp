@@ -167,18 +167,8 @@ void PageWindow::CreateFolderEdit(FolderEdit& edit, const PlacedControl& placed,
                 });
     edit.SetGlyph(context.folderGlyph, context.folderGlyphSize);
     edit.SetMarkGlyph(context.missingGlyph, context.missingGlyphSize);
+    edit.SetTooltip(context.tooltip);
     const HWND control = edit.Handle();
-    const auto addTool = [&](HWND tool, const wchar_t* text) {
-        TTTOOLINFOW info{};
-        info.cbSize = sizeof info;
-        info.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
-        info.hwnd = control;
-        info.uId = reinterpret_cast<UINT_PTR>(tool);
-        info.lpszText = const_cast<wchar_t*>(text);
-        SendMessageW(context.tooltip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&info));
-    };
-    addTool(edit.Button(), L"Select Folder");
-    addTool(edit.Mark(), FolderEdit::kMissingText);
     if (control != nullptr) {
         HwndSetTag(control, placed.tag);
     }
