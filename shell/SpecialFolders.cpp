@@ -69,7 +69,7 @@ void AddSpecialFolder(HWND combo, int32_t csidl, const std::wstring& displayName
     item->csidl = csidl;
     item->iconIndex = iconIndexOf(csidl);
     item->displayName = displayName;
-    // CB_ADDSTRING sorts: the item belongs at the index it reports, not at the end.
+    // The list puts each name where it sorts; the item goes to the index it answers with.
     const LRESULT index =
         SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(displayName.c_str()));
     if (index == CB_ERR || index == CB_ERRSPACE) {

@@ -18,7 +18,7 @@ namespace lumendock::shell {
 // An item whose icon has not been asked for yet: no icon is drawn for it.
 inline constexpr int32_t kIconNotLookedUp = -2;
 
-// The item behind one entry of a folder list.
+// What a folder list keeps with each of its names.
 struct SpecialFolder {
     int32_t csidl = 0;
     // In the icon list the lookup fills; -1 when the shell has none, kIconNotLookedUp before
@@ -32,8 +32,8 @@ struct SpecialFolderChoice {
     int32_t csidl;
 };
 
-// In the order the entries are added; the list controls sort them by name. The names are fixed
-// English texts, whatever language the shell itself speaks.
+// Added in this order; each list shows them sorted by name. The program's own names, the same on
+// a translated system.
 inline constexpr std::array<SpecialFolderChoice, 18> kSpecialFolderChoices{{
     {L"Network Neighborhood", 18},  // CSIDL_NETWORK
     {L"Favorites", 6},              // CSIDL_FAVORITES
@@ -87,7 +87,7 @@ SpecialFolder* SpecialFolderAt(HWND combo, int index);
 // by their owner.
 void DetachSpecialFolders(HWND combo);
 
-// The path the system image lists are asked for with on that version.
+// The path given when asking for the system image lists on that version.
 std::wstring SystemImageListPath(const std::wstring& windowsVersionName);
 
 }  // namespace lumendock::shell

@@ -322,13 +322,13 @@ TEST_P(DrawTest, IconTextAndColoursLandWhereTheyBelong) {
     const bool iconDrawn = c.withIcon && c.iconIndex == 0;
 
     EXPECT_EQ(textLeft, rect.left + (iconDrawn ? 16 : 0) + 8);
-    // Filled with the brush, and nothing outside the rectangle but the icon's overhang.
+    // The brush covers the rectangle; only the icon reaches past it.
     EXPECT_EQ(canvas.At(rect.left, rect.top), c.brush);
     EXPECT_EQ(canvas.At(rect.right - 1, rect.bottom - 1), c.brush);
     EXPECT_EQ(canvas.At(rect.left - 1, rect.top), Canvas::kSentinel);
     if (iconDrawn) {
-        // The white square at +2,+2 (16 × 16, two rows below the entry), red turned into the
-        // brush, the icon's other colours kept.
+        // The icon on its white background, two pixels in from the corner and so two rows
+        // lower than the rectangle; its red pixels take the brush colour, its blue ones stay.
         EXPECT_EQ(canvas.At(rect.left + 2, rect.top + 2), RGB(255, 255, 255));
         EXPECT_EQ(canvas.At(rect.left + 17, rect.top + 17), RGB(255, 255, 255));
         EXPECT_EQ(canvas.At(rect.left + 18, rect.top + 17), Canvas::kSentinel);
@@ -337,7 +337,7 @@ TEST_P(DrawTest, IconTextAndColoursLandWhereTheyBelong) {
     } else {
         EXPECT_EQ(canvas.At(rect.left + 2, rect.top + 2), c.brush);
     }
-    // The text starts at textLeft, top-aligned, in its colour.
+    // The name from textLeft on, at the top, in the text colour.
     const int ink =
         canvas.FirstInk(rect.left + (iconDrawn ? 18 : 0), rect.top, rect.bottom, c.brush);
     EXPECT_GE(ink, textLeft);
