@@ -1,7 +1,5 @@
 #include "ui/FolderEdit.h"
 
-#include <commctrl.h>
-
 #include <algorithm>
 
 #include "ui/Win32Helpers.h"
@@ -86,16 +84,9 @@ void FolderEdit::SetTooltip(HWND tooltip) {
 }
 
 void FolderEdit::AddTool(HWND tool, const wchar_t* text) const {
-    if (tooltip_ == nullptr || tool == nullptr) {
-        return;
+    if (tooltip_ != nullptr && tool != nullptr) {
+        AddWindowTip(tooltip_, edit_, tool, text);
     }
-    TTTOOLINFOW info{};
-    info.cbSize = sizeof info;
-    info.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
-    info.hwnd = edit_;
-    info.uId = reinterpret_cast<UINT_PTR>(tool);
-    info.lpszText = const_cast<wchar_t*>(text);
-    SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&info));
 }
 
 void FolderEdit::MakeMark(const RECT& bounds) {

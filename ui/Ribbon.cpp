@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "ui/RibbonParts.h"
+#include "ui/Win32Helpers.h"
 
 namespace lumendock::ui {
 
@@ -97,15 +98,7 @@ bool Ribbon::Create(HWND parent, int controlId, const RECT& bounds, UINT dpi,
         ok =
             slot.window != nullptr && SetWindowSubclass(slot.window, &ButtonProc, kButtonSubclassId,
                                                         reinterpret_cast<DWORD_PTR>(this));
-        // The version-5 size, so that the tool registers without Common Controls 6 as well.
-        TTTOOLINFOW tool{};
-        tool.cbSize = TTTOOLINFOW_V2_SIZE;
-        tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
-        tool.hwnd = window;
-        tool.uId = reinterpret_cast<UINT_PTR>(slot.window);
-        tool.hinst = ModuleInstance();
-        tool.lpszText = const_cast<wchar_t*>(command.hint.c_str());
-        ok = ok && SendMessageW(tooltips_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+        ok = ok && AddWindowTip(tooltips_, window, slot.window, command.hint.c_str());
     }
     if (!ok) {
         DestroyWindow(window);

@@ -1,8 +1,21 @@
 #include "ui/Win32Helpers.h"
 
+#include <commctrl.h>
+
 #include <vector>
 
 namespace lumendock::ui {
+
+bool AddWindowTip(HWND tooltip, HWND owner, HWND tool, const wchar_t* text) {
+    // The version-5 size, so that the tool registers without Common Controls 6 as well.
+    TTTOOLINFOW info{};
+    info.cbSize = TTTOOLINFOW_V2_SIZE;
+    info.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    info.hwnd = owner;
+    info.uId = reinterpret_cast<UINT_PTR>(tool);
+    info.lpszText = const_cast<wchar_t*>(text);
+    return SendMessageW(tooltip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&info)) != FALSE;
+}
 
 std::wstring HwndGetText(HWND hwnd) {
     const int cch = GetWindowTextLengthW(hwnd);

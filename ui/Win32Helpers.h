@@ -21,6 +21,10 @@ int HwndGetTag(HWND hwnd);
 // Places the windows one after another in the tab (z) order of their parent, the first on top.
 void SetTabOrder(const HWND* windows, size_t count);
 
+// Gives the tooltip control a tool for the window `tool` of `owner`, showing `text` (which the
+// caller keeps alive) whenever the mouse rests on it. False when the control refuses.
+bool AddWindowTip(HWND tooltip, HWND owner, HWND tool, const wchar_t* text);
+
 // Registers a window class painted in the button face, as every window of the program is.
 // extraBytes are the window's own bytes (GetWindowLongPtr with an offset from 0).
 bool RegisterWindowClass(const wchar_t* name, WNDPROC proc, HICON icon = nullptr,
