@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The benchmark (`make bench`): the machine; table 1, whole launches (launch_bench: a new process
 # each, to window visible and to painted and idle); table 2, the in-process figures (start-ups,
-# call counts, working set, size). Runs under Wine in the benchmark's own prefix
+# call counts, working set, size); table 3, what one window of each kind the start-up makes costs
+# here (window_costs). Runs under Wine in the benchmark's own prefix
 # (<x86_64 build>/bench/wineprefix; WINEPREFIX_LUMENDOCK picks another), whose HKCU the launches
 # change, on a private virtual display when DISPLAY is unset. The figures are also kept in
 # <x86_64 build>/bench/last-run.txt.
@@ -19,6 +20,7 @@ BENCH="$X64/bench/lumendock_bench.exe"
 RELEASE="$I686/Lumendock.exe"
 LAUNCH="$X64/bench/launch_bench.exe"
 REFERENCE="$X64/bench/reference_window.exe"
+WINDOW_COSTS="$X64/bench/window_costs.exe"
 PROGRAM="$X64/Lumendock.exe"
 LIMIT=1048576
 export WINEPREFIX_LUMENDOCK="${WINEPREFIX_LUMENDOCK:-$X64/bench/wineprefix}"
@@ -28,7 +30,7 @@ if [ -z "${DISPLAY:-}" ]; then
     exec "$ROOT/tools/with-display.sh" "$0" "$X64" "$I686"
 fi
 
-for file in "$BENCH" "$RELEASE" "$LAUNCH" "$REFERENCE" "$PROGRAM"; do
+for file in "$BENCH" "$RELEASE" "$LAUNCH" "$REFERENCE" "$PROGRAM" "$WINDOW_COSTS"; do
     [ -f "$file" ] || { echo "bench: $file is missing (make bench builds it)" >&2; exit 1; }
 done
 
@@ -64,4 +66,6 @@ report="$X64/bench/last-run.txt"
     size="$(stat -c %s "$stripped")"
     if [ "$size" -le "$LIMIT" ]; then verdict="holds"; else verdict="EXCEEDED"; fi
     echo "(d) stripped 32-bit release ($RELEASE): $size bytes; limit $LIMIT bytes (1 MiB): $verdict"
+    echo "== table 3: what one window costs here =="
+    "$ROOT/tools/wine-exec.sh" "$WINDOW_COSTS" | tr -d '\r'
 } | tee "$report"
