@@ -610,6 +610,10 @@ TEST_F(MainWindowTest, ListDroppedDownBeforeAnyLookupShowsEachFoldersOwnIcon) {
     DibCanvas drawn(width, height);
     DibCanvas expected(width, height);
     const shell::FolderEntryLook look{GetSysColor(COLOR_WINDOW), GetSysColor(COLOR_WINDOWTEXT)};
+    // The entries are written in the page's font, the one its labels carry.
+    const auto font = reinterpret_cast<HFONT>(SendMessageW(
+        GetDlgItem(windows().Handle(), ui::kIdLabelSystemFolders), WM_GETFONT, 0, 0));
+    ASSERT_NE(font, nullptr);
     for (int row = 0; row < 5; ++row) {
         const HWND combo = windows().FolderList(row);
         ASSERT_EQ(SendMessageW(combo, CB_GETCOUNT, 0, 0), 18);
@@ -633,7 +637,6 @@ TEST_F(MainWindowTest, ListDroppedDownBeforeAnyLookupShowsEachFoldersOwnIcon) {
             item.rcItem = {0, 0, width, 16};
             windows().OnDrawFolderEntry(item);
             EXPECT_EQ(folder->iconIndex >= 0, shellIndex >= 0) << what;
-            const auto font = reinterpret_cast<HFONT>(SendMessageW(combo, WM_GETFONT, 0, 0));
             SelectGuard selectFont(expected.Dc(), font);
             shell::DrawFolderEntry(expected.Dc(), item.rcItem, icons, shellIndex,
                                    folder->displayName, look);

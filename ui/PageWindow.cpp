@@ -149,9 +149,12 @@ HWND PageWindow::CreatePlacedControl(const PlacedControl& placed) const {
     }
     if (control != nullptr) {
         HwndSetTag(control, placed.tag);
-        SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
         if (placed.kind == ControlKind::FolderList) {
+            // The lists draw their entries with the page's font themselves: given a font, a list
+            // only lays itself out once more (1 to 2 ms a list under Wine).
             SetSelectionHeight(control, dpi_);
+        } else {
+            SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
         }
     }
     return control;

@@ -260,8 +260,7 @@ void WindowsPage::OnDrawFolderEntry(const DRAWITEMSTRUCT& item) {
     if ((item.itemState & ODS_SELECTED) != 0) {
         look = {GetSysColor(COLOR_HIGHLIGHT), GetSysColor(COLOR_HIGHLIGHTTEXT)};
     }
-    const HFONT font = reinterpret_cast<HFONT>(SendMessageW(item.hwndItem, WM_GETFONT, 0, 0));
-    SelectGuard selectFont(item.hDC, font);
+    SelectGuard selectFont(item.hDC, font_);
     if (item.itemID == static_cast<UINT>(-1)) {
         // No entry: only the background.
         SetBkColor(item.hDC, look.brush);
