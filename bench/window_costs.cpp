@@ -1,5 +1,5 @@
 // What one window of each kind the program's start-up makes costs on this system: to make (with
-// its font set), and to paint in the first painting of a shown window. The program's own code
+// the font set where the program sets one), and to paint in the first painting of a shown window. The program's own code
 // cannot make these cheaper; the figures tell what its window count alone costs a launch.
 //
 //   window_costs.exe [rounds]      (default 7; medians over the rounds)
@@ -45,22 +45,25 @@ struct Kind {
     const wchar_t* text;
     DWORD exStyle;
     DWORD style;
-    bool popup;  // a hidden top-level window instead of a child
+    bool popup;      // a hidden top-level window instead of a child
+    bool takesFont;  // given the page font, as the program gives it to this kind
 };
 
 const Kind kKinds[] = {
-    {"empty frame (baseline)", nullptr, L"", 0, 0, false},
-    {"bare child window", kBareClass, L"", 0, WS_VISIBLE, false},
-    {"label", L"STATIC", L"System Folders", 0, WS_VISIBLE | SS_NOPREFIX | SS_LEFTNOWORDWRAP, false},
-    {"check box", L"BUTTON", L"Custom", 0, WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, false},
-    {"owner-drawn button", L"BUTTON", L"Open", 0, WS_VISIBLE | BS_OWNERDRAW, false},
+    {"empty frame (baseline)", nullptr, L"", 0, 0, false, false},
+    {"bare child window", kBareClass, L"", 0, WS_VISIBLE, false, false},
+    {"label", L"STATIC", L"System Folders", 0, WS_VISIBLE | SS_NOPREFIX | SS_LEFTNOWORDWRAP, false,
+     true},
+    {"check box", L"BUTTON", L"Custom", 0, WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, false, true},
+    {"owner-drawn button", L"BUTTON", L"Open", 0, WS_VISIBLE | BS_OWNERDRAW, false, false},
     {"edit", L"EDIT", L"C:\\Projects\\Lumendock\\", WS_EX_CLIENTEDGE,
-     WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, false},
+     WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, false, true},
     {"owner-drawn drop-down list", WC_COMBOBOXW, L"", 0,
      WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST | CBS_OWNERDRAWVARIABLE |
          CBS_HASSTRINGS | CBS_SORT,
+     false, false},
+    {"hidden top-level popup", kBareClass, L"", WS_EX_TOOLWINDOW, WS_POPUP | WS_BORDER, true,
      false},
-    {"hidden top-level popup", kBareClass, L"", WS_EX_TOOLWINDOW, WS_POPUP | WS_BORDER, true},
 };
 
 struct Round {
@@ -85,7 +88,9 @@ Round MeasureRound(const Kind& kind, HFONT font) {
             kind.exStyle, kind.windowClass, kind.text, kind.style | (kind.popup ? 0 : WS_CHILD), x,
             y, 236, 22, frame, kind.popup ? nullptr : reinterpret_cast<HMENU>(INT_PTR{100 + i}),
             instance, nullptr);
-        SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+        if (kind.takesFont) {
+            SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+        }
     }
     round.madeMs = NowMs() - start;
     const double shown = NowMs();
