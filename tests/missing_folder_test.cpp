@@ -7,6 +7,7 @@
 #include <atomic>
 #include <memory>
 #include <map>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -196,6 +197,32 @@ TEST_F(MissingFolderTest, MarksAMissingCustomFolderAndClearsItForAnExistingOne) 
     ASSERT_TRUE(MarkBecomes(folder, true));
     folder.SetText(L"");
     EXPECT_FALSE(folder.MarkShown());
+}
+
+// A check's thread would compete with the page's loading and the window's first painting: the
+// checks start from the message loop, one per edit, for what the edit holds by then.
+TEST_F(MissingFolderTest, ChecksStartFromTheMessageLoopOncePerEditForItsLastText) {
+    std::mutex guard;
+    std::vector<std::wstring> checked;
+    Gate called;
+    folderCheck = [&](const std::wstring& path) {
+        {
+            const std::lock_guard<std::mutex> lock(guard);
+            checked.push_back(path);
+        }
+        called.Open();
+        return false;
+    };
+    sandbox.PlantString(kBar, L"Place1", L"C:\\Loaded\\");
+    OpenWindow(SW_SHOW, /*settle=*/false);
+    EXPECT_EQ(WaitForSingleObject(called.handle, 500), static_cast<DWORD>(WAIT_TIMEOUT))
+        << "a check started before the message loop ran";
+
+    windows().Folder(1).SetText(L"C:\\Second");
+    windows().Folder(1).SetText(L"C:\\Third");
+    ASSERT_TRUE(MarkBecomes(windows().Folder(1), true));
+    const std::lock_guard<std::mutex> lock(guard);
+    EXPECT_EQ(checked, std::vector<std::wstring>{L"C:\\Third"});
 }
 
 TEST_F(MissingFolderTest, MarksOnlyWhileTheEditIsInUse) {

@@ -17,6 +17,7 @@ namespace {
 constexpr wchar_t kPageClassName[] = L"LumendockPage";
 // Posted by the probe when a folder's check has answered.
 constexpr UINT kFolderChecked = WM_APP + 1;
+constexpr UINT kStartChecks = WM_APP + 2;
 
 HMENU IdOf(int id) {
     return reinterpret_cast<HMENU>(static_cast<INT_PTR>(id));
@@ -50,12 +51,35 @@ void PageWindow::OnFolderTextChanged(HWND edit) {
         if (folder.Handle() != edit || probe_ == nullptr) {
             continue;
         }
-        const std::wstring path = folder.Text();
-        if (path.empty()) {
+        if (folder.Text().empty()) {
             probe_->Forget(static_cast<int>(key));
             folder.SetMissing(false);
-        } else {
-            // The mark stays as it is until the answer comes: no blinking while typing.
+            continue;
+        }
+        // The mark stays as it is until the answer comes: no blinking while typing. The check
+        // starts when the queue comes round: a page's loading sets its texts in a row, and the
+        // checks' threads would slow both it and the window's first painting (some 10 ms under
+        // Wine with two folders).
+        if (std::find(checksDue_.begin(), checksDue_.end(), key) == checksDue_.end()) {
+            checksDue_.push_back(key);
+        }
+        if (!checksPosted_) {
+            checksPosted_ = PostMessageW(window_, kStartChecks, 0, 0) != FALSE;
+            if (!checksPosted_) {
+                OnStartChecks();  // a full queue: at once, as the text changed
+            }
+        }
+    }
+}
+
+void PageWindow::OnStartChecks() {
+    checksPosted_ = false;
+    const std::vector<size_t> due = std::move(checksDue_);
+    checksDue_.clear();
+    for (const size_t key : due) {
+        const std::wstring path = folderEdits_[key]->Text();
+        // Emptied meanwhile: forgotten then.
+        if (probe_ != nullptr && !path.empty()) {
             probe_->Ask(static_cast<int>(key), path);
         }
     }
@@ -83,6 +107,14 @@ LRESULT CALLBACK PageWindow::WindowProc(HWND hwnd, UINT message, WPARAM wParam, 
             self->window_ = nullptr;
             self->probe_.reset();
         } else {
+            if (message == kStartChecks) {
+                try {
+                    self->OnStartChecks();
+                } catch (...) {
+                    // Out of memory: the mark is only a hint.
+                }
+                return 0;
+            }
             if (message == kFolderChecked) {
                 self->OnFolderChecked(wParam);
                 return 0;
