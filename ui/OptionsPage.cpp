@@ -18,7 +18,7 @@ namespace lumendock::ui {
 namespace {
 
 // Posted by the probe that checks the preview's network paths.
-constexpr UINT kNetworkPathChecked = WM_APP + 2;
+constexpr UINT kNetworkPathChecked = kFirstPageMessage;
 
 constexpr wchar_t kPreviewCaption[] = L"The Places Bar after Save:";
 constexpr wchar_t kBarHidden[] = L"The Places Bar is hidden.";

@@ -16,8 +16,10 @@ namespace {
 
 constexpr wchar_t kPageClassName[] = L"LumendockPage";
 // Posted by the probe when a folder's check has answered.
+// Below kFirstPageMessage: the pages' own messages start there.
 constexpr UINT kFolderChecked = WM_APP + 1;
 constexpr UINT kStartChecks = WM_APP + 2;
+static_assert(kStartChecks < kFirstPageMessage);
 
 HMENU IdOf(int id) {
     return reinterpret_cast<HMENU>(static_cast<INT_PTR>(id));
