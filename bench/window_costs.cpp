@@ -1,6 +1,7 @@
 // What one window of each kind the program's start-up makes costs on this system: to make (with
-// the font set where the program sets one), and to paint in the first painting of a shown window. The program's own code
-// cannot make these cheaper; the figures tell what its window count alone costs a launch.
+// the font set where the program sets one), and to paint in the first painting of a shown
+// window. The program's own code cannot make these cheaper; the figures tell what its window
+// count alone costs a launch.
 //
 //   window_costs.exe [rounds]      (default 7; medians over the rounds)
 #include <windows.h>

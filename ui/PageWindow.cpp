@@ -15,9 +15,10 @@ namespace lumendock::ui {
 namespace {
 
 constexpr wchar_t kPageClassName[] = L"LumendockPage";
+// The page window's own messages, below kFirstPageMessage where the pages' own start.
 // Posted by the probe when a folder's check has answered.
-// Below kFirstPageMessage: the pages' own messages start there.
 constexpr UINT kFolderChecked = WM_APP + 1;
+// Posted when a folder edit's text changed, to start its check from the message loop.
 constexpr UINT kStartChecks = WM_APP + 2;
 static_assert(kStartChecks < kFirstPageMessage);
 
@@ -60,7 +61,7 @@ void PageWindow::OnFolderTextChanged(HWND edit) {
         }
         // The mark stays as it is until the answer comes: no blinking while typing. The check
         // starts when the queue comes round: a page's loading sets its texts in a row, and the
-        // checks' threads would slow both it and the window's first painting (some 10 ms under
+        // checks' threads would slow both it and the window's first painting (some 6 ms under
         // Wine with two folders).
         if (std::find(checksDue_.begin(), checksDue_.end(), key) == checksDue_.end()) {
             checksDue_.push_back(key);

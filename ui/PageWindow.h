@@ -16,7 +16,8 @@
 
 namespace lumendock::ui {
 
-// The page window takes WM_APP + 1 and + 2 for its folder checks; a page's own messages start here.
+// The page window takes WM_APP + 1 and + 2 for its folder checks; a page's own messages start
+// here.
 inline constexpr UINT kFirstPageMessage = WM_APP + 16;
 
 // A plain child of the main window, painted in the button face, whose messages go to the page
