@@ -63,20 +63,18 @@ void PageWindow::OnFolderTextChanged(HWND edit) {
         // starts when the queue comes round: a page's loading sets its texts in a row, and the
         // checks' threads would slow both it and the window's first painting (some 6 ms under
         // Wine with two folders).
+        // The first check due posts the message that starts them all.
+        const bool first = checksDue_.empty();
         if (std::find(checksDue_.begin(), checksDue_.end(), key) == checksDue_.end()) {
             checksDue_.push_back(key);
         }
-        if (!checksPosted_) {
-            checksPosted_ = PostMessageW(window_, kStartChecks, 0, 0) != FALSE;
-            if (!checksPosted_) {
-                OnStartChecks();  // a full queue: at once, as the text changed
-            }
+        if (first && !PostMessageW(window_, kStartChecks, 0, 0)) {
+            OnStartChecks();  // a full queue: at once, as the text changed
         }
     }
 }
 
 void PageWindow::OnStartChecks() {
-    checksPosted_ = false;
     const std::vector<size_t> due = std::move(checksDue_);
     checksDue_.clear();
     for (const size_t key : due) {

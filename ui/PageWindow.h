@@ -74,8 +74,9 @@ private:
     std::unique_ptr<shell::FolderProbe> probe_;
     std::vector<HWND> tabOrder_;  // as last set by ApplyTabOrder
     HFONT placedFont_ = nullptr;  // the font the controls are placed for, at dpi_
-    std::vector<size_t> checksDue_;  // keys whose folder is checked once the queue comes round
-    bool checksPosted_ = false;      // a message is on its way to start them
+    // Keys whose folder is checked once the queue comes round; while there are any, a message is
+    // on its way to start them.
+    std::vector<size_t> checksDue_;
 
     // A folder edit's text changed: its folder is checked anew.
     void OnFolderTextChanged(HWND edit);

@@ -330,11 +330,7 @@ void Ribbon::OnDestroy() {
         DestroyWindow(tooltips_);
     } else if (tooltips_ != nullptr) {
         for (const Slot& slot : slots_) {
-            TTTOOLINFOW tool{};
-            tool.cbSize = TTTOOLINFOW_V2_SIZE;
-            tool.hwnd = window_;
-            tool.uId = reinterpret_cast<UINT_PTR>(slot.window);
-            SendMessageW(tooltips_, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+            RemoveWindowTip(tooltips_, window_, slot.window);
         }
     }
     tooltips_ = nullptr;

@@ -6,15 +6,29 @@
 
 namespace lumendock::ui {
 
-bool AddWindowTip(HWND tooltip, HWND owner, HWND tool, const wchar_t* text) {
-    // The version-5 size, so that the tool registers without Common Controls 6 as well.
+namespace {
+
+// The version-5 size, so that the tool registers without Common Controls 6 as well.
+TTTOOLINFOW WindowTool(HWND owner, HWND tool) {
     TTTOOLINFOW info{};
     info.cbSize = TTTOOLINFOW_V2_SIZE;
     info.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
     info.hwnd = owner;
     info.uId = reinterpret_cast<UINT_PTR>(tool);
+    return info;
+}
+
+}  // namespace
+
+bool AddWindowTip(HWND tooltip, HWND owner, HWND tool, const wchar_t* text) {
+    TTTOOLINFOW info = WindowTool(owner, tool);
     info.lpszText = const_cast<wchar_t*>(text);
     return SendMessageW(tooltip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&info)) != FALSE;
+}
+
+void RemoveWindowTip(HWND tooltip, HWND owner, HWND tool) {
+    TTTOOLINFOW info = WindowTool(owner, tool);
+    SendMessageW(tooltip, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&info));
 }
 
 std::wstring HwndGetText(HWND hwnd) {

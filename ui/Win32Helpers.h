@@ -24,6 +24,8 @@ void SetTabOrder(const HWND* windows, size_t count);
 // Gives the tooltip control a tool for the window `tool` of `owner`, showing `text` (which the
 // caller keeps alive) whenever the mouse rests on it. False when the control refuses.
 bool AddWindowTip(HWND tooltip, HWND owner, HWND tool, const wchar_t* text);
+// Takes that tool out of the tooltip control again.
+void RemoveWindowTip(HWND tooltip, HWND owner, HWND tool);
 
 // Registers a window class painted in the button face, as every window of the program is.
 // extraBytes are the window's own bytes (GetWindowLongPtr with an offset from 0).
