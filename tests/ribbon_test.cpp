@@ -1052,6 +1052,40 @@ TEST_P(RibbonDpiTest, ScalesEverySizeWithTheDpi) {
     EXPECT_LE(email.right, width) << "the ribbon does not fit its designed width";
 }
 
+TEST_P(RibbonDpiTest, PaintsAsANewRibbonAfterItsGlyphOrDpiChanged) {
+    // The ribbon keeps its background between paintings; after a change it must look exactly
+    // like a ribbon made with that change from the start.
+    const HICON otherGlyph = LoadIconW(nullptr, IDI_APPLICATION);
+    const int width = MulDiv(kWidth96, static_cast<int>(dpi_), 96);
+    const int height = MulDiv(kHeight96, static_cast<int>(dpi_), 96);
+    struct Case {
+        const char* change;
+        UINT dpi;
+        HICON glyph;
+    };
+    const Case cases[] = {
+        {"another glyph", dpi_, otherGlyph},
+        {"twice the DPI", dpi_ * 2, LoadIconW(nullptr, IDI_WINLOGO)},
+    };
+    for (const Case& c : cases) {
+        Close();
+        Open(dpi_);
+        Render(ribbon_.Window());  // painted once before the change
+        ribbon_.SetAppGlyph(c.glyph);
+        ribbon_.SetDpi(c.dpi);
+        const Picture changed = Render(ribbon_.Window());
+
+        Ribbon fresh;
+        ASSERT_TRUE(fresh.Create(parent_, kRibbonId + 1, RECT{0, 0, width, height}, c.dpi, Groups()));
+        fresh.SetImages(images_);
+        fresh.SetAppGlyph(c.glyph);
+        const Picture expected = Render(fresh.Window());
+        ASSERT_EQ(changed.width, expected.width) << c.change;
+        EXPECT_TRUE(changed == expected)
+            << c.change << ": differs in " << Describe(Difference(changed, expected));
+    }
+}
+
 TEST_P(RibbonDpiTest, CreatingAndDestroyingLeavesNoGdiObjects) {
     if (!GdiCounterWorks()) {
         GTEST_SKIP() << "GDI handle table unreadable here";

@@ -144,6 +144,7 @@ RECT Ribbon::AppButtonScreenRect() const {
 
 void Ribbon::SetAppGlyph(HICON glyph) {
     glyph_ = glyph;
+    ForgetBackground();
     if (window_ != nullptr) {
         InvalidateRect(window_, &glyphRect_, FALSE);
     }
@@ -193,6 +194,7 @@ bool Ribbon::Measure() {
     if (window_ == nullptr) {
         return false;
     }
+    ForgetBackground();  // drawn again for the new places
     const HDC screen = GetDC(nullptr);
     if (screen == nullptr) {
         return false;
@@ -312,6 +314,7 @@ LRESULT Ribbon::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             }
             break;
         case WM_SYSCOLORCHANGE:
+            ForgetBackground();
             RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
             break;
         case WM_DESTROY:

@@ -95,7 +95,22 @@ private:
     // Works out where the buttons, groups and glyph go (Layout without moving any window); false
     // when there is no window or screen to measure with.
     bool Measure();
-    void PaintBackground(HDC dc) const;
+    // An off-screen bitmap with a DC holding it. The DC is declared after the bitmap so that it
+    // goes first, releasing the bitmap it holds.
+    struct Canvas {
+        UniqueBitmap bitmap;
+        UniqueMemoryDc dc;
+        SIZE size{};
+    };
+    // Makes `canvas` `size` large (or at least that large), for DCs like `like`; false when
+    // there is no memory for it.
+    static bool Fit(Canvas& canvas, HDC like, SIZE size, bool atLeast);
+    // Copies the panel, glyph and groups under the DC's clip box from the kept picture, drawing
+    // that picture first when the size, layout or glyph changed since.
+    void PaintBackground(HDC dc);
+    void DrawBackground(HDC dc) const;
+    bool KeepBackground(HDC like);
+    void ForgetBackground() { background_ = Canvas{}; }
     void PaintButton(HDC dc, const Slot& slot, UINT state) const;
     void PaintKeyTip(HWND badge, HDC dc) const;
     Slot* SlotOf(HWND button);
@@ -123,6 +138,11 @@ private:
     std::vector<GroupBox> boxes_;
     RECT glyphRect_{};
     UniqueFont font_;
+    // The background drawn once, and one buffer the buttons are drawn in: a start-up paints nine
+    // buttons, a hover one, each over a copy of its part of the background, without filling the
+    // gradients row by row or making a bitmap every time.
+    Canvas background_;
+    Canvas buttonBuffer_;
     HIMAGELIST images_ = nullptr;
     HICON glyph_ = nullptr;
     int appCommand_ = 0;

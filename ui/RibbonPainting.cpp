@@ -16,9 +16,14 @@ void Ribbon::OnPaint() {
     if (dc == nullptr) {
         return;
     }
-    {
+    if (KeepBackground(dc)) {
+        // One copy from the kept picture: nothing half-drawn can show.
+        const RECT& area = paint.rcPaint;
+        BitBlt(dc, area.left, area.top, area.right - area.left, area.bottom - area.top,
+               background_.dc.get(), area.left, area.top, SRCCOPY);
+    } else {
         BufferedDc buffer(dc, paint.rcPaint, {paint.rcPaint.left, paint.rcPaint.top});
-        PaintBackground(buffer.dc());
+        DrawBackground(buffer.dc());
     }
     EndPaint(window_, &paint);
 }
@@ -28,13 +33,74 @@ void Ribbon::OnDrawItem(const DRAWITEMSTRUCT& item) {
     if (slot == nullptr) {
         return;
     }
-    BufferedDc buffer(item.hDC, item.rcItem, {slot->rect.left, slot->rect.top});
-    // The button is opaque: under it lies the same background the ribbon paints.
-    PaintBackground(buffer.dc());
-    PaintButton(buffer.dc(), *slot, item.itemState);
+    const RECT& at = slot->rect;
+    const SIZE size{at.right - at.left, at.bottom - at.top};
+    if (!KeepBackground(item.hDC) || !Fit(buttonBuffer_, item.hDC, size, true)) {
+        BufferedDc buffer(item.hDC, item.rcItem, {at.left, at.top});
+        PaintBackground(buffer.dc());
+        PaintButton(buffer.dc(), *slot, item.itemState);
+        return;
+    }
+    // The button is opaque: under it lies the same background the ribbon paints. The buffer
+    // works in ribbon coordinates, with the button's corner at its own.
+    const HDC buffer = buttonBuffer_.dc.get();
+    SetWindowOrgEx(buffer, at.left, at.top, nullptr);
+    BitBlt(buffer, at.left, at.top, size.cx, size.cy, background_.dc.get(), at.left, at.top,
+           SRCCOPY);
+    PaintButton(buffer, *slot, item.itemState);
+    BitBlt(item.hDC, item.rcItem.left, item.rcItem.top, size.cx, size.cy, buffer, at.left, at.top,
+           SRCCOPY);
 }
 
-void Ribbon::PaintBackground(HDC dc) const {
+bool Ribbon::Fit(Canvas& canvas, HDC like, SIZE size, bool atLeast) {
+    if (size.cx <= 0 || size.cy <= 0) {
+        return false;
+    }
+    const bool fits = atLeast ? canvas.size.cx >= size.cx && canvas.size.cy >= size.cy
+                              : canvas.size.cx == size.cx && canvas.size.cy == size.cy;
+    if (canvas.dc && fits) {
+        return true;
+    }
+    canvas = Canvas{};
+    canvas.bitmap.reset(CreateCompatibleBitmap(like, size.cx, size.cy));
+    canvas.dc.reset(canvas.bitmap ? CreateCompatibleDC(like) : nullptr);
+    if (!canvas.dc) {
+        canvas = Canvas{};
+        return false;
+    }
+    SelectObject(canvas.dc.get(), canvas.bitmap.get());
+    canvas.size = size;
+    return true;
+}
+
+bool Ribbon::KeepBackground(HDC like) {
+    RECT client{};
+    GetClientRect(window_, &client);
+    const SIZE size{client.right, client.bottom};
+    if (background_.dc && background_.size.cx == size.cx && background_.size.cy == size.cy) {
+        return true;
+    }
+    if (!Fit(background_, like, size, false)) {
+        return false;  // drawn straight into each paint instead
+    }
+    DrawBackground(background_.dc.get());
+    return true;
+}
+
+void Ribbon::PaintBackground(HDC dc) {
+    if (!KeepBackground(dc)) {
+        DrawBackground(dc);
+        return;
+    }
+    RECT area{};
+    if (GetClipBox(dc, &area) == ERROR || IsRectEmpty(&area)) {
+        GetClientRect(window_, &area);
+    }
+    BitBlt(dc, area.left, area.top, area.right - area.left, area.bottom - area.top,
+           background_.dc.get(), area.left, area.top, SRCCOPY);
+}
+
+void Ribbon::DrawBackground(HDC dc) const {
     RECT client{};
     GetClientRect(window_, &client);
     FillRounded(dc, client, 0, silver::kPanel);
