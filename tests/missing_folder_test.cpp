@@ -239,6 +239,41 @@ TEST_F(MissingFolderTest, MarksOnlyWhileTheEditIsInUse) {
     EXPECT_EQ(sandbox.Read(kBar, L"Place2"), TextValue(L"C:\\No such folder here\\"));
 }
 
+// The button fills the right end of the edit, the mark stands just left of it, the text stops
+// short of both; whether the mark came before or after a change of the edit's size.
+TEST_F(MissingFolderTest, MarkAndButtonSitAtTheEditsRightEndBeforeAndAfterItsResizing) {
+    sandbox.PlantString(kBar, L"Place1", L"C:\\No such folder here\\");
+    OpenWindow();
+    ui::FolderEdit& folder = windows().Folder(1);
+    ASSERT_TRUE(MarkBecomes(folder, true));
+    const auto expectPlaces = [&](const char* when) {
+        RECT client{};
+        GetClientRect(folder.Handle(), &client);
+        const auto placeOf = [&](HWND child) {
+            RECT rect{};
+            GetWindowRect(child, &rect);
+            MapWindowPoints(nullptr, folder.Handle(), reinterpret_cast<POINT*>(&rect), 2);
+            return rect;
+        };
+        const RECT button = placeOf(folder.Button());
+        const RECT mark = placeOf(folder.Mark());
+        const LONG side = client.bottom;
+        EXPECT_EQ(button.right, client.right) << when;
+        EXPECT_EQ(button.right - button.left, side) << when;
+        EXPECT_EQ(mark.right, button.left) << when;
+        EXPECT_EQ(mark.right - mark.left, side) << when;
+        EXPECT_EQ(mark.top, 0) << when;
+        const LRESULT margins = SendMessageW(folder.Handle(), EM_GETMARGINS, 0, 0);
+        EXPECT_GE(HIWORD(margins), 2 * side) << when;
+    };
+    expectPlaces("marked");
+    RECT frame{};
+    GetWindowRect(folder.Handle(), &frame);
+    SetWindowPos(folder.Handle(), nullptr, 0, 0, (frame.right - frame.left) * 2 / 3,
+                 frame.bottom - frame.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    expectPlaces("narrowed");
+}
+
 TEST_F(MissingFolderTest, MarksAnOfficeRowsMissingFolder) {
     sandbox.PlantDword(PlacesKey(L"12.0"), L"ItemSize", 0);
     OpenWindow();

@@ -90,8 +90,9 @@ void FolderEdit::AddTool(HWND tool, const wchar_t* text) const {
 }
 
 void FolderEdit::MakeMark(const RECT& bounds) {
-    // Hidden until placed; not a tab stop, but a screen reader reads it.
-    mark_ = CreateChild(edit_, L"STATIC", kMissingText, SS_OWNERDRAW | SS_NOTIFY, kMarkId, bounds);
+    // Made only to be shown; not a tab stop, but a screen reader reads it.
+    mark_ = CreateChild(edit_, L"STATIC", kMissingText, WS_VISIBLE | SS_OWNERDRAW | SS_NOTIFY,
+                        kMarkId, bounds);
     AddTool(mark_, kMissingText);
 }
 
@@ -184,6 +185,7 @@ void FolderEdit::LayOutButton() {
         laidOutMarked_ == marked) {
         return;
     }
+    const bool resized = laidOutFor_.cx != client.right || laidOutFor_.cy != client.bottom;
     laidOutFor_ = SIZE{client.right, client.bottom};
     laidOutMarked_ = marked;
     const ChildPlaces places = PlacesIn(client, marked);
@@ -191,11 +193,15 @@ void FolderEdit::LayOutButton() {
         SetWindowPos(child, nullptr, at.left, at.top, at.right - at.left, at.bottom - at.top,
                      SWP_NOZORDER | SWP_NOACTIVATE | show);
     };
-    place(button_, places.button, 0);
+    // Each window operation costs about a millisecond under Wine, and a mark comes with the
+    // answer of a check, after the window's first painting: the button stays where the edit's
+    // size put it, and the first mark is made where it goes and shown.
+    if (resized) {
+        place(button_, places.button, 0);
+    }
     if (marked && mark_ == nullptr) {
         MakeMark(places.mark);
-    }
-    if (mark_ != nullptr) {
+    } else if (mark_ != nullptr) {
         place(mark_, places.mark, marked ? SWP_SHOWWINDOW : SWP_HIDEWINDOW);
     }
     SendMessageW(edit_, EM_SETMARGINS, EC_RIGHTMARGIN, MAKELPARAM(0, places.rightMargin));
