@@ -21,6 +21,8 @@ constexpr UINT kFolderChecked = WM_APP + 1;
 // Posted when a folder edit's text changed, to start its check from the message loop.
 constexpr UINT kStartChecks = WM_APP + 2;
 static_assert(kStartChecks < kFirstPageMessage);
+// What a drop-down list adds to its owner's measure of the selection field.
+constexpr UINT kSelectionMargins = 4;
 
 HMENU IdOf(int id) {
     return reinterpret_cast<HMENU>(static_cast<INT_PTR>(id));
@@ -184,8 +186,12 @@ HWND PageWindow::CreatePlacedControl(const PlacedControl& placed) const {
         HwndSetTag(control, placed.tag);
         if (placed.kind == ControlKind::FolderList) {
             // The lists draw their entries with the page's font themselves: given a font, a list
-            // only lays itself out once more (1 to 2 ms a list under Wine).
-            SetSelectionHeight(control, dpi_);
+            // only lays itself out once more (1 to 2 ms a list under Wine). Its field's height
+            // came with its making where the system adds the margins MeasureFolderEntry expects.
+            const LRESULT field = SendMessageW(control, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0);
+            if (field != Scale(kFolderEntryHeight, dpi_)) {
+                SetSelectionHeight(control, dpi_);
+            }
         } else {
             SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
         }
@@ -259,6 +265,16 @@ RECT PageWindow::BoundsOf(const PlacedControl& placed, UINT dpi) const {
         bounds.bottom = bounds.top + extent.cy;
     }
     return bounds;
+}
+
+void PageWindow::MeasureFolderEntry(MEASUREITEMSTRUCT& item, UINT dpi) {
+    item.itemHeight = static_cast<UINT>(Scale(kFolderEntryHeight, dpi));
+    if (item.itemID == static_cast<UINT>(-1)) {
+        // The list adds its field's margins, four pixels, to what its owner measures (checked
+        // where it is made): measured so, the field comes out as high as set, and the list need
+        // not lay itself out again (about 1 ms a list under Wine).
+        item.itemHeight -= std::min(item.itemHeight, kSelectionMargins);
+    }
 }
 
 void PageWindow::SetSelectionHeight(HWND folderList, UINT dpi) {

@@ -61,6 +61,9 @@ protected:
     // Where a control of the table goes at the DPI, with the page's font.
     RECT BoundsOf(const PlacedControl& placed, UINT dpi) const;
     static void SetSelectionHeight(HWND folderList, UINT dpi);
+    // Answers a folder list's WM_MEASUREITEM: its entries, and its selection field, which the
+    // list asks for as it is made.
+    static void MeasureFolderEntry(MEASUREITEMSTRUCT& item, UINT dpi);
     // Places the table's controls at the DPI; nothing to do for the DPI and font they were made
     // or last placed with.
     void PlaceControls(const std::vector<PlacedControl>& layout, UINT dpi);

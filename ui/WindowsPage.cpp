@@ -322,7 +322,7 @@ bool WindowsPage::OnPageMessage(UINT message, WPARAM wParam, LPARAM lParam, LRES
         case WM_MEASUREITEM: {
             auto* item = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
             if (item != nullptr && item->CtlType == ODT_COMBOBOX) {
-                item->itemHeight = static_cast<UINT>(Scale(kFolderEntryHeight, context_.dpi));
+                MeasureFolderEntry(*item, context_.dpi);
                 result = TRUE;
                 return true;
             }
