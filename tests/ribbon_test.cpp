@@ -1076,7 +1076,8 @@ TEST_P(RibbonDpiTest, PaintsAsANewRibbonAfterItsGlyphOrDpiChanged) {
         const Picture changed = Render(ribbon_.Window());
 
         Ribbon fresh;
-        ASSERT_TRUE(fresh.Create(parent_, kRibbonId + 1, RECT{0, 0, width, height}, c.dpi, Groups()));
+        ASSERT_TRUE(
+            fresh.Create(parent_, kRibbonId + 1, RECT{0, 0, width, height}, c.dpi, Groups()));
         fresh.SetImages(images_);
         fresh.SetAppGlyph(c.glyph);
         const Picture expected = Render(fresh.Window());

@@ -186,9 +186,11 @@ HWND PageWindow::CreatePlacedControl(const PlacedControl& placed) const {
         HwndSetTag(control, placed.tag);
         if (placed.kind == ControlKind::FolderList) {
             // The lists draw their entries with the page's font themselves: given a font, a list
-            // only lays itself out once more (1 to 2 ms a list under Wine). Its field's height
-            // came with its making where the system adds the margins MeasureFolderEntry expects.
-            const LRESULT field = SendMessageW(control, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0);
+            // only lays itself out once more (1 to 2 ms a list under Wine). Its field took its
+            // height from MeasureFolderEntry as it was made; set here only where the system
+            // counts the field's margins otherwise.
+            const LRESULT field =
+                SendMessageW(control, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0);
             if (field != Scale(kFolderEntryHeight, dpi_)) {
                 SetSelectionHeight(control, dpi_);
             }

@@ -95,12 +95,18 @@ private:
     // Works out where the buttons, groups and glyph go (Layout without moving any window); false
     // when there is no window or screen to measure with.
     bool Measure();
-    // An off-screen bitmap with a DC holding it. The DC is declared after the bitmap so that it
-    // goes first, releasing the bitmap it holds.
+    // An off-screen bitmap with a DC holding it. The DC must go first, releasing the bitmap it
+    // holds (a selected bitmap cannot be deleted): declared after it, and freed by Clear.
     struct Canvas {
         UniqueBitmap bitmap;
         UniqueMemoryDc dc;
         SIZE size{};
+
+        void Clear() {
+            dc.reset();
+            bitmap.reset();
+            size = {};
+        }
     };
     // Makes `canvas` `size` large (or at least that large), for DCs like `like`; false when
     // there is no memory for it.
@@ -110,7 +116,7 @@ private:
     void PaintBackground(HDC dc);
     void DrawBackground(HDC dc) const;
     bool KeepBackground(HDC like);
-    void ForgetBackground() { background_ = Canvas{}; }
+    void ForgetBackground() { background_.Clear(); }
     void PaintButton(HDC dc, const Slot& slot, UINT state) const;
     void PaintKeyTip(HWND badge, HDC dc) const;
     Slot* SlotOf(HWND button);

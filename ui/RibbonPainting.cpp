@@ -61,11 +61,11 @@ bool Ribbon::Fit(Canvas& canvas, HDC like, SIZE size, bool atLeast) {
     if (canvas.dc && fits) {
         return true;
     }
-    canvas = Canvas{};
+    canvas.Clear();
     canvas.bitmap.reset(CreateCompatibleBitmap(like, size.cx, size.cy));
     canvas.dc.reset(canvas.bitmap ? CreateCompatibleDC(like) : nullptr);
     if (!canvas.dc) {
-        canvas = Canvas{};
+        canvas.Clear();
         return false;
     }
     SelectObject(canvas.dc.get(), canvas.bitmap.get());
