@@ -131,6 +131,31 @@ TEST_F(AccessibilityTest, ButtonsAndCheckBoxesAreNamedByTheirOwnText) {
     }
 }
 
+// The ribbon's buttons are made when first needed; a screen reader's first question is such a
+// need, and it must find them all, by name, in their order.
+TEST_F(AccessibilityTest, AScreenReaderFindsTheRibbonsCommandsBeforeAnythingMadeThem) {
+    OpenWindow();
+    ASSERT_FALSE(form->ribbon().ButtonsMade()) << "nothing has needed the buttons yet";
+    IAccessible* ribbon = nullptr;
+    ASSERT_TRUE(SUCCEEDED(AccessibleObjectFromWindow(form->ribbon().Window(),
+                                                     static_cast<DWORD>(OBJID_CLIENT),
+                                                     __uuidof(IAccessible),
+                                                     reinterpret_cast<void**>(&ribbon))));
+    long count = 0;
+    EXPECT_EQ(ribbon->get_accChildCount(&count), S_OK);
+    ribbon->Release();
+    EXPECT_EQ(count, 9);
+    std::vector<std::wstring> names;
+    for (HWND child = GetWindow(form->ribbon().Window(), GW_CHILD); child != nullptr;
+         child = GetWindow(child, GW_HWNDNEXT)) {
+        names.push_back(AccessibleName(child));
+    }
+    const std::vector<std::wstring> expected = {L"Save",  L"Defaults", L"Test",
+                                                L"Exit",  L"About",    L"Forums",
+                                                L"Donate", L"Website", L"E-mail"};
+    EXPECT_EQ(names, expected);
+}
+
 struct LabelCase {
     const char* what;
     std::function<void(RecordingDialogs&, MainWindowRig&)> act;

@@ -82,29 +82,46 @@ bool Ribbon::Create(HWND parent, int controlId, const RECT& bounds, UINT dpi,
                                                 CW_USEDEFAULT, window, nullptr, ModuleInstance(),
                                                 nullptr)
                               : tooltips;
-    // The buttons are made in their places: moving nine windows afterwards costs a start-up
-    // several milliseconds.
-    bool ok = tooltips_ != nullptr && Measure();
-    for (Slot& slot : slots_) {
-        if (!ok) {
-            break;
-        }
-        const RibbonCommand& command = *slot.command;
-        slot.window = CreateWindowExW(
-            0, L"BUTTON", command.caption.c_str(),
-            WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW, slot.rect.left, slot.rect.top,
-            slot.rect.right - slot.rect.left, slot.rect.bottom - slot.rect.top, window,
-            reinterpret_cast<HMENU>(static_cast<INT_PTR>(command.id)), ModuleInstance(), nullptr);
-        ok =
-            slot.window != nullptr && SetWindowSubclass(slot.window, &ButtonProc, kButtonSubclassId,
-                                                        reinterpret_cast<DWORD_PTR>(this));
-        ok = ok && AddWindowTip(tooltips_, window, slot.window, command.hint.c_str());
-    }
-    if (!ok) {
+    if (tooltips_ == nullptr || !Measure()) {
         DestroyWindow(window);
         return false;
     }
     return true;
+}
+
+void Ribbon::MakeButtons() {
+    if (buttonsMade_ || window_ == nullptr) {
+        return;
+    }
+    // Made in their places and shown at once: they paint what the ribbon painted for them.
+    bool ok = true;
+    for (Slot& slot : slots_) {
+        const RibbonCommand& command = *slot.command;
+        slot.window = CreateWindowExW(
+            0, L"BUTTON", command.caption.c_str(),
+            WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW, slot.rect.left, slot.rect.top,
+            slot.rect.right - slot.rect.left, slot.rect.bottom - slot.rect.top, window_,
+            reinterpret_cast<HMENU>(static_cast<INT_PTR>(command.id)), ModuleInstance(), nullptr);
+        ok =
+            slot.window != nullptr && SetWindowSubclass(slot.window, &ButtonProc, kButtonSubclassId,
+                                                        reinterpret_cast<DWORD_PTR>(this));
+        ok = ok && AddWindowTip(tooltips_, window_, slot.window, command.hint.c_str());
+        if (!ok) {
+            break;
+        }
+    }
+    if (!ok) {
+        // Out of resources: the faces stay painted, and the next need tries again.
+        for (Slot& slot : slots_) {
+            if (slot.window != nullptr) {
+                RemoveWindowTip(tooltips_, window_, slot.window);
+                DestroyWindow(slot.window);
+                slot.window = nullptr;
+            }
+        }
+        return;
+    }
+    buttonsMade_ = true;
 }
 
 void Ribbon::SetBounds(const RECT& bounds) {
@@ -150,7 +167,8 @@ void Ribbon::SetAppGlyph(HICON glyph) {
     }
 }
 
-HWND Ribbon::Button(int id) const {
+HWND Ribbon::Button(int id) {
+    MakeButtons();
     for (const Slot& slot : slots_) {
         if (slot.command->id == id) {
             return slot.window;
@@ -183,6 +201,9 @@ void Ribbon::Layout() {
         return;
     }
     for (const Slot& slot : slots_) {
+        if (slot.window == nullptr) {
+            continue;
+        }
         SetWindowPos(slot.window, nullptr, slot.rect.left, slot.rect.top,
                      slot.rect.right - slot.rect.left, slot.rect.bottom - slot.rect.top,
                      SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
@@ -261,6 +282,7 @@ LRESULT CALLBACK Ribbon::WindowProc(HWND window, UINT message, WPARAM wParam, LP
         for (Slot& slot : self->slots_) {
             slot.window = nullptr;
         }
+        self->buttonsMade_ = false;
         return DefWindowProcW(window, message, wParam, lParam);
     }
     try {
@@ -283,6 +305,9 @@ LRESULT Ribbon::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             GetClientRect(window_, &client);
             BufferedDc buffer(reinterpret_cast<HDC>(wParam), client, {0, 0});
             PaintBackground(buffer.dc());
+            if (!buttonsMade_) {
+                PaintFaces(buffer.dc());
+            }
             return 0;
         }
         case WM_SIZE:
@@ -294,8 +319,31 @@ LRESULT Ribbon::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
                 OpenAppMenu();
                 return 0;
             }
-            break;
+            [[fallthrough]];
         }
+        case WM_MOUSEMOVE:
+        case WM_RBUTTONDOWN:
+        case WM_MBUTTONDOWN:
+            if (!buttonsMade_) {
+                MakeButtons();
+                PassToButton(message, wParam, lParam);
+                return 0;
+            }
+            break;
+        case WM_SETFOCUS:
+            // Focus handed to the ribbon itself goes on to its first command.
+            MakeButtons();
+            for (const Slot& slot : slots_) {
+                if (IsUsable(slot)) {
+                    SetFocus(slot.window);
+                    break;
+                }
+            }
+            return 0;
+        case WM_GETOBJECT:
+            // A screen reader reads the buttons as the windows they are.
+            MakeButtons();
+            break;
         case WM_DRAWITEM:
             OnDrawItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
             return TRUE;
@@ -333,7 +381,9 @@ void Ribbon::OnDestroy() {
         DestroyWindow(tooltips_);
     } else if (tooltips_ != nullptr) {
         for (const Slot& slot : slots_) {
-            RemoveWindowTip(tooltips_, window_, slot.window);
+            if (slot.window != nullptr) {
+                RemoveWindowTip(tooltips_, window_, slot.window);
+            }
         }
     }
     tooltips_ = nullptr;
@@ -360,7 +410,26 @@ void Ribbon::SetAltHeld(bool held) {
     altHeld_ = held;
     if (before != ShowsAccessLetters()) {
         for (const Slot& slot : slots_) {
-            InvalidateRect(slot.window, nullptr, FALSE);
+            RepaintSlot(slot);
+        }
+    }
+}
+
+void Ribbon::RepaintSlot(const Slot& slot) const {
+    if (slot.window != nullptr) {
+        InvalidateRect(slot.window, nullptr, FALSE);
+    } else if (window_ != nullptr) {
+        InvalidateRect(window_, &slot.rect, FALSE);
+    }
+}
+
+void Ribbon::PassToButton(UINT message, WPARAM wParam, LPARAM lParam) const {
+    const POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+    for (const Slot& slot : slots_) {
+        if (slot.window != nullptr && PtInRect(&slot.rect, at)) {
+            SendMessageW(slot.window, message, wParam,
+                         MAKELPARAM(at.x - slot.rect.left, at.y - slot.rect.top));
+            return;
         }
     }
 }

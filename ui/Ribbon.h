@@ -52,7 +52,12 @@ public:
     void SetAppButton(int commandId, wchar_t letter);
     RECT AppButtonScreenRect() const;
     HWND Window() const { return window_; }
-    HWND Button(int id) const;
+    // The buttons are windows from the first moment something needs one: a key pressed in the
+    // ribbon's window, the mouse on the ribbon, a screen reader's question, or Button. Until then
+    // the ribbon paints their faces itself (nine windows fewer to make and paint at start-up).
+    void MakeButtons();
+    bool ButtonsMade() const { return buttonsMade_; }
+    HWND Button(int id);  // makes the buttons first
     HWND Tooltips() const { return tooltips_; }
     bool InKeyTipMode() const { return keyTipMode_; }
     // Called by the owner's message loop for every message before TranslateMessage and
@@ -118,6 +123,11 @@ private:
     bool KeepBackground(HDC like);
     void ForgetBackground() { background_.Clear(); }
     void PaintButton(HDC dc, const Slot& slot, UINT state) const;
+    // The buttons' faces at rest, in ribbon coordinates, while they are no windows yet.
+    void PaintFaces(HDC dc) const;
+    void RepaintSlot(const Slot& slot) const;
+    // Sends a mouse message that reached the ribbon on to the button under it.
+    void PassToButton(UINT message, WPARAM wParam, LPARAM lParam) const;
     void PaintKeyTip(HWND badge, HDC dc) const;
     Slot* SlotOf(HWND button);
     bool ShowsAccessLetters() const;
@@ -135,6 +145,7 @@ private:
     HWND CreateKeyTipBadge(HDC screen, const std::wstring& tip, POINT anchor);
 
     HWND window_ = nullptr;
+    bool buttonsMade_ = false;
     HWND tooltips_ = nullptr;
     bool ownsTooltips_ = false;
     HWND root_ = nullptr;  // subclassed while in key-tip mode

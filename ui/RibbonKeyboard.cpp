@@ -59,6 +59,8 @@ bool Ribbon::PreTranslateMessage(const MSG& msg) {
         if (!ours || !IsWindowVisible(window_) || !IsWindowEnabled(window_)) {
             return false;
         }
+        // From the first key on, the dialog manager and the access letters need the buttons.
+        MakeButtons();
         switch (msg.message) {
             case WM_KEYDOWN:
             case WM_SYSKEYDOWN:
@@ -245,7 +247,7 @@ void Ribbon::EnterKeyTips() {
     }
     ShowKeyTips();
     for (const Slot& slot : slots_) {
-        InvalidateRect(slot.window, nullptr, FALSE);
+        RepaintSlot(slot);
     }
 }
 
@@ -260,7 +262,7 @@ void Ribbon::LeaveKeyTips() {
             DestroyWindow(slot.badge);
             slot.badge = nullptr;
         }
-        InvalidateRect(slot.window, nullptr, FALSE);
+        RepaintSlot(slot);
     }
     if (appBadge_ != nullptr) {
         DestroyWindow(appBadge_);
