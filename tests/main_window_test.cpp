@@ -526,6 +526,62 @@ TEST_F(MainWindowTest, RefusedWriteWarnsAndRaises) {
         0u);
 }
 
+// What the window shows on the screen after a painting, its children included.
+std::vector<DWORD> Shown(HWND window) {
+    RedrawWindow(window, nullptr, nullptr,
+                 RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    RECT client{};
+    GetClientRect(window, &client);
+    DibCanvas canvas(client.right, client.bottom);
+    const HDC screen = GetDC(window);
+    BitBlt(canvas.Dc(), 0, 0, client.right, client.bottom, screen, 0, 0, SRCCOPY);
+    ReleaseDC(window, screen);
+    return canvas.Pixels();
+}
+
+// The folder buttons are windows from the first moment something needs them; until then each
+// edit paints the face, enabled or not, as the button then paints itself.
+TEST_F(MainWindowTest, FolderButtonsAreMadeWhenFirstNeededAndLookTheSameBefore) {
+    sandbox.PlantString(kBar, L"Place1", L"D:\\Projects\\");
+    OpenWindow();
+    for (int row = 0; row < 5; ++row) {
+        ui::FolderEdit& edit = windows().Folder(row);
+        SCOPED_TRACE("row " + std::to_string(row));
+        ASSERT_FALSE(edit.ButtonMade()) << "made before anything needed it";
+        const std::vector<DWORD> painted = Shown(edit.Handle());
+        const HWND button = edit.Button();
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(IsWindowEnabled(button) != FALSE, edit.Enabled());
+        EXPECT_TRUE(painted == Shown(edit.Handle())) << "the face differs from the button";
+    }
+}
+
+TEST_F(MainWindowTest, AFolderButtonMadeByAClickOnItsFaceTakesThatClick) {
+    sandbox.PlantString(kBar, L"Place1", L"D:\\Projects\\");
+    OpenWindow();
+    ui::FolderEdit& edit = windows().Folder(1);
+    ASSERT_FALSE(edit.ButtonMade());
+    picker.answers = {std::wstring(L"C:\\Picked")};
+    RECT client{};
+    GetClientRect(edit.Handle(), &client);
+    const LPARAM onFace = MAKELPARAM(client.right - client.bottom / 2, client.bottom / 2);
+    PostMessageW(edit.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, onFace);
+    PumpMessages(form.get());
+    PostMessageW(GetCapture(), WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+    PumpMessages(form.get());
+    EXPECT_TRUE(edit.ButtonMade());
+    EXPECT_EQ(picker.calls.size(), 1u) << "the click that made the button was lost";
+    EXPECT_EQ(edit.Text(), L"C:\\Picked");
+
+    // A screen reader's question or the mouse on its way makes the others.
+    ui::FolderEdit& asked = windows().Folder(0);
+    SendMessageW(asked.Handle(), WM_GETOBJECT, 0, static_cast<LPARAM>(OBJID_CLIENT));
+    EXPECT_TRUE(asked.ButtonMade());
+    ui::FolderEdit& passed = windows().Folder(2);
+    SendMessageW(passed.Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(2, 2));
+    EXPECT_TRUE(passed.ButtonMade());
+}
+
 TEST_F(MainWindowTest, FolderButtonReplacesTheTextOnlyWhenConfirmed) {
     OpenWindow();
     Click(windows().CustomBox(2).Handle());
