@@ -138,7 +138,7 @@ LRESULT CALLBACK PageWindow::WindowProc(HWND hwnd, UINT message, WPARAM wParam, 
     return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
-HWND PageWindow::CreatePlacedControl(const PlacedControl& placed) const {
+HWND PageWindow::CreatePlacedControl(const PlacedControl& placed) {
     const HINSTANCE instance = GetModuleHandleW(nullptr);
     const RECT bounds = BoundsOf(placed, dpi_);
     const int x = bounds.left;
@@ -187,12 +187,14 @@ HWND PageWindow::CreatePlacedControl(const PlacedControl& placed) const {
         if (placed.kind == ControlKind::FolderList) {
             // The lists draw their entries with the page's font themselves: given a font, a list
             // only lays itself out once more (1 to 2 ms a list under Wine). Its field took its
-            // height from MeasureFolderEntry as it was made; set here only where the system
-            // counts the field's margins otherwise.
+            // height from MeasureFolderEntry as it was made; set here only where it reports
+            // otherwise than a list set so (systems count the field's margins differently, and
+            // report it differently).
             const LRESULT field =
                 SendMessageW(control, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0);
-            if (field != Scale(kFolderEntryHeight, dpi_)) {
+            if (field != settledField_) {
                 SetSelectionHeight(control, dpi_);
+                settledField_ = SendMessageW(control, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0);
             }
         } else {
             SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
@@ -291,6 +293,7 @@ void PageWindow::PlaceControls(const std::vector<PlacedControl>& layout, UINT dp
     }
     dpi_ = dpi;
     placedFont_ = font_;
+    settledField_ = 0;
     for (const PlacedControl& placed : layout) {
         const HWND control = GetDlgItem(window_, placed.id);
         const RECT bounds = BoundsOf(placed, dpi);

@@ -42,7 +42,7 @@ protected:
 
     // Creates one control of the table that is no folder edit, with its tag, in its place and with
     // the page's font.
-    HWND CreatePlacedControl(const PlacedControl& placed) const;
+    HWND CreatePlacedControl(const PlacedControl& placed);
     // Creates a folder edit, disabled, with its glyph and its button's tooltip; the button runs
     // the folder picker.
     void CreateFolderEdit(FolderEdit& edit, const PlacedControl& placed,
@@ -77,6 +77,9 @@ private:
     std::unique_ptr<shell::FolderProbe> probe_;
     std::vector<HWND> tabOrder_;  // as last set by ApplyTabOrder
     HFONT placedFont_ = nullptr;  // the font the controls are placed for, at dpi_
+    // What a folder list reports for its selection field once set to the entry height at
+    // dpi_ (0: not seen yet): a list made reporting the same needs no setting.
+    LRESULT settledField_ = 0;
     // Keys whose folder is checked once the queue comes round; while there are any, a message is
     // on its way to start them.
     std::vector<size_t> checksDue_;
