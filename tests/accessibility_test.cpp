@@ -193,6 +193,9 @@ class Labels : public AccessibilityTest, public ::testing::WithParamInterface<La
 // walk back from a lower row stops at the row above and the control goes unnamed.
 TEST_P(Labels, EveryRowOfEachColumnIsNamed) {
     OpenWithEveryKindOfRow();
+    // A screen reader has read the page before: the hidden labels are made, and the case's
+    // action sets the tab order again.
+    AccessibleName(windows().FolderList(3));
     GetParam().act(dialogs, *this);
     PumpMessages(form.get());
 
@@ -217,6 +220,7 @@ TEST_P(Labels, EveryRowOfEachColumnIsNamed) {
             const std::wstring name = row == 0 ? std::wstring(column.label)
                                                : column.label + std::wstring(L" (place ") +
                                                      std::to_wstring(row + 1) + L")";
+            AccessibleName(column.control(row));  // as a screen reader asks
             const HWND label = GetWindow(column.control(row), GW_HWNDPREV);
             EXPECT_EQ(LabelBefore(column.control(row)), name);
             // Only the first row's label is on screen.
@@ -232,6 +236,35 @@ TEST_P(Labels, EveryRowOfEachColumnIsNamed) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Labels, ::testing::ValuesIn(kLabelCases), CaseName());
+
+// The hidden labels are made at a screen reader's first question, before it is answered: the
+// first answer already names the control.
+TEST_F(AccessibilityTest, TheFirstQuestionFindsTheRowsNamed) {
+    const struct {
+        const char* asked;
+        std::function<HWND(MainWindowRig&)> window;
+    } cases[] = {
+        {"a lower row's folder edit",
+         [](MainWindowRig& rig) { return rig.windows().Folder(3).Handle(); }},
+        {"a lower row's folder list",
+         [](MainWindowRig& rig) { return rig.windows().FolderList(2); }},
+        {"the page", [](MainWindowRig& rig) { return rig.windows().Handle(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.asked);
+        OpenWithEveryKindOfRow();
+        const HWND edit = windows().Folder(3).Handle();
+        EXPECT_NE(LabelBefore(edit), L"User Folders (place 4)") << "made before any question";
+        const HWND asked = c.window(*this);
+        const std::wstring name = AccessibleName(asked);
+        if (asked == edit) {
+            EXPECT_EQ(name, L"User Folders (place 4)");
+        }
+        EXPECT_EQ(LabelBefore(edit), L"User Folders (place 4)");
+        EXPECT_EQ(LabelBefore(windows().FolderList(2)), L"System Folders (place 3)");
+        form.reset();
+    }
+}
 
 // ---------------------------------------------------------------------------------------------
 // Focus

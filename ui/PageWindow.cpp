@@ -129,6 +129,9 @@ LRESULT CALLBACK PageWindow::WindowProc(HWND hwnd, UINT message, WPARAM wParam, 
                     // Out of memory: the mark is only a hint, and the typing goes on.
                 }
             }
+            if (message == WM_GETOBJECT) {
+                self->Questioned();
+            }
             LRESULT result = 0;
             if (self->OnPageMessage(message, wParam, lParam, result)) {
                 return result;
@@ -227,6 +230,36 @@ HWND PageWindow::CreateRowName(HWND columnLabel, int row) const {
                                        0, window_, nullptr, GetModuleHandleW(nullptr), nullptr);
     SendMessageW(label, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
     return label;
+}
+
+void PageWindow::WatchForQuestions(HWND control) {
+    if (control != nullptr && !questioned_) {
+        SetWindowSubclass(control, &QuestionProc, 0, reinterpret_cast<DWORD_PTR>(this));
+    }
+}
+
+LRESULT CALLBACK PageWindow::QuestionProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
+                                          UINT_PTR, DWORD_PTR refData) {
+    if (message == WM_GETOBJECT) {
+        // Before the question is answered: the answer names the control after what precedes it.
+        reinterpret_cast<PageWindow*>(refData)->Questioned();
+    }
+    if (message == WM_GETOBJECT || message == WM_NCDESTROY) {
+        RemoveWindowSubclass(hwnd, &QuestionProc, 0);
+    }
+    return DefSubclassProc(hwnd, message, wParam, lParam);
+}
+
+void PageWindow::Questioned() {
+    if (questioned_) {
+        return;
+    }
+    questioned_ = true;
+    try {
+        OnFirstQuestion();
+    } catch (...) {
+        // Out of memory: the rows go unnamed, and the page works on.
+    }
 }
 
 const PlacedControl& PageWindow::PlacedOf(const std::vector<PlacedControl>& layout, int id) {

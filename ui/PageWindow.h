@@ -51,6 +51,10 @@ protected:
     // place's number (a screen reader names a control after the static text right before it; the
     // first row has the column's label itself).
     HWND CreateRowName(HWND columnLabel, int row) const;
+    // Only a screen reader reads the hidden labels: a page may make them at the first question
+    // one asks of the page or of a control passed here (OnFirstQuestion, once).
+    void WatchForQuestions(HWND control);
+    virtual void OnFirstQuestion() {}
     // The entry of the table with that control id.
     static const PlacedControl& PlacedOf(const std::vector<PlacedControl>& layout, int id);
     // The font on every control of the page, the folder edits' buttons included.
@@ -91,6 +95,10 @@ private:
     void OnFolderChecked(WPARAM key);
 
     static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+    static LRESULT CALLBACK QuestionProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
+                                         UINT_PTR id, DWORD_PTR refData);
+    void Questioned();
+    bool questioned_ = false;
     SIZE TextExtent(const wchar_t* text) const;
     // The folder button's action: the picker over the main window; the folder chosen goes into
     // the edit.

@@ -85,15 +85,27 @@ void WindowsPage::Create(HWND parent) {
     make(kIdLabelWin2kInfo);
     make(kIdLabelSystemFolders);
     for (int row = 0; row < 5; ++row) {
-        listNames_[row] = row == 0 ? systemFoldersLabel_ : CreateRowName(systemFoldersLabel_, row);
         make(kIdFolderList0 + row);
         make(kIdCustomBox0 + row);
         if (row == 0) {
             make(kIdLabelUserFolders);
         }
-        folderNames_[row] = row == 0 ? userFoldersLabel_ : CreateRowName(userFoldersLabel_, row);
         make(kIdWindowsFolder0 + row);
+        if (row > 0) {
+            WatchForQuestions(rows_[row].folders);
+            WatchForQuestions(rows_[row].folder.Handle());
+        }
     }
+    listNames_[0] = systemFoldersLabel_;
+    folderNames_[0] = userFoldersLabel_;
+}
+
+void WindowsPage::OnFirstQuestion() {
+    for (int row = 1; row < 5; ++row) {
+        listNames_[row] = CreateRowName(systemFoldersLabel_, row);
+        folderNames_[row] = CreateRowName(userFoldersLabel_, row);
+    }
+    ApplyTabOrder(TabOrder());
 }
 
 void WindowsPage::SetFont(HFONT font) {
@@ -120,18 +132,24 @@ void WindowsPage::Open() {
     Load();
 }
 
-void WindowsPage::Load() {
+std::vector<HWND> WindowsPage::TabOrder() const {
     // Along each row from left to right, then on to the next row. The labels are no tab stops;
-    // they go right before what they name, as screen readers read a label and its control.
+    // they go right before what they name, as screen readers read a label and its control (rows
+    // 2 to 5 have theirs once a screen reader has asked).
     std::vector<HWND> order{info_};
     for (int row = 0; row < 5; ++row) {
-        order.push_back(listNames_[row]);
-        order.push_back(rows_[row].folders);
-        order.push_back(rows_[row].custom.Handle());
-        order.push_back(folderNames_[row]);
-        order.push_back(rows_[row].folder.Handle());
+        for (const HWND window : {listNames_[row], rows_[row].folders, rows_[row].custom.Handle(),
+                                  folderNames_[row], rows_[row].folder.Handle()}) {
+            if (window != nullptr) {
+                order.push_back(window);
+            }
+        }
     }
-    ApplyTabOrder(std::move(order));
+    return order;
+}
+
+void WindowsPage::Load() {
+    ApplyTabOrder(TabOrder());
 
     for (int row = 0; row < 5; ++row) {
         LoadRow(row);

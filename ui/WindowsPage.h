@@ -61,6 +61,9 @@ public:
     const shell::SpecialFolderItems& FolderItems() const { return folderItems_; }
 
 private:
+    // The tab order as the page's windows stand (without the row names not made yet).
+    std::vector<HWND> TabOrder() const;
+    void OnFirstQuestion() override;
     struct Row {
         HWND folders = nullptr;  // the special folders
         CheckBox custom;         // on: the folder edit instead of the list
