@@ -1,6 +1,8 @@
 #include "ui/FolderEdit.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "ui/Win32Helpers.h"
 
@@ -8,7 +10,28 @@ namespace lumendock::ui {
 
 namespace {
 
-constexpr wchar_t kSelfProperty[] = L"Lumendock.FolderEdit";
+// Which edit is whose: looked up on every message, so not as a window property (under Wine a
+// property is a trip to the server).
+std::vector<std::pair<HWND, FolderEdit*>>& Edits() {
+    static std::vector<std::pair<HWND, FolderEdit*>> edits;
+    return edits;
+}
+
+FolderEdit* EditOf(HWND hwnd) {
+    for (const auto& [window, edit] : Edits()) {
+        if (window == hwnd) {
+            return edit;
+        }
+    }
+    return nullptr;
+}
+
+void Forget(HWND hwnd) {
+    auto& edits = Edits();
+    edits.erase(std::remove_if(edits.begin(), edits.end(),
+                               [hwnd](const auto& entry) { return entry.first == hwnd; }),
+                edits.end());
+}
 constexpr int kButtonId = 1;
 constexpr int kMarkId = 2;
 
@@ -44,6 +67,14 @@ HWND CreateChild(HWND edit, const wchar_t* className, const wchar_t* text, DWORD
 
 }  // namespace
 
+FolderEdit::~FolderEdit() {
+    if (edit_ != nullptr) {
+        // The edit outlives its owner: it goes on as a plain edit.
+        SetWindowLongPtrW(edit_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(baseProc_));
+        Forget(edit_);
+    }
+}
+
 void FolderEdit::Create(HWND parent, int id, const RECT& bounds, HFONT font, bool enabled,
                         ButtonHandler onButton) {
     onButton_ = std::move(onButton);
@@ -58,7 +89,7 @@ void FolderEdit::Create(HWND parent, int id, const RECT& bounds, HFONT font, boo
     if (edit_ == nullptr) {
         return;
     }
-    SetPropW(edit_, kSelfProperty, this);
+    Edits().emplace_back(edit_, this);
     baseProc_ = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrW(edit_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&FolderEdit::EditProc)));
     font_ = font;
@@ -309,7 +340,7 @@ void FolderEdit::DrawButtonFace(HDC dc, RECT rect, bool pressed, bool disabled) 
 }
 
 LRESULT CALLBACK FolderEdit::EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    auto* self = static_cast<FolderEdit*>(GetPropW(hwnd, kSelfProperty));
+    auto* self = EditOf(hwnd);
     if (self == nullptr) {
         return DefWindowProcW(hwnd, message, wParam, lParam);
     }
@@ -376,7 +407,7 @@ LRESULT CALLBACK FolderEdit::EditProc(HWND hwnd, UINT message, WPARAM wParam, LP
         }
         case WM_NCDESTROY:
             SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(base));
-            RemovePropW(hwnd, kSelfProperty);
+            Forget(hwnd);
             self->edit_ = nullptr;
             self->button_ = nullptr;
             self->mark_ = nullptr;

@@ -16,6 +16,7 @@ public:
     using ButtonHandler = std::function<void(FolderEdit& sender)>;
 
     FolderEdit() = default;
+    ~FolderEdit();
     FolderEdit(const FolderEdit&) = delete;
     FolderEdit& operator=(const FolderEdit&) = delete;
 

@@ -20,7 +20,9 @@ constexpr wchar_t kPageClassName[] = L"LumendockPage";
 constexpr UINT kFolderChecked = WM_APP + 1;
 // Posted when a folder edit's text changed, to start its check from the message loop.
 constexpr UINT kStartChecks = WM_APP + 2;
-static_assert(kStartChecks < kFirstPageMessage);
+// Sent by a watched control when a screen reader asks it something.
+constexpr UINT kQuestionAsked = WM_APP + 3;
+static_assert(kQuestionAsked < kFirstPageMessage);
 // What a drop-down list adds to its owner's measure of the selection field.
 constexpr UINT kSelectionMargins = 4;
 
@@ -129,8 +131,11 @@ LRESULT CALLBACK PageWindow::WindowProc(HWND hwnd, UINT message, WPARAM wParam, 
                     // Out of memory: the mark is only a hint, and the typing goes on.
                 }
             }
-            if (message == WM_GETOBJECT) {
+            if (message == WM_GETOBJECT || message == kQuestionAsked) {
                 self->Questioned();
+                if (message == kQuestionAsked) {
+                    return 0;
+                }
             }
             LRESULT result = 0;
             if (self->OnPageMessage(message, wParam, lParam, result)) {
@@ -232,22 +237,50 @@ HWND PageWindow::CreateRowName(HWND columnLabel, int row) const {
     return label;
 }
 
-void PageWindow::WatchForQuestions(HWND control) {
-    if (control != nullptr && !questioned_) {
-        SetWindowSubclass(control, &QuestionProc, 0, reinterpret_cast<DWORD_PTR>(this));
-    }
+namespace {
+
+// The controls watched for a screen reader's question, with the procedures they had. Not through
+// SetWindowSubclass: under Wine its bookkeeping is a window property, looked up twice per message
+// from the server, which cost a start-up some 25 ms for eight controls.
+struct Watched {
+    HWND window;
+    WNDPROC base;
+};
+std::vector<Watched>& WatchedControls() {
+    static std::vector<Watched> watched;
+    return watched;
 }
 
-LRESULT CALLBACK PageWindow::QuestionProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
-                                          UINT_PTR, DWORD_PTR refData) {
+LRESULT CALLBACK QuestionProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    std::vector<Watched>& watched = WatchedControls();
+    const auto found = std::find_if(watched.begin(), watched.end(),
+                                    [hwnd](const Watched& w) { return w.window == hwnd; });
+    if (found == watched.end()) {
+        return DefWindowProcW(hwnd, message, wParam, lParam);
+    }
+    const WNDPROC base = found->base;
+    if (message == WM_GETOBJECT || message == WM_NCDESTROY) {
+        SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(base));
+        watched.erase(found);
+    }
     if (message == WM_GETOBJECT) {
         // Before the question is answered: the answer names the control after what precedes it.
-        reinterpret_cast<PageWindow*>(refData)->Questioned();
+        SendMessageW(GetParent(hwnd), kQuestionAsked, 0, 0);
     }
-    if (message == WM_GETOBJECT || message == WM_NCDESTROY) {
-        RemoveWindowSubclass(hwnd, &QuestionProc, 0);
+    return CallWindowProcW(base, hwnd, message, wParam, lParam);
+}
+
+}  // namespace
+
+void PageWindow::WatchForQuestions(HWND control) {
+    if (control == nullptr || questioned_) {
+        return;
     }
-    return DefSubclassProc(hwnd, message, wParam, lParam);
+    const auto base = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&QuestionProc)));
+    if (base != nullptr) {
+        WatchedControls().push_back({control, base});
+    }
 }
 
 void PageWindow::Questioned() {
@@ -255,6 +288,16 @@ void PageWindow::Questioned() {
         return;
     }
     questioned_ = true;
+    // The other controls need no watching now.
+    std::vector<Watched>& watched = WatchedControls();
+    for (auto it = watched.begin(); it != watched.end();) {
+        if (GetParent(it->window) == window_) {
+            SetWindowLongPtrW(it->window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(it->base));
+            it = watched.erase(it);
+        } else {
+            ++it;
+        }
+    }
     try {
         OnFirstQuestion();
     } catch (...) {

@@ -16,8 +16,8 @@
 
 namespace lumendock::ui {
 
-// The page window takes WM_APP + 1 and + 2 for its folder checks; a page's own messages start
-// here.
+// The page window takes WM_APP + 1 to + 3 for its folder checks and its controls' questions; a
+// page's own messages start here.
 inline constexpr UINT kFirstPageMessage = WM_APP + 16;
 
 // A plain child of the main window, painted in the button face, whose messages go to the page
@@ -95,8 +95,6 @@ private:
     void OnFolderChecked(WPARAM key);
 
     static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-    static LRESULT CALLBACK QuestionProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
-                                         UINT_PTR id, DWORD_PTR refData);
     void Questioned();
     bool questioned_ = false;
     SIZE TextExtent(const wchar_t* text) const;
