@@ -582,6 +582,29 @@ TEST_F(MainWindowTest, AFolderButtonMadeByAClickOnItsFaceTakesThatClick) {
     EXPECT_TRUE(passed.ButtonMade());
 }
 
+// A procedure that another program or library puts over a lower row's list after the window
+// watched it for a screen reader's first question: the question must not take it out again.
+WNDPROC g_underProc = nullptr;
+int g_overMessages = 0;
+LRESULT CALLBACK OverProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    ++g_overMessages;
+    return CallWindowProcW(g_underProc, hwnd, message, wParam, lParam);
+}
+
+TEST_F(MainWindowTest, AProcedureSetOverAWatchedListStaysThroughTheFirstQuestion) {
+    OpenWindow();
+    const HWND list = windows().FolderList(2);
+    const LRESULT entries = SendMessageW(list, CB_GETCOUNT, 0, 0);
+    g_underProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&OverProc)));
+    SendMessageW(list, WM_GETOBJECT, 0, static_cast<LPARAM>(OBJID_CLIENT));
+    SendMessageW(windows().FolderList(3), WM_GETOBJECT, 0, static_cast<LPARAM>(OBJID_CLIENT));
+    g_overMessages = 0;
+    EXPECT_EQ(SendMessageW(list, CB_GETCOUNT, 0, 0), entries);
+    EXPECT_EQ(g_overMessages, 1) << "the procedure set over the watch was taken out";
+    SetWindowLongPtrW(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_underProc));
+}
+
 TEST_F(MainWindowTest, FolderButtonReplacesTheTextOnlyWhenConfirmed) {
     OpenWindow();
     Click(windows().CustomBox(2).Handle());

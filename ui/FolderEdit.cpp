@@ -69,8 +69,12 @@ HWND CreateChild(HWND edit, const wchar_t* className, const wchar_t* text, DWORD
 
 FolderEdit::~FolderEdit() {
     if (edit_ != nullptr) {
-        // The edit outlives its owner: it goes on as a plain edit.
-        SetWindowLongPtrW(edit_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(baseProc_));
+        // The edit outlives its owner: it goes on as a plain edit where nothing came in over
+        // this procedure since.
+        if (GetWindowLongPtrW(edit_, GWLP_WNDPROC) ==
+            reinterpret_cast<LONG_PTR>(&FolderEdit::EditProc)) {
+            SetWindowLongPtrW(edit_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(baseProc_));
+        }
         Forget(edit_);
     }
 }

@@ -251,6 +251,19 @@ std::vector<Watched>& WatchedControls() {
     return watched;
 }
 
+LRESULT CALLBACK QuestionProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Puts the control's own procedure back, unless another has come in over the watch since (then
+// the watch stays, and passes everything on).
+bool Unwatch(const Watched& watched) {
+    if (GetWindowLongPtrW(watched.window, GWLP_WNDPROC) !=
+        reinterpret_cast<LONG_PTR>(&QuestionProc)) {
+        return false;
+    }
+    SetWindowLongPtrW(watched.window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(watched.base));
+    return true;
+}
+
 LRESULT CALLBACK QuestionProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     std::vector<Watched>& watched = WatchedControls();
     const auto found = std::find_if(watched.begin(), watched.end(),
@@ -259,8 +272,7 @@ LRESULT CALLBACK QuestionProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
         return DefWindowProcW(hwnd, message, wParam, lParam);
     }
     const WNDPROC base = found->base;
-    if (message == WM_GETOBJECT || message == WM_NCDESTROY) {
-        SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(base));
+    if ((message == WM_GETOBJECT && Unwatch(*found)) || message == WM_NCDESTROY) {
         watched.erase(found);
     }
     if (message == WM_GETOBJECT) {
@@ -291,8 +303,7 @@ void PageWindow::Questioned() {
     // The other controls need no watching now.
     std::vector<Watched>& watched = WatchedControls();
     for (auto it = watched.begin(); it != watched.end();) {
-        if (GetParent(it->window) == window_) {
-            SetWindowLongPtrW(it->window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(it->base));
+        if (GetParent(it->window) == window_ && Unwatch(*it)) {
             it = watched.erase(it);
         } else {
             ++it;
