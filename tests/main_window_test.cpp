@@ -526,19 +526,6 @@ TEST_F(MainWindowTest, RefusedWriteWarnsAndRaises) {
         0u);
 }
 
-// What the window shows on the screen after a painting, its children included.
-std::vector<DWORD> Shown(HWND window) {
-    RedrawWindow(window, nullptr, nullptr,
-                 RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-    RECT client{};
-    GetClientRect(window, &client);
-    DibCanvas canvas(client.right, client.bottom);
-    const HDC screen = GetDC(window);
-    BitBlt(canvas.Dc(), 0, 0, client.right, client.bottom, screen, 0, 0, SRCCOPY);
-    ReleaseDC(window, screen);
-    return canvas.Pixels();
-}
-
 // The folder buttons are windows from the first moment something needs them; until then each
 // edit paints the face, enabled or not, as the button then paints itself.
 TEST_F(MainWindowTest, FolderButtonsAreMadeWhenFirstNeededAndLookTheSameBefore) {
@@ -548,11 +535,11 @@ TEST_F(MainWindowTest, FolderButtonsAreMadeWhenFirstNeededAndLookTheSameBefore) 
         ui::FolderEdit& edit = windows().Folder(row);
         SCOPED_TRACE("row " + std::to_string(row));
         ASSERT_FALSE(edit.ButtonMade()) << "made before anything needed it";
-        const std::vector<DWORD> painted = Shown(edit.Handle());
+        const std::vector<DWORD> painted = PaintedPixels(edit.Handle());
         const HWND button = edit.Button();
         ASSERT_NE(button, nullptr);
         EXPECT_EQ(IsWindowEnabled(button) != FALSE, edit.Enabled());
-        EXPECT_TRUE(painted == Shown(edit.Handle())) << "the face differs from the button";
+        EXPECT_TRUE(painted == PaintedPixels(edit.Handle())) << "the face differs from the button";
     }
 }
 

@@ -1087,15 +1087,9 @@ TEST_P(RibbonDpiTest, PaintsHoverPressedFocusAndAccessLetters) {
 
 // What the window shows on the screen, children included, after a painting.
 Picture Shown(HWND window) {
-    RedrawWindow(window, nullptr, nullptr,
-                 RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
     RECT client{};
     GetClientRect(window, &client);
-    test::DibCanvas canvas(client.right, client.bottom);
-    const HDC screen = GetDC(window);
-    BitBlt(canvas.Dc(), 0, 0, client.right, client.bottom, screen, 0, 0, SRCCOPY);
-    ReleaseDC(window, screen);
-    return Picture{canvas.Width(), canvas.Height(), canvas.Pixels()};
+    return Picture{client.right, client.bottom, test::PaintedPixels(window)};
 }
 
 TEST_P(RibbonDpiTest, PaintsItsButtonsAlikeBeforeAndAfterTheyAreWindows) {

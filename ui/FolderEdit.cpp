@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/Gdi.h"
 #include "ui/Win32Helpers.h"
 
 namespace lumendock::ui {
@@ -292,11 +293,8 @@ void FolderEdit::PaintFace(HDC dc) const {
     if (place.right <= place.left || !RectVisible(dc, &place)) {
         return;
     }
-    // Clipped to its place as the button's own painting is.
-    const int saved = SaveDC(dc);
-    IntersectClipRect(dc, place.left, place.top, place.right, place.bottom);
+    const ClipGuard clip(dc, place);  // as the button's own painting is
     DrawButtonFace(dc, place, false, !Enabled());
-    RestoreDC(dc, saved);
 }
 
 LRESULT FolderEdit::OnPaint(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -90,7 +90,7 @@ bool Ribbon::Create(HWND parent, int controlId, const RECT& bounds, UINT dpi,
 }
 
 void Ribbon::MakeButtons() {
-    if (buttonsMade_ || window_ == nullptr) {
+    if (ButtonsMade() || window_ == nullptr) {
         return;
     }
     // Made in their places and shown at once: they paint what the ribbon painted for them.
@@ -119,9 +119,7 @@ void Ribbon::MakeButtons() {
                 slot.window = nullptr;
             }
         }
-        return;
     }
-    buttonsMade_ = true;
 }
 
 void Ribbon::SetBounds(const RECT& bounds) {
@@ -282,7 +280,6 @@ LRESULT CALLBACK Ribbon::WindowProc(HWND window, UINT message, WPARAM wParam, LP
         for (Slot& slot : self->slots_) {
             slot.window = nullptr;
         }
-        self->buttonsMade_ = false;
         return DefWindowProcW(window, message, wParam, lParam);
     }
     try {
@@ -305,7 +302,7 @@ LRESULT Ribbon::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             GetClientRect(window_, &client);
             BufferedDc buffer(reinterpret_cast<HDC>(wParam), client, {0, 0});
             PaintBackground(buffer.dc());
-            if (!buttonsMade_) {
+            if (!ButtonsMade()) {
                 PaintFaces(buffer.dc());
             }
             return 0;
@@ -324,7 +321,7 @@ LRESULT Ribbon::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_MOUSEMOVE:
         case WM_RBUTTONDOWN:
         case WM_MBUTTONDOWN:
-            if (!buttonsMade_) {
+            if (!ButtonsMade()) {
                 MakeButtons();
                 PassToButton(message, wParam, lParam);
                 return 0;

@@ -56,7 +56,8 @@ public:
     // ribbon's window, the mouse on the ribbon, a screen reader's question, or Button. Until then
     // the ribbon paints their faces itself (nine windows fewer to make and paint at start-up).
     void MakeButtons();
-    bool ButtonsMade() const { return buttonsMade_; }
+    // The last is made last, and a failed making takes back what it made.
+    bool ButtonsMade() const { return !slots_.empty() && slots_.back().window != nullptr; }
     HWND Button(int id);  // makes the buttons first
     HWND Tooltips() const { return tooltips_; }
     bool InKeyTipMode() const { return keyTipMode_; }
@@ -145,7 +146,6 @@ private:
     HWND CreateKeyTipBadge(HDC screen, const std::wstring& tip, POINT anchor);
 
     HWND window_ = nullptr;
-    bool buttonsMade_ = false;
     HWND tooltips_ = nullptr;
     bool ownsTooltips_ = false;
     HWND root_ = nullptr;  // subclassed while in key-tip mode

@@ -16,7 +16,7 @@ void Ribbon::OnPaint() {
     if (dc == nullptr) {
         return;
     }
-    if (!buttonsMade_) {
+    if (!ButtonsMade()) {
         BufferedDc buffer(dc, paint.rcPaint, {paint.rcPaint.left, paint.rcPaint.top});
         PaintBackground(buffer.dc());
         PaintFaces(buffer.dc());
@@ -147,11 +147,8 @@ void Ribbon::PaintFaces(HDC dc) const {
         if (!RectVisible(dc, &slot.rect)) {
             continue;
         }
-        // Clipped to the slot as the button's own painting is.
-        const int saved = SaveDC(dc);
-        IntersectClipRect(dc, slot.rect.left, slot.rect.top, slot.rect.right, slot.rect.bottom);
+        const ClipGuard clip(dc, slot.rect);  // as the button's own painting is
         PaintButton(dc, slot, 0);
-        RestoreDC(dc, saved);
     }
 }
 
