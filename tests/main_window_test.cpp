@@ -569,6 +569,133 @@ TEST_F(MainWindowTest, AFolderButtonMadeByAClickOnItsFaceTakesThatClick) {
     EXPECT_TRUE(passed.ButtonMade());
 }
 
+// The folder lists are windows from the first moment something needs them; until then the page
+// paints each one as the list then paints itself, with what the list then holds.
+TEST_F(MainWindowTest, FolderListsAreMadeWhenFirstNeededAndLookAndHoldTheSameBefore) {
+    sandbox.PlantDword(kBar, L"Place0", 5);                  // My Documents
+    sandbox.PlantString(kBar, L"Place1", L"D:\\Projects\\");  // custom: the list disabled
+    sandbox.PlantDword(kBar, L"Place2", 17);                 // My Computer
+    sandbox.PlantDword(kBar, L"Place3", 4242);               // no listed folder: the first entry
+    OpenWindow();
+    ui::WindowsPage& page = windows();
+    ASSERT_FALSE(page.FolderListsMade()) << "made before anything needed them";
+    for (int row = 0; row < 5; ++row) {
+        EXPECT_EQ(GetDlgItem(page.Handle(), ui::kIdFolderList0 + row), nullptr);
+    }
+    // Changed while painted: Custom on in the last row.
+    page.CustomBox(4).SetChecked(true);
+    const std::vector<WindowsPlace> held = page.CurrentPlaces();
+    const std::vector<DWORD> painted = PaintedPixels(page.Handle());
+    ASSERT_FALSE(page.FolderListsMade());
+
+    const int wanted[] = {5, kDesktop, 17, kDesktop, kDesktop};
+    for (int row = 0; row < 5; ++row) {
+        SCOPED_TRACE("row " + std::to_string(row));
+        const HWND list = page.FolderList(row);
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(GetDlgItem(page.Handle(), ui::kIdFolderList0 + row), list);
+        EXPECT_EQ(SendMessageW(list, CB_GETCOUNT, 0, 0), 18);
+        EXPECT_EQ(SelectedCsidl(row), wanted[row]);
+        EXPECT_EQ(IsWindowEnabled(list) != FALSE, row != 1 && row != 4);
+    }
+    EXPECT_TRUE(painted == PaintedPixels(page.Handle())) << "the faces differ from the lists";
+    const std::vector<WindowsPlace> made = page.CurrentPlaces();
+    ASSERT_EQ(made.size(), held.size());
+    for (size_t row = 0; row < held.size(); ++row) {
+        EXPECT_EQ(made[row].number, held[row].number) << "row " << row;
+        EXPECT_EQ(made[row].path, held[row].path) << "row " << row;
+    }
+    // Nothing of the painting is left behind: only the rows' five lists are combo boxes.
+    int combos = 0;
+    for (HWND child = GetWindow(page.Handle(), GW_CHILD); child != nullptr;
+         child = GetWindow(child, GW_HWNDNEXT)) {
+        wchar_t className[32] = {};
+        GetClassNameW(child, className, 32);
+        combos += lstrcmpiW(className, WC_COMBOBOXW) == 0 ? 1 : 0;
+    }
+    EXPECT_EQ(combos, 5);
+}
+
+enum class ListNeed { Asked, Key, MouseOnList, Click, ScreenReader };
+
+const ui::PlacedControl& PlacedList(int row) {
+    for (const ui::PlacedControl& placed : ui::WindowsPage::Layout()) {
+        if (placed.id == ui::kIdFolderList0 + row) {
+            return placed;
+        }
+    }
+    ADD_FAILURE() << "no list in row " << row;
+    return ui::WindowsPage::Layout().front();
+}
+
+struct ListNeedCase {
+    const char* what;
+    ListNeed need;
+};
+
+const ListNeedCase kListNeedCases[] = {
+    {"the code asks for a list", ListNeed::Asked},
+    {"a key in the window", ListNeed::Key},
+    {"the mouse on a list", ListNeed::MouseOnList},
+    {"a click on a list", ListNeed::Click},
+    {"a screen reader's question", ListNeed::ScreenReader},
+};
+
+class FolderListNeedTest : public MainWindowTest,
+                           public ::testing::WithParamInterface<ListNeedCase> {};
+
+TEST_P(FolderListNeedTest, MakesTheListsInTheirPlacesAndPassesTheInputOn) {
+    const ListNeedCase& c = GetParam();
+    OpenWindow();
+    ui::WindowsPage& page = windows();
+    ASSERT_FALSE(page.FolderListsMade());
+    const ui::PlacedControl& third = PlacedList(2);
+    const UINT dpi = ui::DpiOfWindow(page.Handle());
+    const LPARAM onThird = MAKELPARAM(ui::Scale(third.x + 20, dpi), ui::Scale(third.y + 5, dpi));
+    // The mouse elsewhere on the page needs nothing: a window shown under a resting mouse hears
+    // of it.
+    SendMessageW(page.Handle(), WM_MOUSEMOVE, 0,
+                 MAKELPARAM(ui::Scale(third.x + third.width, dpi) + 1, ui::Scale(third.y + 5, dpi)));
+    ASSERT_FALSE(page.FolderListsMade());
+
+    switch (c.need) {
+        case ListNeed::Asked:
+            break;  // the loop below asks
+        case ListNeed::Key:
+            PressKey(VK_SHIFT);
+            break;
+        case ListNeed::MouseOnList:
+            SendMessageW(page.Handle(), WM_MOUSEMOVE, 0, onThird);
+            break;
+        case ListNeed::Click:
+            SendMessageW(page.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, onThird);
+            break;
+        case ListNeed::ScreenReader:
+            SendMessageW(page.Handle(), WM_GETOBJECT, 0, static_cast<LPARAM>(OBJID_CLIENT));
+            break;
+    }
+    if (c.need != ListNeed::Asked) {
+        EXPECT_TRUE(page.FolderListsMade());
+    }
+    for (int row = 0; row < 5; ++row) {
+        const HWND list = page.FolderList(row);
+        ASSERT_NE(list, nullptr);
+        const ui::PlacedControl& placed = PlacedList(row);
+        const RECT at = RectInParent(list);
+        EXPECT_EQ(at.left, ui::Scale(placed.x, dpi));
+        EXPECT_EQ(at.top, ui::Scale(placed.y, dpi));
+        EXPECT_TRUE(IsWindowVisible(list));
+    }
+    // The click that made the lists drops the one under it.
+    EXPECT_EQ(SendMessageW(page.FolderList(2), CB_GETDROPPEDSTATE, 0, 0) != 0,
+              c.need == ListNeed::Click);
+    SendMessageW(page.FolderList(2), CB_SHOWDROPDOWN, FALSE, 0);
+    ReleaseCapture();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FolderListNeedTest, ::testing::ValuesIn(kListNeedCases),
+                         CaseName());
+
 // A procedure that another program or library puts over a lower row's list after the window
 // watched it for a screen reader's first question: the question must not take it out again.
 WNDPROC g_underProc = nullptr;

@@ -146,44 +146,46 @@ LRESULT CALLBACK PageWindow::WindowProc(HWND hwnd, UINT message, WPARAM wParam, 
     return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
-HWND PageWindow::CreatePlacedControl(const PlacedControl& placed) {
+HWND PageWindow::CreatePlacedControl(const PlacedControl& placed, bool visible) {
     const HINSTANCE instance = GetModuleHandleW(nullptr);
     const RECT bounds = BoundsOf(placed, dpi_);
     const int x = bounds.left;
     const int y = bounds.top;
     const int width = bounds.right - bounds.left;
     const int height = bounds.bottom - bounds.top;
+    const DWORD shown = visible ? WS_VISIBLE : 0;
     HWND control = nullptr;
     switch (placed.kind) {
         case ControlKind::Label:
         case ControlKind::WrappedLabel:
             control = CreateWindowExW(
                 0, L"STATIC", placed.caption,
-                WS_CHILD | WS_VISIBLE | SS_NOPREFIX |
+                WS_CHILD | shown | SS_NOPREFIX |
                     (placed.kind == ControlKind::Label ? SS_LEFTNOWORDWRAP : SS_LEFT),
                 x, y, width, height, window_, IdOf(placed.id), instance, nullptr);
             break;
         case ControlKind::FolderList:
             control =
                 CreateWindowExW(0, WC_COMBOBOXW, L"",
-                                WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST |
-                                    CBS_OWNERDRAWVARIABLE | CBS_HASSTRINGS | CBS_SORT,
+                                WS_CHILD | shown | WS_TABSTOP | WS_VSCROLL |
+                                    CBS_DROPDOWNLIST | CBS_OWNERDRAWVARIABLE | CBS_HASSTRINGS |
+                                    CBS_SORT,
                                 x, y, width, height, window_, IdOf(placed.id), instance, nullptr);
             break;
         case ControlKind::CheckBox:
             control = CreateWindowExW(0, L"BUTTON", placed.caption,
-                                      WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, x, y,
+                                      WS_CHILD | shown | WS_TABSTOP | BS_AUTOCHECKBOX, x, y,
                                       width, height, window_, IdOf(placed.id), instance, nullptr);
             break;
         case ControlKind::NameEdit:
             control = CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"",
-                                      WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, x, y,
+                                      WS_CHILD | shown | WS_TABSTOP | ES_AUTOHSCROLL, x, y,
                                       width, height, window_, IdOf(placed.id), instance, nullptr);
             // Only typing is limited: a longer stored name is shown and saved whole.
             SendMessageW(control, EM_SETLIMITTEXT, 15, 0);
             break;
         case ControlKind::GroupBox:
-            control = CreateWindowExW(0, L"BUTTON", placed.caption, WS_CHILD | WS_VISIBLE | BS_GROUPBOX,
+            control = CreateWindowExW(0, L"BUTTON", placed.caption, WS_CHILD | shown | BS_GROUPBOX,
                                       x, y, width, height, window_, IdOf(placed.id), instance, nullptr);
             break;
         case ControlKind::FolderEdit:

@@ -41,8 +41,8 @@ protected:
     UINT dpi_ = 96;         // the DPI the controls are placed for
 
     // Creates one control of the table that is no folder edit, with its tag, in its place and with
-    // the page's font.
-    HWND CreatePlacedControl(const PlacedControl& placed);
+    // the page's font; shown unless asked otherwise.
+    HWND CreatePlacedControl(const PlacedControl& placed, bool visible = true);
     // Creates a folder edit, disabled, with its glyph and its button's tooltip; the button runs
     // the folder picker.
     void CreateFolderEdit(FolderEdit& edit, const PlacedControl& placed,
