@@ -117,6 +117,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ShowTest, ::testing::ValuesIn(kShowCases), CaseN
 
 TEST_F(MainWindowTest, EveryPageControlSitsAtItsPlaceWithItsCaptionAndTag) {
     OpenWindow();
+    windows().MakePaintedControls();  // the folder lists, painted by the page until needed
     // The Office page makes its controls when it first shows.
     form->SetActivePage(ui::kOfficePageTag);
     const std::pair<HWND, const std::vector<ui::PlacedControl>*> pages[] = {
@@ -227,6 +228,7 @@ TEST_F(MainWindowTest, RibbonButtonsAreRealButtonsThatReachTheCommands) {
 
 TEST_F(MainWindowTest, CloseBoxEndsTheProgramAndDestroyFreesEveryItemOnce) {
     OpenWindow();
+    windows().MakePaintedControls();
     SendMessageW(form->Handle(), WM_CLOSE, 0, 0);
     EXPECT_EQ(terminateCalls, 1);
     EXPECT_TRUE(IsWindow(form->Handle()));  // the message loop's end destroys it

@@ -145,13 +145,13 @@ void WindowsPage::Open() {
     firstFolder_ = first->csidl;
     for (Row& row : rows_) {
         if (row.folders != nullptr) {
-            FillList(row.folders);
+            FillList(row.folders, folderItems_);
         } else if (row.selected == kNoEntry) {
             row.selected = kFirstEntry;  // as a filled list
         }
     }
     if (faceList_ != nullptr) {
-        FillList(faceList_);
+        FillList(faceList_, faceItems_);
     }
     Load();
 }
@@ -246,9 +246,9 @@ int32_t WindowsPage::SelectedFolder(int row) const {
     return item != nullptr ? item->csidl : kNoEntry;
 }
 
-void WindowsPage::FillList(HWND list) {
+void WindowsPage::FillList(HWND list, shell::SpecialFolderItems& items) {
     if (opened_) {
-        shell::FillFolderListUnlooked(list, folderItems_);
+        shell::FillFolderListUnlooked(list, items);
     }
 }
 
@@ -275,7 +275,7 @@ void WindowsPage::MakePaintedControls() {
         if (made.folders == nullptr) {
             continue;
         }
-        FillList(made.folders);
+        FillList(made.folders, folderItems_);
         SendMessageW(made.folders, CB_SETCURSEL,
                      static_cast<WPARAM>(IndexOf(made.folders, made.selected)), 0);
         EnableWindow(made.folders, made.listEnabled);
@@ -302,7 +302,7 @@ bool WindowsPage::MakeFaceList() {
     const int away = -32000;
     SetWindowPos(faceList_, nullptr, away, away, 0, 0,
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW | SWP_SHOWWINDOW);
-    FillList(faceList_);
+    FillList(faceList_, faceItems_);
     // The lists show first what the system sorts first: as read off a list, should the system
     // sort otherwise than CompareString.
     const shell::SpecialFolder* first = shell::SpecialFolderAt(faceList_, 0);
@@ -318,6 +318,7 @@ void WindowsPage::DropFaceList() {
         shell::DetachSpecialFolders(faceList_);
         DestroyWindow(faceList_);
         faceList_ = nullptr;
+        faceItems_.clear();
     }
 }
 

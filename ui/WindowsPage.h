@@ -97,7 +97,7 @@ private:
     int32_t SelectedFolder(int row) const;
     // A list's entry for a selection (-1 for none).
     static int IndexOf(HWND list, int32_t selected);
-    void FillList(HWND list);
+    void FillList(HWND list, shell::SpecialFolderItems& items);
     void InvalidateList(int row);
     // The lists not made yet, painted with the face list (a hidden list put in each one's place
     // and state in turn, so that they look as the lists will).
@@ -125,6 +125,7 @@ private:
     // there is one).
     int32_t firstFolder_ = kNoEntry;
     HWND faceList_ = nullptr;
+    shell::SpecialFolderItems faceItems_;
     int faceRow_ = -1;  // the row the face list is painting
     // Set by Open; the drawing of an entry asks it for the folder's icon.
     shell::IconIndexLookup iconIndexOf_;

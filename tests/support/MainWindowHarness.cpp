@@ -72,6 +72,9 @@ void MainWindowRig::OpenWindow(int showCommand, bool settle) {
     services.links = linkSettings;
     services.localTime = [this] { return localTime; };
     services.folderCheck = folderCheck;
+    // Away from where the window shows: a window shown under the mouse hears of it, and what the
+    // mouse is on is made at once.
+    SetCursorPos(0, 0);
     form = std::make_unique<ui::MainWindow>(services, ObservedPages(observedOffice));
     ASSERT_TRUE(form->Create());
     form->Show(showCommand);
