@@ -747,7 +747,7 @@ TEST_F(RibbonTest, SharedTooltipsCarryTheHintsAndOutliveTheRibbon) {
     {
         Ribbon second;
         ASSERT_TRUE(second.Create(parent_, kRibbonId + 1, RECT{0, height, width, 2 * height}, dpi_,
-                                  Groups(), tips));
+                                  Groups(), [tips] { return tips; }));
         EXPECT_EQ(second.Tooltips(), tips);
         // The hints go in with the buttons, which are made when first needed.
         EXPECT_EQ(SendMessageW(tips, TTM_GETTOOLCOUNT, 0, 0), 1);

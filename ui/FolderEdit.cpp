@@ -133,15 +133,18 @@ void FolderEdit::MakeButton() {
     AddTool(button_, L"Select Folder");
 }
 
-void FolderEdit::SetTooltip(HWND tooltip) {
-    tooltip_ = tooltip;
+void FolderEdit::SetTooltip(TooltipSource tooltip) {
+    tooltip_ = std::move(tooltip);
     AddTool(button_, L"Select Folder");
     AddTool(mark_, kMissingText);
 }
 
 void FolderEdit::AddTool(HWND tool, const wchar_t* text) const {
-    if (tooltip_ != nullptr && tool != nullptr) {
-        AddWindowTip(tooltip_, edit_, tool, text);
+    if (tool == nullptr || !tooltip_) {
+        return;
+    }
+    if (const HWND tooltip = tooltip_()) {
+        AddWindowTip(tooltip, edit_, tool, text);
     }
 }
 

@@ -9,6 +9,8 @@
 #include <functional>
 #include <string>
 
+#include "ui/Win32Helpers.h"
+
 namespace lumendock::ui {
 
 class FolderEdit {
@@ -35,7 +37,7 @@ public:
     // when a folder is first found missing (most edits never need one): none until then.
     HWND Mark() const { return mark_; }
     // The tooltip control that shows the button's tip, and the mark's once it is made.
-    void SetTooltip(HWND tooltip);
+    void SetTooltip(TooltipSource tooltip);
     static constexpr wchar_t kMissingText[] = L"This folder does not exist.";
 
     bool Enabled() const;
@@ -74,7 +76,7 @@ private:
     HWND button_ = nullptr;
     HWND mark_ = nullptr;
     bool missing_ = false;
-    HWND tooltip_ = nullptr;
+    TooltipSource tooltip_;
     HFONT font_ = nullptr;  // the edit's, as last set
     // What the last layout was made for: laying out again for the same costs a trip through
     // three windows, and the page's loading asks for it many times.

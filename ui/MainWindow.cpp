@@ -187,11 +187,6 @@ void MainWindow::CreateControls() {
     missingGlyph_.reset(static_cast<HICON>(LoadImageW(nullptr, IDI_WARNING, IMAGE_ICON,
                                                       missingGlyphSize_, missingGlyphSize_, 0)));
 
-    tooltip_ =
-        CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
-                        WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT, CW_USEDEFAULT,
-                        CW_USEDEFAULT, CW_USEDEFAULT, hwnd_, nullptr, instance, nullptr);
-
     // Made before the pages: their controls are created with it.
     const LOGFONTW logFont = DialogLogFont(8, dpi_);
     font_.reset(CreateFontIndirectW(&logFont));
@@ -204,7 +199,7 @@ void MainWindow::CreateControls() {
     context.changed = [this](const Page& changed) { OnPageChanged(changed); };
     context.dpi = dpi_;
     context.font = font_.get();
-    context.tooltip = tooltip_;
+    context.tooltip = [this] { return Tooltip(); };
     context.folderGlyph = folderGlyph_.get();
     context.folderGlyphSize = folderGlyphSize_;
     context.missingGlyph = missingGlyph_.get();
@@ -245,7 +240,8 @@ void MainWindow::CreateControls() {
         }
     }
     largeImages_ = LoadPictures(32, dpi_, ribbonPictures);
-    ribbon_.Create(hwnd_, kIdRibbon, ribbonBounds, dpi_, std::move(groups), tooltip_);
+    ribbon_.Create(hwnd_, kIdRibbon, ribbonBounds, dpi_, std::move(groups),
+                   [this] { return Tooltip(); });
     ribbon_.SetImages(largeImages_.get());
     ribbon_.SetAppGlyph(appButtonGlyph_.get());
     // F, Office's letter for its application button, is the Forums'; M (menu) is free.
@@ -254,6 +250,16 @@ void MainWindow::CreateControls() {
     ApplyFonts();
     LayOut();
     ShowActivePage();
+}
+
+HWND MainWindow::Tooltip() {
+    if (tooltip_ == nullptr && hwnd_ != nullptr) {
+        tooltip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
+                                   WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT,
+                                   CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd_, nullptr,
+                                   GetModuleHandleW(nullptr), nullptr);
+    }
+    return tooltip_;
 }
 
 void MainWindow::ApplyFonts() {

@@ -145,7 +145,9 @@ private:
     std::vector<std::unique_ptr<Page>> pages_;
     HWND hwnd_ = nullptr;
     HWND pageControl_ = nullptr;
-    HWND tooltip_ = nullptr;  // the folder edits' tips and the ribbon's hints
+    // The folder edits' tips and the ribbon's hints: made when the first goes in (Tooltip).
+    HWND tooltip_ = nullptr;
+    HWND Tooltip();
     HWND lastFocus_ = nullptr;
     UINT dpi_ = 96;
     // The client size LayOut last placed the controls for: showing the window sends a WM_SIZE

@@ -15,6 +15,7 @@
 #include "store/Dialogs.h"
 #include "store/Registry.h"
 #include "store/WindowsPlaces.h"
+#include "ui/Win32Helpers.h"
 
 namespace lumendock::ui {
 
@@ -38,7 +39,7 @@ struct PageContext {
     // folder buttons share, and the folder buttons' glyph (not owned).
     UINT dpi = 96;
     HFONT font = nullptr;  // the frame's, which the controls are made with
-    HWND tooltip = nullptr;
+    TooltipSource tooltip;
     HICON folderGlyph = nullptr;
     int folderGlyphSize = 16;
     // The mark of a folder that does not exist (not owned), and how folders are checked (off the

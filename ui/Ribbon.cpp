@@ -42,7 +42,7 @@ Ribbon::~Ribbon() {
 }
 
 bool Ribbon::Create(HWND parent, int controlId, const RECT& bounds, UINT dpi,
-                    std::vector<RibbonGroup> groups, HWND tooltips) {
+                    std::vector<RibbonGroup> groups, TooltipSource tooltips) {
     if (window_ != nullptr || !RegisterClasses(&WindowProc, &KeyTipProc)) {
         return false;
     }
@@ -75,25 +75,34 @@ bool Ribbon::Create(HWND parent, int controlId, const RECT& bounds, UINT dpi,
     if (window == nullptr) {
         return false;
     }
-    ownsTooltips_ = tooltips == nullptr;
-    tooltips_ = ownsTooltips_ ? CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
-                                                WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
-                                                CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
-                                                CW_USEDEFAULT, window, nullptr, ModuleInstance(),
-                                                nullptr)
-                              : tooltips;
-    if (tooltips_ == nullptr || !Measure()) {
+    tooltipSource_ = std::move(tooltips);
+    ownsTooltips_ = !tooltipSource_;
+    if (!Measure()) {
         DestroyWindow(window);
         return false;
     }
     return true;
 }
 
+HWND Ribbon::Tooltips() {
+    if (tooltips_ == nullptr && window_ != nullptr) {
+        tooltips_ = ownsTooltips_ ? CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
+                                                    WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
+                                                    CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                                                    CW_USEDEFAULT, window_, nullptr,
+                                                    ModuleInstance(), nullptr)
+                                  : tooltipSource_();
+    }
+    return tooltips_;
+}
+
 void Ribbon::MakeButtons() {
     if (ButtonsMade() || window_ == nullptr) {
         return;
     }
-    // Made in their places and shown at once: they paint what the ribbon painted for them.
+    // Made in their places and shown at once: they paint what the ribbon painted for them. Without
+    // a tooltip control they work all the same, without their hints.
+    const HWND tips = Tooltips();
     bool ok = true;
     for (Slot& slot : slots_) {
         const RibbonCommand& command = *slot.command;
@@ -105,7 +114,7 @@ void Ribbon::MakeButtons() {
         ok =
             slot.window != nullptr && SetWindowSubclass(slot.window, &ButtonProc, kButtonSubclassId,
                                                         reinterpret_cast<DWORD_PTR>(this));
-        ok = ok && AddWindowTip(tooltips_, window_, slot.window, command.hint.c_str());
+        ok = ok && (tips == nullptr || AddWindowTip(tips, window_, slot.window, command.hint.c_str()));
         if (!ok) {
             break;
         }
@@ -114,7 +123,9 @@ void Ribbon::MakeButtons() {
         // Out of resources: the faces stay painted, and the next need tries again.
         for (Slot& slot : slots_) {
             if (slot.window != nullptr) {
-                RemoveWindowTip(tooltips_, window_, slot.window);
+                if (tips != nullptr) {
+                    RemoveWindowTip(tips, window_, slot.window);
+                }
                 DestroyWindow(slot.window);
                 slot.window = nullptr;
             }

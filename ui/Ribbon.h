@@ -38,11 +38,11 @@ public:
 
     // Creates the ribbon as a child window of `parent` (control id `controlId`); `bounds` in device
     // pixels; `dpi` the window's DPI (96 = 100 %) used to scale every layout size and the font.
-    // The buttons' hints go into `tooltips` when the window has a tooltip control already (one
-    // popup fewer to make at start-up; the ribbon takes its tools out again when destroyed),
-    // otherwise into one the ribbon makes and destroys.
+    // The buttons' hints go into `tooltips` when the window has a tooltip control (one popup
+    // fewer; the ribbon takes its tools out again when destroyed), otherwise into one the ribbon
+    // makes and destroys; either is asked for when the buttons are made.
     bool Create(HWND parent, int controlId, const RECT& bounds, UINT dpi,
-                std::vector<RibbonGroup> groups, HWND tooltips = nullptr);
+                std::vector<RibbonGroup> groups, TooltipSource tooltips = {});
     void SetBounds(const RECT& bounds);
     void SetDpi(UINT dpi);             // relayout (caller supplies new images afterwards)
     void SetImages(HIMAGELIST large);  // not owned; drawn at its own size, centred in the slot
@@ -59,7 +59,7 @@ public:
     // The last is made last, and a failed making takes back what it made.
     bool ButtonsMade() const { return !slots_.empty() && slots_.back().window != nullptr; }
     HWND Button(int id);  // makes the buttons first
-    HWND Tooltips() const { return tooltips_; }
+    HWND Tooltips();  // made or asked for by the first call
     bool InKeyTipMode() const { return keyTipMode_; }
     // Called by the owner's message loop for every message before TranslateMessage and
     // IsDialogMessage. Returns true when the message was consumed (Alt access letters, key tips).
@@ -147,6 +147,7 @@ private:
 
     HWND window_ = nullptr;
     HWND tooltips_ = nullptr;
+    TooltipSource tooltipSource_;  // empty: the ribbon makes and owns its own
     bool ownsTooltips_ = false;
     HWND root_ = nullptr;  // subclassed while in key-tip mode
     UINT dpi_ = 96;

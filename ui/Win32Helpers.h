@@ -2,6 +2,7 @@
 #pragma once
 #include <windows.h>
 
+#include <functional>
 #include <string>
 
 namespace lumendock::ui {
@@ -20,6 +21,10 @@ int HwndGetTag(HWND hwnd);
 
 // Places the windows one after another in the tab (z) order of their parent, the first on top.
 void SetTabOrder(const HWND* windows, size_t count);
+
+// The tooltip control that tools go into, asked for when the first one goes in: under Wine a
+// tooltip control is a top-level window, some 4 ms to make, and a start-up needs no tool yet.
+using TooltipSource = std::function<HWND()>;
 
 // Gives the tooltip control a tool for the window `tool` of `owner`, showing `text` (which the
 // caller keeps alive) whenever the mouse rests on it. False when the control refuses.
