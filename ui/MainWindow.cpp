@@ -217,10 +217,17 @@ void MainWindow::CreateControls() {
     for (const auto& page : pages_) {
         page->Create(hwnd_);
     }
+    // Made where LayOut puts it, with its font and pictures before its tabs: each of these set
+    // later lays the tabs out again.
+    RECT client{};
+    GetClientRect(hwnd_, &client);
+    const int ribbonHeight = Scale(kRibbonHeight, dpi_);
     pageControl_ = CreateWindowExW(
         0, WC_TABCONTROLW, L"",
-        WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPSIBLINGS | TCS_MULTILINE, 0, 0, 0, 0, hwnd_,
+        WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPSIBLINGS | TCS_MULTILINE, 0, ribbonHeight,
+        client.right, std::max(0, static_cast<int>(client.bottom) - ribbonHeight), hwnd_,
         reinterpret_cast<HMENU>(static_cast<INT_PTR>(kIdPageControl)), instance, nullptr);
+    SendMessageW(pageControl_, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
     TabCtrl_SetImageList(pageControl_, smallImages_.get());
     for (size_t i = 0; i < pages_.size(); ++i) {
         TCITEMW item{};
@@ -239,10 +246,13 @@ void MainWindow::CreateControls() {
             ribbonPictures.push_back(command.image);
         }
     }
-    largeImages_ = LoadPictures(32, dpi_, ribbonPictures);
     ribbon_.Create(hwnd_, kIdRibbon, ribbonBounds, dpi_, std::move(groups),
                    [this] { return Tooltip(); });
-    ribbon_.SetImages(largeImages_.get());
+    // Decoded when the ribbon first draws one.
+    ribbon_.SetImageLoader([this, pictures = std::move(ribbonPictures)] {
+        largeImages_ = LoadPictures(32, dpi_, pictures);
+        return largeImages_.get();
+    });
     ribbon_.SetAppGlyph(appButtonGlyph_.get());
     // F, Office's letter for its application button, is the Forums'; M (menu) is free.
     ribbon_.SetAppButton(kIdAppMenu, L'M');
@@ -263,7 +273,6 @@ HWND MainWindow::Tooltip() {
 }
 
 void MainWindow::ApplyFonts() {
-    SendMessageW(pageControl_, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
     for (const auto& page : pages_) {
         page->SetFont(font_.get());
     }

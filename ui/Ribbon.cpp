@@ -150,8 +150,23 @@ void Ribbon::SetDpi(UINT dpi) {
     Layout();
 }
 
+void Ribbon::SetImageLoader(std::function<HIMAGELIST()> load) {
+    SetImages(nullptr);
+    loadImages_ = std::move(load);
+}
+
+HIMAGELIST Ribbon::Images() const {
+    if (images_ == nullptr && loadImages_) {
+        const std::function<HIMAGELIST()> load = std::move(loadImages_);
+        loadImages_ = nullptr;
+        images_ = load();
+    }
+    return images_;
+}
+
 void Ribbon::SetImages(HIMAGELIST large) {
     images_ = large;
+    loadImages_ = nullptr;
     if (window_ != nullptr) {
         RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
     }

@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,8 @@ public:
     void SetBounds(const RECT& bounds);
     void SetDpi(UINT dpi);             // relayout (caller supplies new images afterwards)
     void SetImages(HIMAGELIST large);  // not owned; drawn at its own size, centred in the slot
+    // The same, asked of `load` once, when the first picture is drawn.
+    void SetImageLoader(std::function<HIMAGELIST()> load);
     void SetAppGlyph(HICON glyph);     // not owned
     // The glyph as the application button: a click, Alt+letter or the key tip letter sends the
     // owner WM_COMMAND with commandId (no control).
@@ -161,7 +164,10 @@ private:
     // gradients row by row or making a bitmap every time.
     Canvas background_;
     Canvas buttonBuffer_;
-    HIMAGELIST images_ = nullptr;
+    // Loaded when first drawn (Images).
+    mutable HIMAGELIST images_ = nullptr;
+    mutable std::function<HIMAGELIST()> loadImages_;
+    HIMAGELIST Images() const;
     HICON glyph_ = nullptr;
     int appCommand_ = 0;
     wchar_t appLetter_ = 0;  // upper case

@@ -182,12 +182,13 @@ void Ribbon::PaintButton(HDC dc, const Slot& slot, UINT state) const {
 
     const int slotSize = Scale(kImageSize);
     const int imageTop = rect.top + Scale(kImageTop);
-    if (images_ != nullptr && slot.command->image >= 0) {
+    const HIMAGELIST images = slot.command->image >= 0 ? Images() : nullptr;
+    if (images != nullptr) {
         int width = 0, height = 0;
-        ImageList_GetIconSize(images_, &width, &height);
+        ImageList_GetIconSize(images, &width, &height);
         const int x = rect.left + (rect.right - rect.left - width) / 2;
         const int y = imageTop + (slotSize - height) / 2;
-        ImageList_DrawEx(images_, slot.command->image, dc, x, y, 0, 0, CLR_NONE,
+        ImageList_DrawEx(images, slot.command->image, dc, x, y, 0, 0, CLR_NONE,
                          disabled ? silver::kGroupBody.upper : CLR_DEFAULT,
                          ILD_TRANSPARENT | (disabled ? ILD_BLEND50 : 0));
     }
