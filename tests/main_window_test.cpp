@@ -618,6 +618,17 @@ TEST_F(MainWindowTest, FolderListsAreMadeWhenFirstNeededAndLookAndHoldTheSameBef
     EXPECT_EQ(combos, 5);
 }
 
+// Laid out for another DPI, the page paints the lists at their new places and size.
+TEST_F(MainWindowTest, FolderListsPaintedAtANewDpiLookAsTheListsMadeThere) {
+    OpenWindow();
+    ui::WindowsPage& page = windows();
+    page.LayOut(144);
+    const std::vector<DWORD> painted = PaintedPixels(page.Handle());
+    ASSERT_FALSE(page.FolderListsMade());
+    page.MakePaintedControls();
+    EXPECT_TRUE(painted == PaintedPixels(page.Handle())) << "the faces differ from the lists";
+}
+
 enum class ListNeed { Asked, Key, MouseOnList, Click, ScreenReader };
 
 const ui::PlacedControl& PlacedList(int row) {

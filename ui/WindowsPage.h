@@ -60,7 +60,7 @@ public:
         return rows_[row].folders;
     }
     // Whether the folder lists are windows yet: until something needs them (a key in the window,
-    // the mouse on the page, a screen reader, the code), the page paints them itself.
+    // the mouse on a list, a screen reader, the code), the page paints them itself.
     bool FolderListsMade() const { return rows_[4].folders != nullptr; }
     void MakePaintedControls() override;
     CheckBox& CustomBox(int row) { return rows_[row].custom; }
@@ -99,8 +99,8 @@ private:
     static int IndexOf(HWND list, int32_t selected);
     void FillList(HWND list, shell::SpecialFolderItems& items);
     void InvalidateList(int row);
-    // The lists not made yet, painted with the face list (a hidden list put in each one's place
-    // and state in turn, so that they look as the lists will).
+    // The lists not made yet, painted with the face list: a list kept out of sight, set to each
+    // one's state in turn and printed in its place, so that they look as the lists will.
     void PaintListFaces(HDC dc);
     // Where a row's list not made yet shows.
     RECT FaceOf(int row) const;
