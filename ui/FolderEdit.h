@@ -48,7 +48,7 @@ public:
     // Whether the folder is known not to exist. Shown only while the edit is enabled.
     bool Missing() const { return missing_; }
     void SetMissing(bool missing);
-    void SetMarkGlyph(HICON glyph, int size);  // not owned
+    void SetMarkGlyph(IconSource glyph, int size);  // not owned; asked when the mark draws
     bool MarkShown() const;
 
     // As if the button was pressed (also F4 or Alt+Down in the edit).
@@ -82,7 +82,7 @@ private:
     // three windows, and the page's loading asks for it many times.
     SIZE laidOutFor_{-1, -1};
     bool laidOutMarked_ = false;
-    HICON markGlyph_ = nullptr;
+    IconSource markGlyph_;
     int markGlyphSize_ = 16;
     WNDPROC baseProc_ = nullptr;
     HICON glyph_ = nullptr;

@@ -181,11 +181,8 @@ void MainWindow::CreateControls() {
     InitCommonControls();
 
     folderGlyph_ = LoadIconAt(IDI_FOLDER, 16, dpi_, &folderGlyphSize_);
-    appButtonGlyph_ = LoadIconAt(IDI_APPBUTTON, 32, dpi_);
     // The system's warning sign, small: it marks a folder that does not exist.
     missingGlyphSize_ = Scale(12, dpi_);
-    missingGlyph_.reset(static_cast<HICON>(LoadImageW(nullptr, IDI_WARNING, IMAGE_ICON,
-                                                      missingGlyphSize_, missingGlyphSize_, 0)));
 
     // Made before the pages: their controls are created with it.
     const LOGFONTW logFont = DialogLogFont(8, dpi_);
@@ -202,7 +199,14 @@ void MainWindow::CreateControls() {
     context.tooltip = [this] { return Tooltip(); };
     context.folderGlyph = folderGlyph_.get();
     context.folderGlyphSize = folderGlyphSize_;
-    context.missingGlyph = missingGlyph_.get();
+    // Loaded when a mark first draws: most start-ups show none.
+    context.missingGlyph = [this] {
+        if (!missingGlyph_) {
+            missingGlyph_.reset(static_cast<HICON>(LoadImageW(
+                nullptr, IDI_WARNING, IMAGE_ICON, missingGlyphSize_, missingGlyphSize_, 0)));
+        }
+        return missingGlyph_.get();
+    };
     context.missingGlyphSize = missingGlyphSize_;
     context.folderCheck = services_.folderCheck;
     std::vector<int> tabPictures;
@@ -253,7 +257,10 @@ void MainWindow::CreateControls() {
         largeImages_ = LoadPictures(32, dpi_, pictures);
         return largeImages_.get();
     });
-    ribbon_.SetAppGlyph(appButtonGlyph_.get());
+    ribbon_.SetAppGlyphLoader([this] {
+        appButtonGlyph_ = LoadIconAt(IDI_APPBUTTON, 32, dpi_);
+        return appButtonGlyph_.get();
+    });
     // F, Office's letter for its application button, is the Forums'; M (menu) is free.
     ribbon_.SetAppButton(kIdAppMenu, L'M');
 

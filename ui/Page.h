@@ -44,7 +44,7 @@ struct PageContext {
     int folderGlyphSize = 16;
     // The mark of a folder that does not exist (not owned), and how folders are checked (off the
     // window's thread).
-    HICON missingGlyph = nullptr;
+    IconSource missingGlyph;
     int missingGlyphSize = 16;
     shell::FolderCheck folderCheck = shell::FolderExists;
 };

@@ -183,8 +183,23 @@ RECT Ribbon::AppButtonScreenRect() const {
     return rect;
 }
 
+void Ribbon::SetAppGlyphLoader(IconSource load) {
+    SetAppGlyph(nullptr);
+    loadGlyph_ = std::move(load);
+}
+
+HICON Ribbon::AppGlyph() const {
+    if (glyph_ == nullptr && loadGlyph_) {
+        const IconSource load = std::move(loadGlyph_);
+        loadGlyph_ = nullptr;
+        glyph_ = load();
+    }
+    return glyph_;
+}
+
 void Ribbon::SetAppGlyph(HICON glyph) {
     glyph_ = glyph;
+    loadGlyph_ = nullptr;
     ForgetBackground();
     if (window_ != nullptr) {
         InvalidateRect(window_, &glyphRect_, FALSE);

@@ -50,6 +50,7 @@ public:
     // The same, asked of `load` once, when the first picture is drawn.
     void SetImageLoader(std::function<HIMAGELIST()> load);
     void SetAppGlyph(HICON glyph);     // not owned
+    void SetAppGlyphLoader(IconSource load);  // the same, asked once when the glyph first draws
     // The glyph as the application button: a click, Alt+letter or the key tip letter sends the
     // owner WM_COMMAND with commandId (no control).
     void SetAppButton(int commandId, wchar_t letter);
@@ -168,7 +169,9 @@ private:
     mutable HIMAGELIST images_ = nullptr;
     mutable std::function<HIMAGELIST()> loadImages_;
     HIMAGELIST Images() const;
-    HICON glyph_ = nullptr;
+    mutable HICON glyph_ = nullptr;
+    mutable IconSource loadGlyph_;
+    HICON AppGlyph() const;
     int appCommand_ = 0;
     wchar_t appLetter_ = 0;  // upper case
     HWND appBadge_ = nullptr;

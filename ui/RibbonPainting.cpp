@@ -111,8 +111,8 @@ void Ribbon::DrawBackground(HDC dc) const {
     FillSolid(dc, {client.left, client.bottom - 1, client.right, client.bottom},
               silver::kPanelEdge);
 
-    if (glyph_ != nullptr) {
-        DrawIconEx(dc, glyphRect_.left, glyphRect_.top, glyph_, glyphRect_.right - glyphRect_.left,
+    if (const HICON glyph = AppGlyph()) {
+        DrawIconEx(dc, glyphRect_.left, glyphRect_.top, glyph, glyphRect_.right - glyphRect_.left,
                    glyphRect_.bottom - glyphRect_.top, 0, nullptr, DI_NORMAL);
     }
 

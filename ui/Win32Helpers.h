@@ -25,6 +25,8 @@ void SetTabOrder(const HWND* windows, size_t count);
 // The tooltip control that tools go into, asked for when the first one goes in: under Wine a
 // tooltip control is a top-level window, some 4 ms to make, and a start-up needs no tool yet.
 using TooltipSource = std::function<HWND()>;
+// An icon loaded when it is first drawn (null when it cannot be).
+using IconSource = std::function<HICON()>;
 
 // Gives the tooltip control a tool for the window `tool` of `owner`, showing `text` (which the
 // caller keeps alive) whenever the mouse rests on it. False when the control refuses.
