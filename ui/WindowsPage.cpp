@@ -346,9 +346,12 @@ void WindowsPage::PaintListFaces(HDC dc) {
             continue;
         }
         faceRow_ = row;
+        // Set without drawing: shown, it would draw itself out of sight at each change.
+        SendMessageW(faceList_, WM_SETREDRAW, FALSE, 0);
         EnableWindow(faceList_, painted.listEnabled);
         SendMessageW(faceList_, CB_SETCURSEL,
                      static_cast<WPARAM>(IndexOf(faceList_, painted.selected)), 0);
+        SendMessageW(faceList_, WM_SETREDRAW, TRUE, 0);
         SendMessageW(faceList_, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory.get()), PRF_CLIENT);
         BitBlt(dc, face.left, face.top, field.right, field.bottom, memory.get(), 0, 0, SRCCOPY);
     }
