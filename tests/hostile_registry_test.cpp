@@ -30,7 +30,7 @@
 
 #include "base/Errors.h"
 #include "base/Text.h"
-#include "shell/SpecialFolders.h"
+#include "shell/FolderChoices.h"
 #include "shell/WindowsVersion.h"
 #include "store/DialogOptions.h"
 #include "support/HostileValues.h"

@@ -11,7 +11,7 @@
 
 #include "base/Text.h"
 #include "shell/PlacesPreview.h"
-#include "shell/SpecialFolders.h"
+#include "shell/FolderChoices.h"
 #include "support/CaseName.h"
 
 namespace lumendock::test {

@@ -17,7 +17,7 @@
 #include "shell/FolderPicker.h"
 #include "shell/LinkOpener.h"
 #include "shell/ShellServices.h"
-#include "shell/SpecialFolders.h"
+#include "shell/FolderChoices.h"
 #include "support/DibCanvas.h"
 #include "support/AllocationSpy.h"
 #include "support/CaseName.h"

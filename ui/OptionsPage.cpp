@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "shell/ShellServices.h"
-#include "shell/SpecialFolders.h"
+#include "shell/FolderChoices.h"
 #include "shell/WindowsVersionName.h"
 #include "ui/Artwork.h"
 #include "ui/ErrorGuard.h"

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "shell/SpecialFolders.h"
+#include "shell/FolderChoices.h"
 #include "ui/CheckBox.h"
 #include "ui/FolderEdit.h"
 #include "ui/Layout.h"

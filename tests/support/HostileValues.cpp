@@ -3,7 +3,7 @@
 #include <cstring>
 #include <cwctype>
 
-#include "shell/SpecialFolders.h"
+#include "shell/FolderChoices.h"
 
 namespace lumendock::test {
 

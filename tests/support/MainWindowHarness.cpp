@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "shell/SpecialFolders.h"
+#include "shell/FolderChoices.h"
 #include "store/StartCounter.h"
 
 namespace lumendock::test {

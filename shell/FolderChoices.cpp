@@ -1,4 +1,4 @@
-#include "shell/SpecialFolders.h"
+#include "shell/FolderChoices.h"
 
 #include <map>
 #include <memory>

@@ -14,7 +14,7 @@
 #include "base/Gdi.h"
 #include "base/Text.h"
 #include "shell/FolderComboDrawing.h"
-#include "shell/SpecialFolders.h"
+#include "shell/FolderChoices.h"
 #include "shell/WindowsVersion.h"
 #include "shell/WindowsVersionName.h"
 #include "support/CaseName.h"
