@@ -254,11 +254,15 @@ void MainWindow::CreateControls() {
                    [this] { return Tooltip(); });
     // Decoded when the ribbon first draws one.
     ribbon_.SetImageLoader([this, pictures = std::move(ribbonPictures)] {
-        largeImages_ = LoadPictures(32, dpi_, pictures);
+        if (!largeImages_) {
+            largeImages_ = LoadPictures(32, dpi_, pictures);
+        }
         return largeImages_.get();
     });
     ribbon_.SetAppGlyphLoader([this] {
-        appButtonGlyph_ = LoadIconAt(IDI_APPBUTTON, 32, dpi_);
+        if (!appButtonGlyph_) {
+            appButtonGlyph_ = LoadIconAt(IDI_APPBUTTON, 32, dpi_);
+        }
         return appButtonGlyph_.get();
     });
     // F, Office's letter for its application button, is the Forums'; M (menu) is free.
@@ -271,10 +275,7 @@ void MainWindow::CreateControls() {
 
 HWND MainWindow::Tooltip() {
     if (tooltip_ == nullptr && hwnd_ != nullptr) {
-        tooltip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
-                                   WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT,
-                                   CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd_, nullptr,
-                                   GetModuleHandleW(nullptr), nullptr);
+        tooltip_ = CreateTooltipControl(hwnd_);
     }
     return tooltip_;
 }

@@ -86,12 +86,7 @@ bool Ribbon::Create(HWND parent, int controlId, const RECT& bounds, UINT dpi,
 
 HWND Ribbon::Tooltips() {
     if (tooltips_ == nullptr && window_ != nullptr) {
-        tooltips_ = ownsTooltips_ ? CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
-                                                    WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
-                                                    CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
-                                                    CW_USEDEFAULT, window_, nullptr,
-                                                    ModuleInstance(), nullptr)
-                                  : tooltipSource_();
+        tooltips_ = ownsTooltips_ ? CreateTooltipControl(window_) : tooltipSource_();
     }
     return tooltips_;
 }
@@ -150,23 +145,12 @@ void Ribbon::SetDpi(UINT dpi) {
     Layout();
 }
 
-void Ribbon::SetImageLoader(std::function<HIMAGELIST()> load) {
-    SetImages(nullptr);
-    loadImages_ = std::move(load);
-}
-
-HIMAGELIST Ribbon::Images() const {
-    if (images_ == nullptr && loadImages_) {
-        const std::function<HIMAGELIST()> load = std::move(loadImages_);
-        loadImages_ = nullptr;
-        images_ = load();
-    }
-    return images_;
-}
-
 void Ribbon::SetImages(HIMAGELIST large) {
-    images_ = large;
-    loadImages_ = nullptr;
+    SetImageLoader([large] { return large; });
+}
+
+void Ribbon::SetImageLoader(std::function<HIMAGELIST()> load) {
+    images_ = std::move(load);
     if (window_ != nullptr) {
         RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
     }
@@ -183,23 +167,12 @@ RECT Ribbon::AppButtonScreenRect() const {
     return rect;
 }
 
-void Ribbon::SetAppGlyphLoader(IconSource load) {
-    SetAppGlyph(nullptr);
-    loadGlyph_ = std::move(load);
-}
-
-HICON Ribbon::AppGlyph() const {
-    if (glyph_ == nullptr && loadGlyph_) {
-        const IconSource load = std::move(loadGlyph_);
-        loadGlyph_ = nullptr;
-        glyph_ = load();
-    }
-    return glyph_;
-}
-
 void Ribbon::SetAppGlyph(HICON glyph) {
-    glyph_ = glyph;
-    loadGlyph_ = nullptr;
+    SetAppGlyphLoader([glyph] { return glyph; });
+}
+
+void Ribbon::SetAppGlyphLoader(IconSource load) {
+    glyph_ = std::move(load);
     ForgetBackground();
     if (window_ != nullptr) {
         InvalidateRect(window_, &glyphRect_, FALSE);

@@ -47,10 +47,10 @@ public:
     void SetBounds(const RECT& bounds);
     void SetDpi(UINT dpi);             // relayout (caller supplies new images afterwards)
     void SetImages(HIMAGELIST large);  // not owned; drawn at its own size, centred in the slot
-    // The same, asked of `load` once, when the first picture is drawn.
+    // The same, asked of `load` whenever a picture is drawn (the owner loads it the first time).
     void SetImageLoader(std::function<HIMAGELIST()> load);
-    void SetAppGlyph(HICON glyph);     // not owned
-    void SetAppGlyphLoader(IconSource load);  // the same, asked once when the glyph first draws
+    void SetAppGlyph(HICON glyph);            // not owned
+    void SetAppGlyphLoader(IconSource load);  // the same, asked whenever the glyph is drawn
     // The glyph as the application button: a click, Alt+letter or the key tip letter sends the
     // owner WM_COMMAND with commandId (no control).
     void SetAppButton(int commandId, wchar_t letter);
@@ -165,13 +165,8 @@ private:
     // gradients row by row or making a bitmap every time.
     Canvas background_;
     Canvas buttonBuffer_;
-    // Loaded when first drawn (Images).
-    mutable HIMAGELIST images_ = nullptr;
-    mutable std::function<HIMAGELIST()> loadImages_;
-    HIMAGELIST Images() const;
-    mutable HICON glyph_ = nullptr;
-    mutable IconSource loadGlyph_;
-    HICON AppGlyph() const;
+    std::function<HIMAGELIST()> images_;
+    IconSource glyph_;
     int appCommand_ = 0;
     wchar_t appLetter_ = 0;  // upper case
     HWND appBadge_ = nullptr;

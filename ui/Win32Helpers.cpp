@@ -20,6 +20,13 @@ TTTOOLINFOW WindowTool(HWND owner, HWND tool) {
 
 }  // namespace
 
+HWND CreateTooltipControl(HWND owner) {
+    return CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
+                           WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT, CW_USEDEFAULT,
+                           CW_USEDEFAULT, CW_USEDEFAULT, owner, nullptr,
+                           GetModuleHandleW(nullptr), nullptr);
+}
+
 bool AddWindowTip(HWND tooltip, HWND owner, HWND tool, const wchar_t* text) {
     TTTOOLINFOW info = WindowTool(owner, tool);
     info.lpszText = const_cast<wchar_t*>(text);

@@ -28,6 +28,9 @@ using TooltipSource = std::function<HWND()>;
 // An icon loaded when it is first drawn (null when it cannot be).
 using IconSource = std::function<HICON()>;
 
+// A tooltip control for the windows of `owner`'s top-level window; it goes with that window.
+HWND CreateTooltipControl(HWND owner);
+
 // Gives the tooltip control a tool for the window `tool` of `owner`, showing `text` (which the
 // caller keeps alive) whenever the mouse rests on it. False when the control refuses.
 bool AddWindowTip(HWND tooltip, HWND owner, HWND tool, const wchar_t* text);

@@ -278,7 +278,7 @@ void WindowsPage::MakePaintedControls() {
         FillList(made.folders, folderItems_);
         SendMessageW(made.folders, CB_SETCURSEL,
                      static_cast<WPARAM>(IndexOf(made.folders, made.selected)), 0);
-        EnableWindow(made.folders, made.listEnabled);
+        EnableWindow(made.folders, !made.custom.Checked());
         if (row > 0) {
             WatchForQuestions(made.folders);
         }
@@ -348,7 +348,7 @@ void WindowsPage::PaintListFaces(HDC dc) {
         faceRow_ = row;
         // Set without drawing: shown, it would draw itself out of sight at each change.
         SendMessageW(faceList_, WM_SETREDRAW, FALSE, 0);
-        EnableWindow(faceList_, painted.listEnabled);
+        EnableWindow(faceList_, !painted.custom.Checked());
         SendMessageW(faceList_, CB_SETCURSEL,
                      static_cast<WPARAM>(IndexOf(faceList_, painted.selected)), 0);
         SendMessageW(faceList_, WM_SETREDRAW, TRUE, 0);
@@ -394,7 +394,6 @@ void WindowsPage::OnMouseOnPage(UINT message, WPARAM wParam, LPARAM lParam) {
 void WindowsPage::OnCustomToggled(int row) {
     Row& toggled = rows_[row];
     const bool custom = toggled.custom.Checked();
-    toggled.listEnabled = !custom;
     if (toggled.folders != nullptr) {
         EnableWindow(toggled.folders, !custom);
     }

@@ -77,9 +77,8 @@ private:
     static constexpr int32_t kFirstEntry = -2;
     struct Row {
         HWND folders = nullptr;  // the special folders; null while the page paints them
-        // Until the list is made, what it will have selected and whether it is enabled.
+        // Until the list is made, what it will have selected (it is enabled while Custom is off).
         int32_t selected = kNoEntry;
-        bool listEnabled = true;
         CheckBox custom;         // on: the folder edit instead of the list
         FolderEdit folder;
         ListColours colours;
