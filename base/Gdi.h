@@ -46,23 +46,4 @@ private:
     HGDIOBJ old_;
 };
 
-// Clips a DC's drawing to a rectangle (logical units) to the end of the scope.
-class ClipGuard {
-public:
-    ClipGuard(HDC dc, const RECT& rect) : dc_(dc), saved_(SaveDC(dc)) {
-        IntersectClipRect(dc, rect.left, rect.top, rect.right, rect.bottom);
-    }
-    ~ClipGuard() {
-        if (saved_ != 0) {
-            RestoreDC(dc_, saved_);
-        }
-    }
-    ClipGuard(const ClipGuard&) = delete;
-    ClipGuard& operator=(const ClipGuard&) = delete;
-
-private:
-    HDC dc_;
-    int saved_;
-};
-
 }  // namespace lumendock

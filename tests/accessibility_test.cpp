@@ -131,31 +131,6 @@ TEST_F(AccessibilityTest, ButtonsAndCheckBoxesAreNamedByTheirOwnText) {
     }
 }
 
-// The ribbon's buttons are made when first needed; a screen reader's first question is such a
-// need, and it must find them all, by name, in their order.
-TEST_F(AccessibilityTest, AScreenReaderFindsTheRibbonsCommandsBeforeAnythingMadeThem) {
-    OpenWindow();
-    ASSERT_FALSE(form->ribbon().ButtonsMade()) << "nothing has needed the buttons yet";
-    IAccessible* ribbon = nullptr;
-    ASSERT_TRUE(SUCCEEDED(AccessibleObjectFromWindow(form->ribbon().Window(),
-                                                     static_cast<DWORD>(OBJID_CLIENT),
-                                                     __uuidof(IAccessible),
-                                                     reinterpret_cast<void**>(&ribbon))));
-    long count = 0;
-    EXPECT_EQ(ribbon->get_accChildCount(&count), S_OK);
-    ribbon->Release();
-    EXPECT_EQ(count, 9);
-    std::vector<std::wstring> names;
-    for (HWND child = GetWindow(form->ribbon().Window(), GW_CHILD); child != nullptr;
-         child = GetWindow(child, GW_HWNDNEXT)) {
-        names.push_back(AccessibleName(child));
-    }
-    const std::vector<std::wstring> expected = {L"Save",  L"Defaults", L"Test",
-                                                L"Exit",  L"About",    L"Forums",
-                                                L"Donate", L"Website", L"E-mail"};
-    EXPECT_EQ(names, expected);
-}
-
 struct LabelCase {
     const char* what;
     std::function<void(RecordingDialogs&, MainWindowRig&)> act;
@@ -193,9 +168,6 @@ class Labels : public AccessibilityTest, public ::testing::WithParamInterface<La
 // walk back from a lower row stops at the row above and the control goes unnamed.
 TEST_P(Labels, EveryRowOfEachColumnIsNamed) {
     OpenWithEveryKindOfRow();
-    // A screen reader has read the page before: the hidden labels are made, and the case's
-    // action sets the tab order again.
-    AccessibleName(windows().FolderList(3));
     GetParam().act(dialogs, *this);
     PumpMessages(form.get());
 
@@ -220,7 +192,6 @@ TEST_P(Labels, EveryRowOfEachColumnIsNamed) {
             const std::wstring name = row == 0 ? std::wstring(column.label)
                                                : column.label + std::wstring(L" (place ") +
                                                      std::to_wstring(row + 1) + L")";
-            AccessibleName(column.control(row));  // as a screen reader asks
             const HWND label = GetWindow(column.control(row), GW_HWNDPREV);
             EXPECT_EQ(LabelBefore(column.control(row)), name);
             // Only the first row's label is on screen.
@@ -236,35 +207,6 @@ TEST_P(Labels, EveryRowOfEachColumnIsNamed) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Labels, ::testing::ValuesIn(kLabelCases), CaseName());
-
-// The hidden labels are made at a screen reader's first question, before it is answered: the
-// first answer already names the control.
-TEST_F(AccessibilityTest, TheFirstQuestionFindsTheRowsNamed) {
-    const struct {
-        const char* asked;
-        std::function<HWND(MainWindowRig&)> window;
-    } cases[] = {
-        {"a lower row's folder edit",
-         [](MainWindowRig& rig) { return rig.windows().Folder(3).Handle(); }},
-        {"a lower row's folder list",
-         [](MainWindowRig& rig) { return rig.windows().FolderList(2); }},
-        {"the page", [](MainWindowRig& rig) { return rig.windows().Handle(); }},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.asked);
-        OpenWithEveryKindOfRow();
-        const HWND edit = windows().Folder(3).Handle();
-        EXPECT_NE(LabelBefore(edit), L"User Folders (place 4)") << "made before any question";
-        const HWND asked = c.window(*this);
-        const std::wstring name = AccessibleName(asked);
-        if (asked == edit) {
-            EXPECT_EQ(name, L"User Folders (place 4)");
-        }
-        EXPECT_EQ(LabelBefore(edit), L"User Folders (place 4)");
-        EXPECT_EQ(LabelBefore(windows().FolderList(2)), L"System Folders (place 3)");
-        form.reset();
-    }
-}
 
 // ---------------------------------------------------------------------------------------------
 // Focus

@@ -4,6 +4,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -117,7 +118,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, ShowTest, ::testing::ValuesIn(kShowCases), CaseN
 
 TEST_F(MainWindowTest, EveryPageControlSitsAtItsPlaceWithItsCaptionAndTag) {
     OpenWindow();
-    windows().MakePaintedControls();  // the folder lists, painted by the page until needed
     // The Office page makes its controls when it first shows.
     form->SetActivePage(ui::kOfficePageTag);
     const std::pair<HWND, const std::vector<ui::PlacedControl>*> pages[] = {
@@ -226,9 +226,79 @@ TEST_F(MainWindowTest, RibbonButtonsAreRealButtonsThatReachTheCommands) {
     EXPECT_EQ(terminateCalls, 2);
 }
 
+// What a window-walking tool finds right after the window shows, before any key or mouse: every
+// control of the Windows page and the ribbon as the window it is, shown, and where it belongs in
+// the tab order (the folder buttons are reached with F4 from their edit, not with Tab).
+TEST_F(MainWindowTest, AWalkRightAfterShowingFindsEveryControlAsAWindow) {
+    OpenWindow();
+    struct Found {
+        std::vector<HWND> combos, buttons;
+    } found;
+    EnumChildWindows(
+        form->Handle(),
+        [](HWND child, LPARAM into) -> BOOL {
+            auto* windows = reinterpret_cast<Found*>(into);
+            wchar_t className[32] = {};
+            GetClassNameW(child, className, 32);
+            if (lstrcmpiW(className, WC_COMBOBOXW) == 0) {
+                windows->combos.push_back(child);
+            } else if (lstrcmpiW(className, L"Button") == 0) {
+                windows->buttons.push_back(child);
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    std::vector<HWND>& combos = found.combos;
+    std::vector<HWND>& buttons = found.buttons;
+    ASSERT_EQ(combos.size(), 5u);
+    std::vector<HWND> tabStops;  // the page's, in z order
+    for (HWND child = GetWindow(windows().Handle(), GW_CHILD); child != nullptr;
+         child = GetWindow(child, GW_HWNDNEXT)) {
+        if ((GetWindowLongW(child, GWL_STYLE) & WS_TABSTOP) != 0) {
+            tabStops.push_back(child);
+        }
+    }
+    std::vector<HWND> rowOrder;
+    for (int row = 0; row < 5; ++row) {
+        SCOPED_TRACE("row " + std::to_string(row));
+        rowOrder.push_back(windows().FolderList(row));
+        rowOrder.push_back(windows().CustomBox(row).Handle());
+        rowOrder.push_back(windows().Folder(row).Handle());
+        const HWND browse = windows().Folder(row).Button();
+        ASSERT_NE(browse, nullptr);
+        EXPECT_EQ(GetParent(browse), windows().Folder(row).Handle());
+        EXPECT_EQ(GetWindowLongW(browse, GWL_STYLE) & WS_TABSTOP, 0) << "F4 reaches it, not Tab";
+    }
+    EXPECT_EQ(tabStops, rowOrder);
+    std::vector<HWND> ribbonOrder;
+    for (HWND child = GetWindow(form->ribbon().Window(), GW_CHILD); child != nullptr;
+         child = GetWindow(child, GW_HWNDNEXT)) {
+        ribbonOrder.push_back(child);
+        EXPECT_NE(GetWindowLongW(child, GWL_STYLE) & WS_TABSTOP, 0);
+    }
+    ASSERT_EQ(ribbonOrder.size(), 9u);
+    for (int i = 0; i < 9; ++i) {
+        EXPECT_EQ(ribbonOrder[i], form->ribbon().Button(ui::kIdSave + i)) << "command " << i;
+    }
+
+    std::vector<HWND> expected = ribbonOrder;
+    for (int row = 0; row < 5; ++row) {
+        expected.push_back(windows().CustomBox(row).Handle());
+        expected.push_back(windows().Folder(row).Button());
+    }
+    std::sort(expected.begin(), expected.end());
+    std::sort(buttons.begin(), buttons.end());
+    EXPECT_EQ(buttons, expected) << "nineteen buttons: five Custom, five browse, nine commands";
+    for (const HWND control : buttons) {
+        EXPECT_TRUE(IsWindowVisible(control)) << Utf8FromWide(HwndGetText(control));
+    }
+    for (const HWND list : combos) {
+        EXPECT_TRUE(IsWindowVisible(list));
+    }
+}
+
 TEST_F(MainWindowTest, CloseBoxEndsTheProgramAndDestroyFreesEveryItemOnce) {
     OpenWindow();
-    windows().MakePaintedControls();
     SendMessageW(form->Handle(), WM_CLOSE, 0, 0);
     EXPECT_EQ(terminateCalls, 1);
     EXPECT_TRUE(IsWindow(form->Handle()));  // the message loop's end destroys it
@@ -526,210 +596,6 @@ TEST_F(MainWindowTest, RefusedWriteWarnsAndRaises) {
     EXPECT_EQ(
         dialogs.shown[0].text.rfind(L"You do not have permisions to edit the registry.\r\n", 0),
         0u);
-}
-
-// The folder buttons are windows from the first moment something needs them; until then each
-// edit paints the face, enabled or not, as the button then paints itself.
-TEST_F(MainWindowTest, FolderButtonsAreMadeWhenFirstNeededAndLookTheSameBefore) {
-    sandbox.PlantString(kBar, L"Place1", L"D:\\Projects\\");
-    OpenWindow();
-    for (int row = 0; row < 5; ++row) {
-        ui::FolderEdit& edit = windows().Folder(row);
-        SCOPED_TRACE("row " + std::to_string(row));
-        ASSERT_FALSE(edit.ButtonMade()) << "made before anything needed it";
-        const std::vector<DWORD> painted = PaintedPixels(edit.Handle());
-        const HWND button = edit.Button();
-        ASSERT_NE(button, nullptr);
-        EXPECT_EQ(IsWindowEnabled(button) != FALSE, edit.Enabled());
-        EXPECT_TRUE(painted == PaintedPixels(edit.Handle())) << "the face differs from the button";
-    }
-}
-
-TEST_F(MainWindowTest, AFolderButtonMadeByAClickOnItsFaceTakesThatClick) {
-    sandbox.PlantString(kBar, L"Place1", L"D:\\Projects\\");
-    OpenWindow();
-    ui::FolderEdit& edit = windows().Folder(1);
-    ASSERT_FALSE(edit.ButtonMade());
-    picker.answers = {std::wstring(L"C:\\Picked")};
-    RECT client{};
-    GetClientRect(edit.Handle(), &client);
-    const LPARAM onFace = MAKELPARAM(client.right - client.bottom / 2, client.bottom / 2);
-    PostMessageW(edit.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, onFace);
-    PumpMessages(form.get());
-    PostMessageW(GetCapture(), WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
-    PumpMessages(form.get());
-    EXPECT_TRUE(edit.ButtonMade());
-    EXPECT_EQ(picker.calls.size(), 1u) << "the click that made the button was lost";
-    EXPECT_EQ(edit.Text(), L"C:\\Picked");
-
-    // A screen reader's question or the mouse on its way makes the others.
-    ui::FolderEdit& asked = windows().Folder(0);
-    SendMessageW(asked.Handle(), WM_GETOBJECT, 0, static_cast<LPARAM>(OBJID_CLIENT));
-    EXPECT_TRUE(asked.ButtonMade());
-    ui::FolderEdit& passed = windows().Folder(2);
-    SendMessageW(passed.Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(2, 2));
-    EXPECT_TRUE(passed.ButtonMade());
-}
-
-// The folder lists are windows from the first moment something needs them; until then the page
-// paints each one as the list then paints itself, with what the list then holds.
-TEST_F(MainWindowTest, FolderListsAreMadeWhenFirstNeededAndLookAndHoldTheSameBefore) {
-    sandbox.PlantDword(kBar, L"Place0", 5);                  // My Documents
-    sandbox.PlantString(kBar, L"Place1", L"D:\\Projects\\");  // custom: the list disabled
-    sandbox.PlantDword(kBar, L"Place2", 17);                 // My Computer
-    sandbox.PlantDword(kBar, L"Place3", 4242);               // no listed folder: the first entry
-    OpenWindow();
-    ui::WindowsPage& page = windows();
-    ASSERT_FALSE(page.FolderListsMade()) << "made before anything needed them";
-    for (int row = 0; row < 5; ++row) {
-        EXPECT_EQ(GetDlgItem(page.Handle(), ui::kIdFolderList0 + row), nullptr);
-    }
-    // Changed while painted: Custom on in the last row.
-    page.CustomBox(4).SetChecked(true);
-    const std::vector<WindowsPlace> held = page.CurrentPlaces();
-    const std::vector<DWORD> painted = PaintedPixels(page.Handle());
-    ASSERT_FALSE(page.FolderListsMade());
-
-    const int wanted[] = {5, kDesktop, 17, kDesktop, kDesktop};
-    for (int row = 0; row < 5; ++row) {
-        SCOPED_TRACE("row " + std::to_string(row));
-        const HWND list = page.FolderList(row);
-        ASSERT_NE(list, nullptr);
-        EXPECT_EQ(GetDlgItem(page.Handle(), ui::kIdFolderList0 + row), list);
-        EXPECT_EQ(SendMessageW(list, CB_GETCOUNT, 0, 0), 18);
-        EXPECT_EQ(SelectedCsidl(row), wanted[row]);
-        EXPECT_EQ(IsWindowEnabled(list) != FALSE, row != 1 && row != 4);
-    }
-    EXPECT_TRUE(painted == PaintedPixels(page.Handle())) << "the faces differ from the lists";
-    const std::vector<WindowsPlace> made = page.CurrentPlaces();
-    ASSERT_EQ(made.size(), held.size());
-    for (size_t row = 0; row < held.size(); ++row) {
-        EXPECT_EQ(made[row].number, held[row].number) << "row " << row;
-        EXPECT_EQ(made[row].path, held[row].path) << "row " << row;
-    }
-    // Nothing of the painting is left behind: only the rows' five lists are combo boxes.
-    int combos = 0;
-    for (HWND child = GetWindow(page.Handle(), GW_CHILD); child != nullptr;
-         child = GetWindow(child, GW_HWNDNEXT)) {
-        wchar_t className[32] = {};
-        GetClassNameW(child, className, 32);
-        combos += lstrcmpiW(className, WC_COMBOBOXW) == 0 ? 1 : 0;
-    }
-    EXPECT_EQ(combos, 5);
-}
-
-// Laid out for another DPI, the page paints the lists at their new places and size.
-TEST_F(MainWindowTest, FolderListsPaintedAtANewDpiLookAsTheListsMadeThere) {
-    OpenWindow();
-    ui::WindowsPage& page = windows();
-    page.LayOut(144);
-    const std::vector<DWORD> painted = PaintedPixels(page.Handle());
-    ASSERT_FALSE(page.FolderListsMade());
-    page.MakePaintedControls();
-    EXPECT_TRUE(painted == PaintedPixels(page.Handle())) << "the faces differ from the lists";
-}
-
-enum class ListNeed { Asked, Key, MouseOnList, Click, ScreenReader };
-
-const ui::PlacedControl& PlacedList(int row) {
-    for (const ui::PlacedControl& placed : ui::WindowsPage::Layout()) {
-        if (placed.id == ui::kIdFolderList0 + row) {
-            return placed;
-        }
-    }
-    ADD_FAILURE() << "no list in row " << row;
-    return ui::WindowsPage::Layout().front();
-}
-
-struct ListNeedCase {
-    const char* what;
-    ListNeed need;
-};
-
-const ListNeedCase kListNeedCases[] = {
-    {"the code asks for a list", ListNeed::Asked},
-    {"a key in the window", ListNeed::Key},
-    {"the mouse on a list", ListNeed::MouseOnList},
-    {"a click on a list", ListNeed::Click},
-    {"a screen reader's question", ListNeed::ScreenReader},
-};
-
-class FolderListNeedTest : public MainWindowTest,
-                           public ::testing::WithParamInterface<ListNeedCase> {};
-
-TEST_P(FolderListNeedTest, MakesTheListsInTheirPlacesAndPassesTheInputOn) {
-    const ListNeedCase& c = GetParam();
-    OpenWindow();
-    ui::WindowsPage& page = windows();
-    ASSERT_FALSE(page.FolderListsMade());
-    const ui::PlacedControl& third = PlacedList(2);
-    const UINT dpi = ui::DpiOfWindow(page.Handle());
-    const LPARAM onThird = MAKELPARAM(ui::Scale(third.x + 20, dpi), ui::Scale(third.y + 5, dpi));
-    // The mouse elsewhere on the page needs nothing: a window shown under a resting mouse hears
-    // of it.
-    SendMessageW(page.Handle(), WM_MOUSEMOVE, 0,
-                 MAKELPARAM(ui::Scale(third.x + third.width, dpi) + 1, ui::Scale(third.y + 5, dpi)));
-    ASSERT_FALSE(page.FolderListsMade());
-
-    switch (c.need) {
-        case ListNeed::Asked:
-            break;  // the loop below asks
-        case ListNeed::Key:
-            PressKey(VK_SHIFT);
-            break;
-        case ListNeed::MouseOnList:
-            SendMessageW(page.Handle(), WM_MOUSEMOVE, 0, onThird);
-            break;
-        case ListNeed::Click:
-            SendMessageW(page.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, onThird);
-            break;
-        case ListNeed::ScreenReader:
-            SendMessageW(page.Handle(), WM_GETOBJECT, 0, static_cast<LPARAM>(OBJID_CLIENT));
-            break;
-    }
-    if (c.need != ListNeed::Asked) {
-        EXPECT_TRUE(page.FolderListsMade());
-    }
-    for (int row = 0; row < 5; ++row) {
-        const HWND list = page.FolderList(row);
-        ASSERT_NE(list, nullptr);
-        const ui::PlacedControl& placed = PlacedList(row);
-        const RECT at = RectInParent(list);
-        EXPECT_EQ(at.left, ui::Scale(placed.x, dpi));
-        EXPECT_EQ(at.top, ui::Scale(placed.y, dpi));
-        EXPECT_TRUE(IsWindowVisible(list));
-    }
-    // The click that made the lists drops the one under it.
-    EXPECT_EQ(SendMessageW(page.FolderList(2), CB_GETDROPPEDSTATE, 0, 0) != 0,
-              c.need == ListNeed::Click);
-    SendMessageW(page.FolderList(2), CB_SHOWDROPDOWN, FALSE, 0);
-    ReleaseCapture();
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, FolderListNeedTest, ::testing::ValuesIn(kListNeedCases),
-                         CaseName());
-
-// A procedure that another program or library puts over a lower row's list after the window
-// watched it for a screen reader's first question: the question must not take it out again.
-WNDPROC g_underProc = nullptr;
-int g_overMessages = 0;
-LRESULT CALLBACK OverProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    ++g_overMessages;
-    return CallWindowProcW(g_underProc, hwnd, message, wParam, lParam);
-}
-
-TEST_F(MainWindowTest, AProcedureSetOverAWatchedListStaysThroughTheFirstQuestion) {
-    OpenWindow();
-    const HWND list = windows().FolderList(2);
-    const LRESULT entries = SendMessageW(list, CB_GETCOUNT, 0, 0);
-    g_underProc = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtrW(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&OverProc)));
-    SendMessageW(list, WM_GETOBJECT, 0, static_cast<LPARAM>(OBJID_CLIENT));
-    SendMessageW(windows().FolderList(3), WM_GETOBJECT, 0, static_cast<LPARAM>(OBJID_CLIENT));
-    g_overMessages = 0;
-    EXPECT_EQ(SendMessageW(list, CB_GETCOUNT, 0, 0), entries);
-    EXPECT_EQ(g_overMessages, 1) << "the procedure set over the watch was taken out";
-    SetWindowLongPtrW(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_underProc));
 }
 
 TEST_F(MainWindowTest, FolderButtonReplacesTheTextOnlyWhenConfirmed) {

@@ -173,7 +173,7 @@ RECT RectIn(HWND window, HWND reference) {
 }
 
 // The text the tooltip control holds for the ribbon's button.
-std::string HintIn(HWND tips, Ribbon& ribbon, int id) {
+std::string HintIn(HWND tips, const Ribbon& ribbon, int id) {
     wchar_t text[256] = {};
     TTTOOLINFOW tool{};
     tool.cbSize = TTTOOLINFOW_V2_SIZE;
@@ -552,102 +552,6 @@ TEST_F(RibbonTest, TabWalksFromTheEditThroughTheButtonsInOrder) {
     EXPECT_EQ(second, ribbon_.Button(kDefaults));
 }
 
-enum class Need { Asked, Key, MouseOver, Click, ScreenReader, Focus };
-
-struct NeedCase {
-    const char* what;
-    Need need;
-};
-
-const NeedCase kNeedCases[] = {
-    {"Button asked for", Need::Asked},
-    {"a key pressed in the window", Need::Key},
-    {"the mouse over a button", Need::MouseOver},
-    {"a click where a button is", Need::Click},
-    {"a screen reader's question", Need::ScreenReader},
-    {"the focus handed to the ribbon", Need::Focus},
-};
-
-class RibbonNeedTest : public RibbonTest, public ::testing::WithParamInterface<NeedCase> {};
-
-// A second ribbon in the first one's place: nothing has asked anything of it yet.
-TEST_P(RibbonNeedTest, MakesTheButtonsWhereTheyArePaintedAndPassesTheInputOn) {
-    const NeedCase& c = GetParam();
-    RECT bounds{};
-    GetWindowRect(ribbon_.Window(), &bounds);
-    MapWindowPoints(nullptr, parent_, reinterpret_cast<POINT*>(&bounds), 2);
-    const RECT saveRect = RectIn(ribbon_.Button(kSave), ribbon_.Window());
-    ShowWindow(ribbon_.Window(), SW_HIDE);
-    Ribbon fresh;
-    ASSERT_TRUE(fresh.Create(parent_, kRibbonId + 1, bounds, dpi_, Groups()));
-    fresh.SetImages(images_);
-    EXPECT_FALSE(fresh.ButtonsMade());
-    EXPECT_EQ(GetWindow(fresh.Window(), GW_CHILD), nullptr) << "a window made before its need";
-
-    const LPARAM onSave = MAKELPARAM((saveRect.left + saveRect.right) / 2,
-                                     (saveRect.top + saveRect.bottom) / 2);
-    const std::vector<Command> received = Undisturbed([&] {
-        switch (c.need) {
-            case Need::Asked:
-                fresh.Button(kDefaults);
-                break;
-            case Need::Key: {
-                MSG key{edit_, WM_KEYDOWN, VK_SHIFT, 1, 0, {}};
-                EXPECT_FALSE(fresh.PreTranslateMessage(key)) << "the key is the window's";
-                break;
-            }
-            case Need::MouseOver:
-                SendMessageW(fresh.Window(), WM_MOUSEMOVE, 0, onSave);
-                break;
-            case Need::Click:
-                SendMessageW(fresh.Window(), WM_LBUTTONDOWN, MK_LBUTTON, onSave);
-                PostMessageW(GetCapture(), WM_LBUTTONUP, 0, MAKELPARAM(10, 10));
-                break;
-            case Need::ScreenReader:
-                SendMessageW(fresh.Window(), WM_GETOBJECT, 0, static_cast<LPARAM>(OBJID_CLIENT));
-                break;
-            case Need::Focus:
-                SetFocus(fresh.Window());
-                break;
-        }
-        Pump();
-        return Received();
-    });
-    ASSERT_TRUE(fresh.ButtonsMade());
-    std::vector<HWND> made;
-    for (HWND child = GetWindow(fresh.Window(), GW_CHILD); child != nullptr;
-         child = GetWindow(child, GW_HWNDNEXT)) {
-        made.push_back(child);
-    }
-    ASSERT_EQ(made.size(), std::size(kButtons));
-    for (size_t i = 0; i < made.size(); ++i) {
-        EXPECT_EQ(made[i], fresh.Button(kButtons[i].id));
-        const RECT at = RectIn(made[i], fresh.Window());
-        const RECT painted = RectIn(ribbon_.Button(kButtons[i].id), ribbon_.Window());
-        EXPECT_TRUE(EqualRect(&at, &painted))
-            << Describe(at) << " painted at " << Describe(painted);
-    }
-    const HWND save = fresh.Button(kSave);
-    switch (c.need) {
-        case Need::Click:
-            ASSERT_EQ(received.size(), 1u) << "the click that made the buttons was lost";
-            EXPECT_EQ(received[0].id, kSave);
-            EXPECT_EQ(received[0].source, save);
-            break;
-        case Need::Focus:
-            EXPECT_EQ(GetFocus(), save);
-            EXPECT_TRUE(received.empty());
-            break;
-        default:
-            EXPECT_TRUE(received.empty());
-            break;
-    }
-    ShowWindow(ribbon_.Window(), SW_SHOW);
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, RibbonNeedTest, ::testing::ValuesIn(kNeedCases),
-                         test::CaseName());
-
 enum class ClickBy { Message, Space, Enter, Mouse, DoubleClick };
 
 struct ClickCase {
@@ -749,9 +653,6 @@ TEST_F(RibbonTest, SharedTooltipsCarryTheHintsAndOutliveTheRibbon) {
         ASSERT_TRUE(second.Create(parent_, kRibbonId + 1, RECT{0, height, width, 2 * height}, dpi_,
                                   Groups(), [tips] { return tips; }));
         EXPECT_EQ(second.Tooltips(), tips);
-        // The hints go in with the buttons, which are made when first needed.
-        EXPECT_EQ(SendMessageW(tips, TTM_GETTOOLCOUNT, 0, 0), 1);
-        second.MakeButtons();
         EXPECT_EQ(SendMessageW(tips, TTM_GETTOOLCOUNT, 0, 0),
                   static_cast<LRESULT>(std::size(kButtons) + 1));
         for (const ButtonRow& row : kButtons) {
@@ -1083,38 +984,6 @@ TEST_P(RibbonDpiTest, PaintsHoverPressedFocusAndAccessLetters) {
     SystemParametersInfoW(SPI_GETKEYBOARDCUES, 0, &cuesAlways, 0);
     EXPECT_EQ(p.altHeld == p.plain, cuesAlways != FALSE);
     EXPECT_TRUE(p.altReleased == p.plain) << "the access letters stayed";
-}
-
-// What the window shows on the screen, children included, after a painting.
-Picture Shown(HWND window) {
-    RECT client{};
-    GetClientRect(window, &client);
-    return Picture{client.right, client.bottom, test::PaintedPixels(window)};
-}
-
-TEST_P(RibbonDpiTest, PaintsItsButtonsAlikeBeforeAndAfterTheyAreWindows) {
-    RECT bounds{};
-    GetWindowRect(ribbon_.Window(), &bounds);
-    MapWindowPoints(nullptr, parent_, reinterpret_cast<POINT*>(&bounds), 2);
-    ShowWindow(ribbon_.Window(), SW_HIDE);
-    Ribbon fresh;
-    ASSERT_TRUE(fresh.Create(parent_, kRibbonId + 1, bounds, dpi_, Groups()));
-    fresh.SetImages(images_);
-    fresh.SetAppGlyph(LoadIconW(nullptr, IDI_WINLOGO));
-    const Picture shown = Shown(fresh.Window());
-    const Picture printed = Render(fresh.Window());
-    ASSERT_FALSE(fresh.ButtonsMade());
-
-    fresh.MakeButtons();
-    const Picture shownByButtons = Shown(fresh.Window());
-    const Picture printedByButtons = Render(fresh.Window());
-    ShowWindow(ribbon_.Window(), SW_SHOW);
-    ASSERT_EQ(shown.width, shownByButtons.width);
-    EXPECT_TRUE(shown == shownByButtons)
-        << "the screen differs in " << Describe(Difference(shown, shownByButtons));
-    EXPECT_TRUE(printed == printedByButtons)
-        << "WM_PRINTCLIENT differs in " << Describe(Difference(printed, printedByButtons));
-    EXPECT_TRUE(shown == printed) << "differs in " << Describe(Difference(shown, printed));
 }
 
 TEST_P(RibbonDpiTest, PaintingLeavesNoGdiObjectsBehind) {

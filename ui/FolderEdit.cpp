@@ -4,7 +4,6 @@
 #include <utility>
 #include <vector>
 
-#include "base/Gdi.h"
 #include "ui/Win32Helpers.h"
 
 namespace lumendock::ui {
@@ -102,35 +101,15 @@ void FolderEdit::Create(HWND parent, int id, const RECT& bounds, HFONT font, boo
     RECT client{};
     GetClientRect(edit_, &client);
     const ChildPlaces places = PlacesIn(client, false);
+    // Not a tab stop: the keyboard reaches it through F4 or Alt+Down in the edit.
+    button_ = CreateChild(edit_, L"BUTTON", L"Select Folder", WS_VISIBLE | BS_OWNERDRAW | disabled,
+                          kButtonId, places.button);
     if (client.right > 0) {
         // What LayOutButton would do now, but for moving the children.
         laidOutFor_ = SIZE{client.right, client.bottom};
         laidOutMarked_ = false;
         SendMessageW(edit_, EM_SETMARGINS, EC_RIGHTMARGIN, MAKELPARAM(0, places.rightMargin));
     }
-}
-
-HWND FolderEdit::Button() {
-    MakeButton();
-    return button_;
-}
-
-RECT FolderEdit::ButtonPlace() const {
-    RECT client{};
-    GetClientRect(edit_, &client);
-    return PlacesIn(client, false).button;
-}
-
-void FolderEdit::MakeButton() {
-    if (button_ != nullptr || edit_ == nullptr) {
-        return;
-    }
-    // Not a tab stop: the keyboard reaches it through F4 or Alt+Down in the edit. Made where
-    // the edit painted its face, it paints the same.
-    button_ = CreateChild(edit_, L"BUTTON", L"Select Folder",
-                          WS_VISIBLE | BS_OWNERDRAW | (Enabled() ? 0 : WS_DISABLED), kButtonId,
-                          ButtonPlace());
-    AddTool(button_, L"Select Folder");
 }
 
 void FolderEdit::SetTooltip(TooltipSource tooltip) {
@@ -177,12 +156,7 @@ bool FolderEdit::MarkShown() const {
 void FolderEdit::SetGlyph(HICON glyph, int size) {
     glyph_ = glyph;
     glyphSize_ = size;
-    if (button_ != nullptr) {
-        Repaint(button_);
-    } else if (edit_ != nullptr) {
-        const RECT place = ButtonPlace();
-        InvalidateRect(edit_, &place, FALSE);
-    }
+    Repaint(button_);
 }
 
 void FolderEdit::SetFont(HFONT font) {
@@ -211,9 +185,7 @@ void FolderEdit::SetEnabled(bool enabled) {
         return;
     }
     EnableWindow(edit_, enabled);
-    if (button_ != nullptr) {
-        EnableWindow(button_, enabled);
-    }
+    EnableWindow(button_, enabled);
     LayOutButton();
     InvalidateRect(edit_, nullptr, TRUE);
 }
@@ -237,7 +209,7 @@ void FolderEdit::PressButton() {
 }
 
 void FolderEdit::LayOutButton() {
-    if (edit_ == nullptr) {
+    if (edit_ == nullptr || button_ == nullptr) {
         return;
     }
     RECT client{};
@@ -262,7 +234,7 @@ void FolderEdit::LayOutButton() {
     // Each window operation costs about a millisecond under Wine, and a mark comes with the
     // answer of a check, after the window's first painting: the button stays where the edit's
     // size put it, and the first mark is made where it goes and shown.
-    if (resized && button_ != nullptr) {
+    if (resized) {
         place(button_, places.button, 0);
     }
     if (marked && mark_ == nullptr) {
@@ -288,47 +260,11 @@ void FolderEdit::DrawMark(const DRAWITEMSTRUCT& item) const {
 }
 
 void FolderEdit::DrawButton(const DRAWITEMSTRUCT& item) const {
-    DrawButtonFace(item.hDC, item.rcItem, (item.itemState & ODS_SELECTED) != 0,
-                   (item.itemState & ODS_DISABLED) != 0);
-}
-
-void FolderEdit::PaintFace(HDC dc) const {
-    const RECT place = ButtonPlace();
-    if (place.right <= place.left || !RectVisible(dc, &place)) {
-        return;
-    }
-    const ClipGuard clip(dc, place);  // as the button's own painting is
-    DrawButtonFace(dc, place, false, !Enabled());
-}
-
-LRESULT FolderEdit::OnPaint(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_PRINTCLIENT || wParam != 0) {  // painting into a DC handed over
-        const LRESULT result = CallWindowProcW(baseProc_, edit_, message, wParam, lParam);
-        PaintFace(reinterpret_cast<HDC>(wParam));
-        return result;
-    }
-    // The edit would fill the button's place with its background first: it is left out of the
-    // edit's painting, and the face drawn there once.
-    const RECT place = ButtonPlace();
-    RECT due{};
-    const bool faceDue =
-        GetUpdateRect(edit_, &due, FALSE) && IntersectRect(&due, &due, &place) != FALSE;
-    if (faceDue) {
-        ValidateRect(edit_, &place);
-    }
-    const LRESULT result = CallWindowProcW(baseProc_, edit_, message, wParam, lParam);
-    if (faceDue) {
-        if (const HDC dc = GetDC(edit_)) {
-            PaintFace(dc);
-            ReleaseDC(edit_, dc);
-        }
-    }
-    return result;
-}
-
-void FolderEdit::DrawButtonFace(HDC dc, RECT rect, bool pressed, bool disabled) const {
-    FillRect(dc, &rect, GetSysColorBrush(COLOR_BTNFACE));
-    DrawEdge(dc, &rect, pressed ? BDR_SUNKENOUTER : BDR_RAISEDINNER, BF_RECT);
+    const bool pressed = (item.itemState & ODS_SELECTED) != 0;
+    const bool disabled = (item.itemState & ODS_DISABLED) != 0;
+    RECT rect = item.rcItem;
+    FillRect(item.hDC, &rect, GetSysColorBrush(COLOR_BTNFACE));
+    DrawEdge(item.hDC, &rect, pressed ? BDR_SUNKENOUTER : BDR_RAISEDINNER, BF_RECT);
     if (glyph_ == nullptr) {
         return;
     }
@@ -338,10 +274,10 @@ void FolderEdit::DrawButtonFace(HDC dc, RECT rect, bool pressed, bool disabled) 
     const int x = rect.left + (rect.right - rect.left - cx) / 2 + offset;
     const int y = rect.top + (rect.bottom - rect.top - cy) / 2 + offset;
     if (disabled) {
-        DrawStateW(dc, nullptr, nullptr, reinterpret_cast<LPARAM>(glyph_), 0, x, y, cx, cy,
+        DrawStateW(item.hDC, nullptr, nullptr, reinterpret_cast<LPARAM>(glyph_), 0, x, y, cx, cy,
                    DST_ICON | DSS_DISABLED);
     } else {
-        DrawIconEx(dc, x, y, glyph_, cx, cy, 0, nullptr, DI_NORMAL);
+        DrawIconEx(item.hDC, x, y, glyph_, cx, cy, 0, nullptr, DI_NORMAL);
     }
 }
 
@@ -370,30 +306,6 @@ LRESULT CALLBACK FolderEdit::EditProc(HWND hwnd, UINT message, WPARAM wParam, LP
             }
             break;
         }
-        case WM_PAINT:
-        case WM_PRINTCLIENT:
-            if (self->button_ == nullptr) {
-                return self->OnPaint(message, wParam, lParam);
-            }
-            break;
-        case WM_MOUSEMOVE:
-        case WM_GETOBJECT:
-            // The mouse may be on its way to the button, and a screen reader reads it.
-            self->MakeButton();
-            break;
-        case WM_LBUTTONDOWN:
-            if (self->button_ == nullptr) {
-                self->MakeButton();
-                const POINT at{static_cast<short>(LOWORD(lParam)),
-                               static_cast<short>(HIWORD(lParam))};
-                const RECT place = self->ButtonPlace();
-                if (self->button_ != nullptr && PtInRect(&place, at)) {
-                    // The click that made the button is the button's.
-                    return SendMessageW(self->button_, message, wParam,
-                                        MAKELPARAM(at.x - place.left, at.y - place.top));
-                }
-            }
-            break;
         case WM_KEYDOWN:
             if (wParam == VK_F4) {
                 self->PressButton();

@@ -1,8 +1,6 @@
 // An edit with a small folder button at its right end. The button is a child of the edit, so the
 // two move, show and enable together; a disabled edit paints the disabled colour. A folder that
-// does not exist gets a warning mark left of the button, while the edit is enabled. The button is
-// a window from the first moment something needs it (the mouse on the edit, a screen reader's
-// question, Button); until then the edit paints its face.
+// does not exist gets a warning mark left of the button, while the edit is enabled.
 #pragma once
 #include <windows.h>
 
@@ -31,8 +29,7 @@ public:
     void SetBounds(const RECT& bounds);
 
     HWND Handle() const { return edit_; }
-    HWND Button();  // makes the button first
-    bool ButtonMade() const { return button_ != nullptr; }
+    HWND Button() const { return button_; }
     // The warning mark; its text is what the tooltip says and what a screen reader reads. Made
     // when a folder is first found missing (most edits never need one): none until then.
     HWND Mark() const { return mark_; }
@@ -60,16 +57,9 @@ public:
 private:
     static LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     void LayOutButton();
-    void MakeButton();
-    RECT ButtonPlace() const;
-    // The button's face while it is no window yet, on top of what the edit painted.
-    void PaintFace(HDC dc) const;
-    // The edit's own painting, with the button's face where the button is not made yet.
-    LRESULT OnPaint(UINT message, WPARAM wParam, LPARAM lParam);
     void MakeMark(const RECT& bounds);
     void AddTool(HWND tool, const wchar_t* text) const;
     void DrawButton(const DRAWITEMSTRUCT& item) const;
-    void DrawButtonFace(HDC dc, RECT rect, bool pressed, bool disabled) const;
     void DrawMark(const DRAWITEMSTRUCT& item) const;
 
     HWND edit_ = nullptr;

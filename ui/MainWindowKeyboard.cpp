@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "ui/ErrorGuard.h"
 #include "ui/MainWindow.h"
 
 namespace lumendock::ui {
@@ -73,13 +72,6 @@ bool MainWindow::MoveFocus(bool backwards) {
 bool MainWindow::PreTranslateMessage(MSG& msg) {
     if (hwnd_ == nullptr || (msg.hwnd != hwnd_ && !IsChild(hwnd_, msg.hwnd))) {
         return false;
-    }
-    if (msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST) {
-        Guarded(*services_.dialogs, [&] {
-            for (const auto& page : pages_) {
-                page->MakePaintedControls();
-            }
-        });
     }
     if (ribbon_.PreTranslateMessage(msg)) {
         return true;

@@ -78,9 +78,6 @@ public:
     virtual void RestoreDefaults() = 0;
     // The Test command: a dialog that shows the places as saved.
     virtual void Test() = 0;
-    // Makes the controls the page paints itself until they are needed. Keys need them: the dialog
-    // manager and Tab go from window to window.
-    virtual void MakePaintedControls() {}
     // The window goes: let go of everything that points into the shell's lists.
     virtual void Close() {}
 

@@ -20,9 +20,7 @@ constexpr wchar_t kPageClassName[] = L"LumendockPage";
 constexpr UINT kFolderChecked = WM_APP + 1;
 // Posted when a folder edit's text changed, to start its check from the message loop.
 constexpr UINT kStartChecks = WM_APP + 2;
-// Sent by a watched control when a screen reader asks it something.
-constexpr UINT kQuestionAsked = WM_APP + 3;
-static_assert(kQuestionAsked < kFirstPageMessage);
+static_assert(kStartChecks < kFirstPageMessage);
 // What a drop-down list adds to its owner's measure of the selection field.
 constexpr UINT kSelectionMargins = 4;
 
@@ -131,12 +129,6 @@ LRESULT CALLBACK PageWindow::WindowProc(HWND hwnd, UINT message, WPARAM wParam, 
                     // Out of memory: the mark is only a hint, and the typing goes on.
                 }
             }
-            if (message == WM_GETOBJECT || message == kQuestionAsked) {
-                self->Questioned();
-                if (message == kQuestionAsked) {
-                    return 0;
-                }
-            }
             LRESULT result = 0;
             if (self->OnPageMessage(message, wParam, lParam, result)) {
                 return result;
@@ -146,46 +138,45 @@ LRESULT CALLBACK PageWindow::WindowProc(HWND hwnd, UINT message, WPARAM wParam, 
     return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
-HWND PageWindow::CreatePlacedControl(const PlacedControl& placed, bool visible) {
+HWND PageWindow::CreatePlacedControl(const PlacedControl& placed) {
     const HINSTANCE instance = GetModuleHandleW(nullptr);
     const RECT bounds = BoundsOf(placed, dpi_);
     const int x = bounds.left;
     const int y = bounds.top;
     const int width = bounds.right - bounds.left;
     const int height = bounds.bottom - bounds.top;
-    const DWORD shown = visible ? WS_VISIBLE : 0;
     HWND control = nullptr;
     switch (placed.kind) {
         case ControlKind::Label:
         case ControlKind::WrappedLabel:
             control = CreateWindowExW(
                 0, L"STATIC", placed.caption,
-                WS_CHILD | shown | SS_NOPREFIX |
+                WS_CHILD | WS_VISIBLE | SS_NOPREFIX |
                     (placed.kind == ControlKind::Label ? SS_LEFTNOWORDWRAP : SS_LEFT),
                 x, y, width, height, window_, IdOf(placed.id), instance, nullptr);
             break;
         case ControlKind::FolderList:
             control =
                 CreateWindowExW(0, WC_COMBOBOXW, L"",
-                                WS_CHILD | shown | WS_TABSTOP | WS_VSCROLL |
+                                WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL |
                                     CBS_DROPDOWNLIST | CBS_OWNERDRAWVARIABLE | CBS_HASSTRINGS |
                                     CBS_SORT,
                                 x, y, width, height, window_, IdOf(placed.id), instance, nullptr);
             break;
         case ControlKind::CheckBox:
             control = CreateWindowExW(0, L"BUTTON", placed.caption,
-                                      WS_CHILD | shown | WS_TABSTOP | BS_AUTOCHECKBOX, x, y,
+                                      WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, x, y,
                                       width, height, window_, IdOf(placed.id), instance, nullptr);
             break;
         case ControlKind::NameEdit:
             control = CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"",
-                                      WS_CHILD | shown | WS_TABSTOP | ES_AUTOHSCROLL, x, y,
+                                      WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, x, y,
                                       width, height, window_, IdOf(placed.id), instance, nullptr);
             // Only typing is limited: a longer stored name is shown and saved whole.
             SendMessageW(control, EM_SETLIMITTEXT, 15, 0);
             break;
         case ControlKind::GroupBox:
-            control = CreateWindowExW(0, L"BUTTON", placed.caption, WS_CHILD | shown | BS_GROUPBOX,
+            control = CreateWindowExW(0, L"BUTTON", placed.caption, WS_CHILD | WS_VISIBLE | BS_GROUPBOX,
                                       x, y, width, height, window_, IdOf(placed.id), instance, nullptr);
             break;
         case ControlKind::FolderEdit:
@@ -237,85 +228,6 @@ HWND PageWindow::CreateRowName(HWND columnLabel, int row) const {
                                        0, window_, nullptr, GetModuleHandleW(nullptr), nullptr);
     SendMessageW(label, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
     return label;
-}
-
-namespace {
-
-// The controls watched for a screen reader's question, with the procedures they had. Not through
-// SetWindowSubclass: under Wine its bookkeeping is a window property, looked up twice per message
-// from the server, which cost a start-up some 25 ms for eight controls.
-struct Watched {
-    HWND window;
-    WNDPROC base;
-};
-std::vector<Watched>& WatchedControls() {
-    static std::vector<Watched> watched;
-    return watched;
-}
-
-LRESULT CALLBACK QuestionProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-
-// Puts the control's own procedure back, unless another has come in over the watch since (then
-// the watch stays, and passes everything on).
-bool Unwatch(const Watched& watched) {
-    if (GetWindowLongPtrW(watched.window, GWLP_WNDPROC) !=
-        reinterpret_cast<LONG_PTR>(&QuestionProc)) {
-        return false;
-    }
-    SetWindowLongPtrW(watched.window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(watched.base));
-    return true;
-}
-
-LRESULT CALLBACK QuestionProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    std::vector<Watched>& watched = WatchedControls();
-    const auto found = std::find_if(watched.begin(), watched.end(),
-                                    [hwnd](const Watched& w) { return w.window == hwnd; });
-    if (found == watched.end()) {
-        return DefWindowProcW(hwnd, message, wParam, lParam);
-    }
-    const WNDPROC base = found->base;
-    if ((message == WM_GETOBJECT && Unwatch(*found)) || message == WM_NCDESTROY) {
-        watched.erase(found);
-    }
-    if (message == WM_GETOBJECT) {
-        // Before the question is answered: the answer names the control after what precedes it.
-        SendMessageW(GetParent(hwnd), kQuestionAsked, 0, 0);
-    }
-    return CallWindowProcW(base, hwnd, message, wParam, lParam);
-}
-
-}  // namespace
-
-void PageWindow::WatchForQuestions(HWND control) {
-    if (control == nullptr || questioned_) {
-        return;
-    }
-    const auto base = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtrW(control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&QuestionProc)));
-    if (base != nullptr) {
-        WatchedControls().push_back({control, base});
-    }
-}
-
-void PageWindow::Questioned() {
-    if (questioned_) {
-        return;
-    }
-    questioned_ = true;
-    // The other controls need no watching now.
-    std::vector<Watched>& watched = WatchedControls();
-    for (auto it = watched.begin(); it != watched.end();) {
-        if (GetParent(it->window) == window_ && Unwatch(*it)) {
-            it = watched.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    try {
-        OnFirstQuestion();
-    } catch (...) {
-        // Out of memory: the rows go unnamed, and the page works on.
-    }
 }
 
 const PlacedControl& PageWindow::PlacedOf(const std::vector<PlacedControl>& layout, int id) {

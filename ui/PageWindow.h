@@ -16,8 +16,8 @@
 
 namespace lumendock::ui {
 
-// The page window takes WM_APP + 1 to + 3 for its folder checks and its controls' questions; a
-// page's own messages start here.
+// The page window takes WM_APP + 1 and + 2 for its folder checks; a page's own messages start
+// here.
 inline constexpr UINT kFirstPageMessage = WM_APP + 16;
 
 // A plain child of the main window, painted in the button face, whose messages go to the page
@@ -41,8 +41,8 @@ protected:
     UINT dpi_ = 96;         // the DPI the controls are placed for
 
     // Creates one control of the table that is no folder edit, with its tag, in its place and with
-    // the page's font; shown unless asked otherwise.
-    HWND CreatePlacedControl(const PlacedControl& placed, bool visible = true);
+    // the page's font.
+    HWND CreatePlacedControl(const PlacedControl& placed);
     // Creates a folder edit, disabled, with its glyph and its button's tooltip; the button runs
     // the folder picker.
     void CreateFolderEdit(FolderEdit& edit, const PlacedControl& placed,
@@ -51,10 +51,6 @@ protected:
     // place's number (a screen reader names a control after the static text right before it; the
     // first row has the column's label itself).
     HWND CreateRowName(HWND columnLabel, int row) const;
-    // Only a screen reader reads the hidden labels: a page may make them at the first question
-    // one asks of the page or of a control passed here (OnFirstQuestion, once).
-    void WatchForQuestions(HWND control);
-    virtual void OnFirstQuestion() {}
     // The entry of the table with that control id.
     static const PlacedControl& PlacedOf(const std::vector<PlacedControl>& layout, int id);
     // The font on every control of the page, the folder edits' buttons included.
@@ -95,8 +91,6 @@ private:
     void OnFolderChecked(WPARAM key);
 
     static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-    void Questioned();
-    bool questioned_ = false;
     SIZE TextExtent(const wchar_t* text) const;
     // The folder button's action: the picker over the main window; the folder chosen goes into
     // the edit.

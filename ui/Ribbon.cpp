@@ -77,7 +77,25 @@ bool Ribbon::Create(HWND parent, int controlId, const RECT& bounds, UINT dpi,
     }
     tooltipSource_ = std::move(tooltips);
     ownsTooltips_ = !tooltipSource_;
-    if (!Measure()) {
+    // The buttons are made in their places: moving nine windows afterwards costs a start-up
+    // several milliseconds.
+    bool ok = Measure() && Tooltips() != nullptr;
+    for (Slot& slot : slots_) {
+        if (!ok) {
+            break;
+        }
+        const RibbonCommand& command = *slot.command;
+        slot.window = CreateWindowExW(
+            0, L"BUTTON", command.caption.c_str(),
+            WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW, slot.rect.left, slot.rect.top,
+            slot.rect.right - slot.rect.left, slot.rect.bottom - slot.rect.top, window,
+            reinterpret_cast<HMENU>(static_cast<INT_PTR>(command.id)), ModuleInstance(), nullptr);
+        ok =
+            slot.window != nullptr && SetWindowSubclass(slot.window, &ButtonProc, kButtonSubclassId,
+                                                        reinterpret_cast<DWORD_PTR>(this));
+        ok = ok && AddWindowTip(tooltips_, window, slot.window, command.hint.c_str());
+    }
+    if (!ok) {
         DestroyWindow(window);
         return false;
     }
@@ -89,43 +107,6 @@ HWND Ribbon::Tooltips() {
         tooltips_ = ownsTooltips_ ? CreateTooltipControl(window_) : tooltipSource_();
     }
     return tooltips_;
-}
-
-void Ribbon::MakeButtons() {
-    if (ButtonsMade() || window_ == nullptr) {
-        return;
-    }
-    // Made in their places and shown at once: they paint what the ribbon painted for them. Without
-    // a tooltip control they work all the same, without their hints.
-    const HWND tips = Tooltips();
-    bool ok = true;
-    for (Slot& slot : slots_) {
-        const RibbonCommand& command = *slot.command;
-        slot.window = CreateWindowExW(
-            0, L"BUTTON", command.caption.c_str(),
-            WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW, slot.rect.left, slot.rect.top,
-            slot.rect.right - slot.rect.left, slot.rect.bottom - slot.rect.top, window_,
-            reinterpret_cast<HMENU>(static_cast<INT_PTR>(command.id)), ModuleInstance(), nullptr);
-        ok =
-            slot.window != nullptr && SetWindowSubclass(slot.window, &ButtonProc, kButtonSubclassId,
-                                                        reinterpret_cast<DWORD_PTR>(this));
-        ok = ok && (tips == nullptr || AddWindowTip(tips, window_, slot.window, command.hint.c_str()));
-        if (!ok) {
-            break;
-        }
-    }
-    if (!ok) {
-        // Out of resources: the faces stay painted, and the next need tries again.
-        for (Slot& slot : slots_) {
-            if (slot.window != nullptr) {
-                if (tips != nullptr) {
-                    RemoveWindowTip(tips, window_, slot.window);
-                }
-                DestroyWindow(slot.window);
-                slot.window = nullptr;
-            }
-        }
-    }
 }
 
 void Ribbon::SetBounds(const RECT& bounds) {
@@ -179,8 +160,7 @@ void Ribbon::SetAppGlyphLoader(IconSource load) {
     }
 }
 
-HWND Ribbon::Button(int id) {
-    MakeButtons();
+HWND Ribbon::Button(int id) const {
     for (const Slot& slot : slots_) {
         if (slot.command->id == id) {
             return slot.window;
@@ -213,9 +193,6 @@ void Ribbon::Layout() {
         return;
     }
     for (const Slot& slot : slots_) {
-        if (slot.window == nullptr) {
-            continue;
-        }
         SetWindowPos(slot.window, nullptr, slot.rect.left, slot.rect.top,
                      slot.rect.right - slot.rect.left, slot.rect.bottom - slot.rect.top,
                      SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
@@ -316,9 +293,6 @@ LRESULT Ribbon::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             GetClientRect(window_, &client);
             BufferedDc buffer(reinterpret_cast<HDC>(wParam), client, {0, 0});
             PaintBackground(buffer.dc());
-            if (!ButtonsMade()) {
-                PaintFaces(buffer.dc());
-            }
             return 0;
         }
         case WM_SIZE:
@@ -330,20 +304,10 @@ LRESULT Ribbon::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
                 OpenAppMenu();
                 return 0;
             }
-            [[fallthrough]];
-        }
-        case WM_MOUSEMOVE:
-        case WM_RBUTTONDOWN:
-        case WM_MBUTTONDOWN:
-            if (!ButtonsMade()) {
-                MakeButtons();
-                PassToButton(message, wParam, lParam);
-                return 0;
-            }
             break;
+        }
         case WM_SETFOCUS:
             // Focus handed to the ribbon itself goes on to its first command.
-            MakeButtons();
             for (const Slot& slot : slots_) {
                 if (IsUsable(slot)) {
                     SetFocus(slot.window);
@@ -351,10 +315,6 @@ LRESULT Ribbon::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
                 }
             }
             return 0;
-        case WM_GETOBJECT:
-            // A screen reader reads the buttons as the windows they are.
-            MakeButtons();
-            break;
         case WM_DRAWITEM:
             OnDrawItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
             return TRUE;
@@ -392,9 +352,7 @@ void Ribbon::OnDestroy() {
         DestroyWindow(tooltips_);
     } else if (tooltips_ != nullptr) {
         for (const Slot& slot : slots_) {
-            if (slot.window != nullptr) {
-                RemoveWindowTip(tooltips_, window_, slot.window);
-            }
+            RemoveWindowTip(tooltips_, window_, slot.window);
         }
     }
     tooltips_ = nullptr;
@@ -421,26 +379,7 @@ void Ribbon::SetAltHeld(bool held) {
     altHeld_ = held;
     if (before != ShowsAccessLetters()) {
         for (const Slot& slot : slots_) {
-            RepaintSlot(slot);
-        }
-    }
-}
-
-void Ribbon::RepaintSlot(const Slot& slot) const {
-    if (slot.window != nullptr) {
-        InvalidateRect(slot.window, nullptr, FALSE);
-    } else if (window_ != nullptr) {
-        InvalidateRect(window_, &slot.rect, FALSE);
-    }
-}
-
-void Ribbon::PassToButton(UINT message, WPARAM wParam, LPARAM lParam) const {
-    const POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-    for (const Slot& slot : slots_) {
-        if (slot.window != nullptr && PtInRect(&slot.rect, at)) {
-            SendMessageW(slot.window, message, wParam,
-                         MAKELPARAM(at.x - slot.rect.left, at.y - slot.rect.top));
-            return;
+            InvalidateRect(slot.window, nullptr, FALSE);
         }
     }
 }

@@ -56,14 +56,8 @@ public:
     void SetAppButton(int commandId, wchar_t letter);
     RECT AppButtonScreenRect() const;
     HWND Window() const { return window_; }
-    // The buttons are windows from the first moment something needs one: a key pressed in the
-    // ribbon's window, the mouse on the ribbon, a screen reader's question, or Button. Until then
-    // the ribbon paints their faces itself (nine windows fewer to make and paint at start-up).
-    void MakeButtons();
-    // The last is made last, and a failed making takes back what it made.
-    bool ButtonsMade() const { return !slots_.empty() && slots_.back().window != nullptr; }
-    HWND Button(int id);  // makes the buttons first
-    HWND Tooltips();  // made or asked for by the first call
+    HWND Button(int id) const;
+    HWND Tooltips();  // made or asked for by the first call (the ribbon's making)
     bool InKeyTipMode() const { return keyTipMode_; }
     // Called by the owner's message loop for every message before TranslateMessage and
     // IsDialogMessage. Returns true when the message was consumed (Alt access letters, key tips).
@@ -128,11 +122,6 @@ private:
     bool KeepBackground(HDC like);
     void ForgetBackground() { background_.Clear(); }
     void PaintButton(HDC dc, const Slot& slot, UINT state) const;
-    // The buttons' faces at rest, in ribbon coordinates, while they are no windows yet.
-    void PaintFaces(HDC dc) const;
-    void RepaintSlot(const Slot& slot) const;
-    // Sends a mouse message that reached the ribbon on to the button under it.
-    void PassToButton(UINT message, WPARAM wParam, LPARAM lParam) const;
     void PaintKeyTip(HWND badge, HDC dc) const;
     Slot* SlotOf(HWND button);
     bool ShowsAccessLetters() const;

@@ -59,8 +59,6 @@ bool Ribbon::PreTranslateMessage(const MSG& msg) {
         if (!ours || !IsWindowVisible(window_) || !IsWindowEnabled(window_)) {
             return false;
         }
-        // From the first key on, the dialog manager and the access letters need the buttons.
-        MakeButtons();
         switch (msg.message) {
             case WM_KEYDOWN:
             case WM_SYSKEYDOWN:
@@ -247,7 +245,7 @@ void Ribbon::EnterKeyTips() {
     }
     ShowKeyTips();
     for (const Slot& slot : slots_) {
-        RepaintSlot(slot);
+        InvalidateRect(slot.window, nullptr, FALSE);
     }
 }
 
@@ -262,7 +260,7 @@ void Ribbon::LeaveKeyTips() {
             DestroyWindow(slot.badge);
             slot.badge = nullptr;
         }
-        RepaintSlot(slot);
+        InvalidateRect(slot.window, nullptr, FALSE);
     }
     if (appBadge_ != nullptr) {
         DestroyWindow(appBadge_);

@@ -16,11 +16,7 @@ void Ribbon::OnPaint() {
     if (dc == nullptr) {
         return;
     }
-    if (!ButtonsMade()) {
-        BufferedDc buffer(dc, paint.rcPaint, {paint.rcPaint.left, paint.rcPaint.top});
-        PaintBackground(buffer.dc());
-        PaintFaces(buffer.dc());
-    } else if (KeepBackground(dc)) {
+    if (KeepBackground(dc)) {
         // One copy from the kept picture: nothing half-drawn can show.
         const RECT& area = paint.rcPaint;
         BitBlt(dc, area.left, area.top, area.right - area.left, area.bottom - area.top,
@@ -139,16 +135,6 @@ void Ribbon::DrawBackground(HDC dc) const {
         const std::wstring& caption = groups_[g].caption;
         DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &text,
                   DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
-    }
-}
-
-void Ribbon::PaintFaces(HDC dc) const {
-    for (const Slot& slot : slots_) {
-        if (!RectVisible(dc, &slot.rect)) {
-            continue;
-        }
-        const ClipGuard clip(dc, slot.rect);  // as the button's own painting is
-        PaintButton(dc, slot, 0);
     }
 }
 

@@ -1,7 +1,5 @@
 #include "ui/WindowsPage.h"
 
-#include <windowsx.h>
-
 #include <string>
 #include <utility>
 
@@ -63,7 +61,8 @@ void WindowsPage::Create(HWND parent) {
                 CreateFolderEdit(rows_[placed.id - kIdWindowsFolder0].folder, placed, context_);
                 break;
             case ControlKind::FolderList:
-                break;  // painted by the page until needed (MakePaintedControls)
+                rows_[placed.id - kIdFolderList0].folders = CreatePlacedControl(placed);
+                break;
             case ControlKind::CheckBox: {
                 const int row = placed.id - kIdCustomBox0;
                 rows_[row].custom.Attach(CreatePlacedControl(placed),
@@ -86,27 +85,15 @@ void WindowsPage::Create(HWND parent) {
     make(kIdLabelWin2kInfo);
     make(kIdLabelSystemFolders);
     for (int row = 0; row < 5; ++row) {
+        listNames_[row] = row == 0 ? systemFoldersLabel_ : CreateRowName(systemFoldersLabel_, row);
+        make(kIdFolderList0 + row);
         make(kIdCustomBox0 + row);
         if (row == 0) {
             make(kIdLabelUserFolders);
         }
+        folderNames_[row] = row == 0 ? userFoldersLabel_ : CreateRowName(userFoldersLabel_, row);
         make(kIdWindowsFolder0 + row);
-        if (row > 0) {
-            WatchForQuestions(rows_[row].folder.Handle());
-        }
     }
-    listNames_[0] = systemFoldersLabel_;
-    folderNames_[0] = userFoldersLabel_;
-}
-
-void WindowsPage::OnFirstQuestion() {
-    // The lists first: the row names go before them, and the question may be about them.
-    MakePaintedControls();
-    for (int row = 1; row < 5; ++row) {
-        listNames_[row] = CreateRowName(systemFoldersLabel_, row);
-        folderNames_[row] = CreateRowName(userFoldersLabel_, row);
-    }
-    ApplyTabOrder(TabOrder());
 }
 
 void WindowsPage::SetFont(HFONT font) {
@@ -114,13 +101,7 @@ void WindowsPage::SetFont(HFONT font) {
 }
 
 void WindowsPage::LayOut(UINT dpi) {
-    const UINT before = dpi_;
     PlaceControls(Layout(), dpi);
-    if (dpi_ != before && !FolderListsMade()) {
-        // Made again at the next painting, for the new size.
-        DropFaceList();
-        InvalidateRect(window_, nullptr, TRUE);
-    }
 }
 
 bool WindowsPage::Available() const {
@@ -133,47 +114,24 @@ void WindowsPage::Open() {
     folderIcons_ = shell::CreateFolderIconList();
     iconIndexOf_ =
         shell::RememberingLookup(shell::ExtractingIconLookup(folderIcons_.get(), GetParent(window_)));
-    opened_ = true;
-    // The first entry of a list, as the system sorts them, until a list shows it.
-    const shell::SpecialFolderChoice* first = &shell::kSpecialFolderChoices.front();
-    for (const shell::SpecialFolderChoice& choice : shell::kSpecialFolderChoices) {
-        if (CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE, choice.displayName, -1,
-                           first->displayName, -1) == CSTR_LESS_THAN) {
-            first = &choice;
-        }
-    }
-    firstFolder_ = first->csidl;
     for (Row& row : rows_) {
-        if (row.folders != nullptr) {
-            FillList(row.folders, folderItems_);
-        } else if (row.selected == kNoEntry) {
-            row.selected = kFirstEntry;  // as a filled list
-        }
-    }
-    if (faceList_ != nullptr) {
-        FillList(faceList_, faceItems_);
+        shell::FillFolderListUnlooked(row.folders, folderItems_);
     }
     Load();
 }
 
-std::vector<HWND> WindowsPage::TabOrder() const {
+void WindowsPage::Load() {
     // Along each row from left to right, then on to the next row. The labels are no tab stops;
-    // they go right before what they name, as screen readers read a label and its control (rows
-    // 2 to 5 have theirs once a screen reader has asked).
+    // they go right before what they name, as screen readers read a label and its control.
     std::vector<HWND> order{info_};
     for (int row = 0; row < 5; ++row) {
-        for (const HWND window : {listNames_[row], rows_[row].folders, rows_[row].custom.Handle(),
-                                  folderNames_[row], rows_[row].folder.Handle()}) {
-            if (window != nullptr) {
-                order.push_back(window);
-            }
-        }
+        order.push_back(listNames_[row]);
+        order.push_back(rows_[row].folders);
+        order.push_back(rows_[row].custom.Handle());
+        order.push_back(folderNames_[row]);
+        order.push_back(rows_[row].folder.Handle());
     }
-    return order;
-}
-
-void WindowsPage::Load() {
-    ApplyTabOrder(TabOrder());
+    ApplyTabOrder(std::move(order));
 
     for (int row = 0; row < 5; ++row) {
         LoadRow(row);
@@ -182,7 +140,7 @@ void WindowsPage::Load() {
 
 void WindowsPage::LoadRow(int row) {
     Row& shown = rows_[row];
-    SelectEntry(row, kFirstEntry);
+    SendMessageW(shown.folders, CB_SETCURSEL, 0, 0);
     shown.folder.SetText(L"");
 
     WindowsPlacesStore store(context_.registry(), *context_.dialogs);
@@ -197,9 +155,11 @@ void WindowsPage::LoadRow(int row) {
         }
         return;
     }
-    for (const shell::SpecialFolderChoice& choice : shell::kSpecialFolderChoices) {
-        if (choice.csidl == place.number) {
-            SelectEntry(row, place.number);
+    const LRESULT count = SendMessageW(shown.folders, CB_GETCOUNT, 0, 0);
+    for (int index = 0; index < count; ++index) {
+        const shell::SpecialFolder* item = shell::SpecialFolderAt(shown.folders, index);
+        if (item != nullptr && item->csidl == place.number) {
+            SendMessageW(shown.folders, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
             shown.custom.SetChecked(false);
             return;
         }
@@ -207,200 +167,14 @@ void WindowsPage::LoadRow(int row) {
     // A number of no listed folder: the first entry stays, and so does the Custom box.
 }
 
-int WindowsPage::IndexOf(HWND list, int32_t selected) {
-    if (selected == kNoEntry) {
-        return -1;
-    }
-    const LRESULT count = SendMessageW(list, CB_GETCOUNT, 0, 0);
-    if (selected == kFirstEntry) {
-        return count > 0 ? 0 : -1;
-    }
-    for (int index = 0; index < count; ++index) {
-        const shell::SpecialFolder* item = shell::SpecialFolderAt(list, index);
-        if (item != nullptr && item->csidl == selected) {
-            return index;
-        }
-    }
-    return -1;
-}
-
-void WindowsPage::SelectEntry(int row, int32_t selected) {
-    Row& shown = rows_[row];
-    if (shown.folders != nullptr) {
-        SendMessageW(shown.folders, CB_SETCURSEL, static_cast<WPARAM>(IndexOf(shown.folders, selected)),
-                     0);
-    } else if (shown.selected != selected) {
-        shown.selected = selected;
-        InvalidateList(row);
-    }
-}
-
-int32_t WindowsPage::SelectedFolder(int row) const {
-    const Row& shown = rows_[row];
-    if (shown.folders == nullptr) {
-        return shown.selected == kFirstEntry ? firstFolder_ : shown.selected;
-    }
-    const LRESULT selected = SendMessageW(shown.folders, CB_GETCURSEL, 0, 0);
-    const shell::SpecialFolder* item =
-        selected >= 0 ? shell::SpecialFolderAt(shown.folders, static_cast<int>(selected)) : nullptr;
-    return item != nullptr ? item->csidl : kNoEntry;
-}
-
-void WindowsPage::FillList(HWND list, shell::SpecialFolderItems& items) {
-    if (opened_) {
-        shell::FillFolderListUnlooked(list, items);
-    }
-}
-
-void WindowsPage::InvalidateList(int row) {
-    const HWND list = rows_[row].folders;
-    if (list != nullptr) {
-        InvalidateRect(list, nullptr, TRUE);
-    } else if (window_ != nullptr) {
-        const RECT face = FaceOf(row);
-        InvalidateRect(window_, &face, TRUE);
-    }
-}
-
-void WindowsPage::MakePaintedControls() {
-    if (FolderListsMade() || window_ == nullptr) {
-        return;
-    }
-    for (int row = 0; row < 5; ++row) {
-        Row& made = rows_[row];
-        if (made.folders != nullptr) {
-            continue;
-        }
-        made.folders = CreatePlacedControl(PlacedOf(Layout(), kIdFolderList0 + row));
-        if (made.folders == nullptr) {
-            continue;
-        }
-        FillList(made.folders, folderItems_);
-        SendMessageW(made.folders, CB_SETCURSEL,
-                     static_cast<WPARAM>(IndexOf(made.folders, made.selected)), 0);
-        EnableWindow(made.folders, !made.custom.Checked());
-        if (row > 0) {
-            WatchForQuestions(made.folders);
-        }
-    }
-    DropFaceList();
-    ApplyTabOrder(TabOrder());
-}
-
-bool WindowsPage::MakeFaceList() {
-    if (faceList_ != nullptr) {
-        return true;
-    }
-    PlacedControl placed = PlacedOf(Layout(), kIdFolderList0);
-    placed.id = kIdFolderList0 + 5;  // no row's
-    faceList_ = CreatePlacedControl(placed, false);
-    if (faceList_ == nullptr) {
-        return false;
-    }
-    // Shown, as a list draws its entry only then, but out of sight and out of the tab order.
-    SetWindowLongPtrW(faceList_, GWL_STYLE, GetWindowLongPtrW(faceList_, GWL_STYLE) & ~WS_TABSTOP);
-    const int away = -32000;
-    SetWindowPos(faceList_, nullptr, away, away, 0, 0,
-                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW | SWP_SHOWWINDOW);
-    FillList(faceList_, faceItems_);
-    // The lists show first what the system sorts first: as read off a list, should the system
-    // sort otherwise than CompareString.
-    const shell::SpecialFolder* first = shell::SpecialFolderAt(faceList_, 0);
-    if (first != nullptr && first->csidl != firstFolder_) {
-        firstFolder_ = first->csidl;
-        NotifyChanged();
-    }
-    return true;
-}
-
-void WindowsPage::DropFaceList() {
-    if (faceList_ != nullptr) {
-        shell::DetachSpecialFolders(faceList_);
-        DestroyWindow(faceList_);
-        faceList_ = nullptr;
-        faceItems_.clear();
-    }
-}
-
-void WindowsPage::PaintListFaces(HDC dc) {
-    if (FolderListsMade()) {
-        return;
-    }
-    if (!MakeFaceList()) {
-        MakePaintedControls();  // then the lists paint themselves
-        return;
-    }
-    // Printed at its own origin: a list clips its entry in device units.
-    RECT field{};
-    GetClientRect(faceList_, &field);
-    UniqueMemoryDc memory(CreateCompatibleDC(dc));
-    UniqueBitmap picture(CreateCompatibleBitmap(dc, field.right, field.bottom));
-    if (!memory || !picture) {
-        return;
-    }
-    SelectGuard select(memory.get(), picture.get());
-    for (int row = 0; row < 5; ++row) {
-        const Row& painted = rows_[row];
-        const RECT face = FaceOf(row);
-        if (painted.folders != nullptr || !RectVisible(dc, &face)) {
-            continue;
-        }
-        faceRow_ = row;
-        // Set without drawing: shown, it would draw itself out of sight at each change.
-        SendMessageW(faceList_, WM_SETREDRAW, FALSE, 0);
-        EnableWindow(faceList_, !painted.custom.Checked());
-        SendMessageW(faceList_, CB_SETCURSEL,
-                     static_cast<WPARAM>(IndexOf(faceList_, painted.selected)), 0);
-        SendMessageW(faceList_, WM_SETREDRAW, TRUE, 0);
-        SendMessageW(faceList_, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory.get()), PRF_CLIENT);
-        BitBlt(dc, face.left, face.top, field.right, field.bottom, memory.get(), 0, 0, SRCCOPY);
-    }
-    faceRow_ = -1;
-}
-
-RECT WindowsPage::FaceOf(int row) const {
-    const PlacedControl& placed = PlacedOf(Layout(), kIdFolderList0 + row);
-    const RECT bounds = BoundsOf(placed, dpi_);
-    RECT field{0, 0, bounds.right - bounds.left, Scale(placed.height, dpi_)};
-    if (faceList_ != nullptr) {
-        GetClientRect(faceList_, &field);
-    }
-    return RECT{bounds.left, bounds.top, bounds.left + field.right, bounds.top + field.bottom};
-}
-
-void WindowsPage::OnMouseOnPage(UINT message, WPARAM wParam, LPARAM lParam) {
-    // Only over a list: a window shown under a resting mouse hears of it too.
-    POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-    bool onFace = false;
-    for (int row = 0; row < 5; ++row) {
-        const RECT face = FaceOf(row);
-        onFace = onFace || PtInRect(&face, point);
-    }
-    if (!onFace) {
-        return;
-    }
-    MakePaintedControls();
-    if (message == WM_MOUSEMOVE) {
-        return;  // the next one goes to the list under the mouse
-    }
-    // The click goes on to its list.
-    const HWND hit = ChildWindowFromPointEx(window_, point, CWP_SKIPINVISIBLE);
-    if (hit != nullptr && hit != window_ && RowOfFolderList(hit) >= 0) {
-        MapWindowPoints(window_, hit, &point, 1);
-        SendMessageW(hit, message, wParam, MAKELPARAM(point.x, point.y));
-    }
-}
-
 void WindowsPage::OnCustomToggled(int row) {
     Row& toggled = rows_[row];
     const bool custom = toggled.custom.Checked();
-    if (toggled.folders != nullptr) {
-        EnableWindow(toggled.folders, !custom);
-    }
+    EnableWindow(toggled.folders, !custom);
     toggled.folder.SetEnabled(custom);
     toggled.colours = custom ? ListColours{COLOR_APPWORKSPACE, COLOR_INACTIVECAPTION}
                              : ListColours{COLOR_WINDOW, COLOR_WINDOWTEXT};
-    InvalidateList(row);
+    InvalidateRect(toggled.folders, nullptr, TRUE);
     NotifyChanged();
 }
 
@@ -409,8 +183,14 @@ WindowsPlace WindowsPage::PlaceOfRow(int row) const {
     WindowsPlace place;
     if (shown.custom.Checked()) {
         place.path = shown.folder.Text();
-    } else if (const int32_t selected = SelectedFolder(row); selected != kNoEntry) {
-        place.number = selected;
+    } else {
+        const LRESULT selected = SendMessageW(shown.folders, CB_GETCURSEL, 0, 0);
+        const shell::SpecialFolder* item =
+            selected >= 0 ? shell::SpecialFolderAt(shown.folders, static_cast<int>(selected))
+                          : nullptr;
+        if (item != nullptr) {
+            place.number = item->csidl;
+        }
     }
     return place;
 }
@@ -452,7 +232,6 @@ void WindowsPage::Close() {
             shell::DetachSpecialFolders(row.folders);
         }
     }
-    DropFaceList();
     folderItems_.clear();
 }
 
@@ -463,9 +242,6 @@ void WindowsPage::NotifyChanged() {
 }
 
 int WindowsPage::RowOfFolderList(HWND combo) const {
-    if (combo == faceList_ && faceList_ != nullptr) {
-        return faceRow_;
-    }
     for (int row = 0; row < 5; ++row) {
         if (rows_[row].folders == combo) {
             return row;
@@ -543,31 +319,6 @@ bool WindowsPage::OnPageMessage(UINT message, WPARAM wParam, LPARAM lParam, LRES
             result = 0;
             return true;
         }
-        case WM_PAINT:
-        case WM_PRINTCLIENT: {
-            if (FolderListsMade() || faceRow_ >= 0) {
-                return false;  // the face list asks for the page behind it
-            }
-            if (message == WM_PRINTCLIENT) {
-                Guarded(*context_.dialogs, [&] { PaintListFaces(reinterpret_cast<HDC>(wParam)); });
-                result = 0;
-                return true;
-            }
-            PAINTSTRUCT paint{};
-            const HDC dc = BeginPaint(window_, &paint);
-            Guarded(*context_.dialogs, [&] { PaintListFaces(dc); });
-            EndPaint(window_, &paint);
-            result = 0;
-            return true;
-        }
-        case WM_MOUSEMOVE:
-        case WM_LBUTTONDOWN:
-        case WM_RBUTTONDOWN:
-        case WM_MBUTTONDOWN:
-            if (!FolderListsMade()) {
-                Guarded(*context_.dialogs, [&] { OnMouseOnPage(message, wParam, lParam); });
-            }
-            return false;
         case WM_MEASUREITEM: {
             auto* item = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
             if (item != nullptr && item->CtlType == ODT_COMBOBOX) {

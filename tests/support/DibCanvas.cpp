@@ -49,18 +49,6 @@ void DibCanvas::CopyFromScreen(int left, int top) {
     ReleaseDC(nullptr, screen);
 }
 
-std::vector<DWORD> PaintedPixels(HWND window) {
-    RedrawWindow(window, nullptr, nullptr,
-                 RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-    RECT client{};
-    GetClientRect(window, &client);
-    DibCanvas canvas(client.right, client.bottom);
-    const HDC shown = GetDC(window);
-    BitBlt(canvas.Dc(), 0, 0, client.right, client.bottom, shown, 0, 0, SRCCOPY);
-    ReleaseDC(window, shown);
-    return canvas.Pixels();
-}
-
 bool SaveBmp(const std::wstring& path, int width, int height, const std::vector<DWORD>& pixels) {
     BITMAPINFOHEADER header{};
     header.biSize = sizeof header;

@@ -38,10 +38,6 @@ private:
     uint32_t* bits_ = nullptr;
 };
 
-// Paints the window and its children anew and returns what its client area then shows, row by
-// row from the top, 0x00RRGGBB.
-std::vector<DWORD> PaintedPixels(HWND window);
-
 // Writes pixels (row by row from the top, 0x00RRGGBB) as an opaque 32-bit BMP file.
 bool SaveBmp(const std::wstring& path, int width, int height, const std::vector<DWORD>& pixels);
 

@@ -72,8 +72,8 @@ void MainWindowRig::OpenWindow(int showCommand, bool settle) {
     services.links = linkSettings;
     services.localTime = [this] { return localTime; };
     services.folderCheck = folderCheck;
-    // Away from where the window shows: a window shown under the mouse hears of it, and what the
-    // mouse is on is made at once.
+    // Away from where the window shows: a window shown under the mouse hears of it, and hover
+    // states would differ from test to test.
     SetCursorPos(0, 0);
     form = std::make_unique<ui::MainWindow>(services, ObservedPages(observedOffice));
     ASSERT_TRUE(form->Create());
