@@ -9,8 +9,8 @@
 #include "cli/ConsoleOutput.h"
 #include "shell/FolderPicker.h"
 #include "shell/LinkOpener.h"
-#include "ui/MessageDialogs.h"
-#include "ui/MainWindow.h"
+#include "ui/dialogs/MessageDialogs.h"
+#include "ui/frame/MainWindow.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand) {
     using namespace lumendock;

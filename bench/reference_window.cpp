@@ -6,8 +6,8 @@
 #include <objbase.h>
 
 #include "shell/ShellServices.h"
-#include "ui/Layout.h"
-#include "ui/Win32Helpers.h"
+#include "ui/pages/Layout.h"
+#include "ui/controls/Win32Helpers.h"
 
 namespace {
 

@@ -26,9 +26,9 @@
 #include "support/OfficeKeys.h"
 #include "support/RecordingDialogs.h"
 #include "support/RegistrySandbox.h"
-#include "ui/MainWindow.h"
-#include "ui/OfficePage.h"
-#include "ui/WindowsPage.h"
+#include "ui/frame/MainWindow.h"
+#include "ui/pages/OfficePage.h"
+#include "ui/pages/WindowsPage.h"
 
 namespace {
 

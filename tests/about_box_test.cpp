@@ -21,8 +21,8 @@
 #include "support/GdiObjects.h"
 #include "support/MainWindowHarness.h"
 #include "support/ModalDialog.h"
-#include "ui/AboutBox.h"
-#include "ui/Win32Helpers.h"
+#include "ui/dialogs/AboutBox.h"
+#include "ui/controls/Win32Helpers.h"
 
 namespace lumendock::test {
 namespace {

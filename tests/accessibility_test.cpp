@@ -24,8 +24,8 @@
 #include "support/MainWindowHarness.h"
 #include "support/ModalDialog.h"
 #include "support/OfficeKeys.h"
-#include "ui/Layout.h"
-#include "ui/Win32Helpers.h"
+#include "ui/pages/Layout.h"
+#include "ui/controls/Win32Helpers.h"
 
 namespace lumendock::test {
 namespace {

@@ -18,10 +18,10 @@
 #include "support/MainWindowHarness.h"
 #include "support/ModalDialog.h"
 #include "support/OfficeKeys.h"
-#include "ui/AboutBox.h"
-#include "ui/Layout.h"
-#include "ui/Links.h"
-#include "ui/Win32Helpers.h"
+#include "ui/dialogs/AboutBox.h"
+#include "ui/pages/Layout.h"
+#include "ui/frame/Links.h"
+#include "ui/controls/Win32Helpers.h"
 
 namespace lumendock::test {
 namespace {

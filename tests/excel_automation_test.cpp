@@ -11,7 +11,7 @@
 #include "support/CaseName.h"
 #include "support/FakeExcel.h"
 #include "support/ImportPatch.h"
-#include "ui/ExcelAutomation.h"
+#include "ui/dialogs/ExcelAutomation.h"
 
 namespace lumendock::ui {
 namespace {

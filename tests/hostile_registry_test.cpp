@@ -36,9 +36,9 @@
 #include "support/HostileValues.h"
 #include "support/MainWindowHarness.h"
 #include "support/OfficeKeys.h"
-#include "ui/Layout.h"
-#include "ui/Links.h"
-#include "ui/Win32Helpers.h"
+#include "ui/pages/Layout.h"
+#include "ui/frame/Links.h"
+#include "ui/controls/Win32Helpers.h"
 
 namespace lumendock::test {
 namespace {

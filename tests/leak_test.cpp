@@ -20,7 +20,7 @@
 #include "support/GdiObjects.h"
 #include "support/MainWindowHarness.h"
 #include "support/OfficeKeys.h"
-#include "ui/Layout.h"
+#include "ui/pages/Layout.h"
 
 namespace lumendock::test {
 namespace {

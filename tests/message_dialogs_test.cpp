@@ -6,7 +6,7 @@
 #include "base/Text.h"
 #include "support/CaseName.h"
 #include "support/ModalDialog.h"
-#include "ui/MessageDialogs.h"
+#include "ui/dialogs/MessageDialogs.h"
 
 namespace lumendock::test {
 namespace {

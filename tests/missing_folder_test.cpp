@@ -18,9 +18,9 @@
 #include "support/MainWindowHarness.h"
 #include "support/PolicyKeys.h"
 #include "support/OfficeKeys.h"
-#include "ui/FolderEdit.h"
-#include "ui/Layout.h"
-#include "ui/Win32Helpers.h"
+#include "ui/controls/FolderEdit.h"
+#include "ui/pages/Layout.h"
+#include "ui/controls/Win32Helpers.h"
 
 namespace lumendock::test {
 namespace {

@@ -16,8 +16,8 @@
 #include "support/FileDialogProbe.h"
 #include "support/MainWindowHarness.h"
 #include "support/PolicyKeys.h"
-#include "ui/Layout.h"
-#include "ui/Win32Helpers.h"
+#include "ui/pages/Layout.h"
+#include "ui/controls/Win32Helpers.h"
 
 namespace lumendock::test {
 namespace {

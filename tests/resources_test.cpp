@@ -12,8 +12,8 @@
 #include "base/Gdi.h"
 #include "base/Text.h"
 #include "support/DibCanvas.h"
-#include "ui/Artwork.h"
-#include "ui/ResourceIds.h"
+#include "ui/controls/Artwork.h"
+#include "ui/controls/ResourceIds.h"
 
 namespace lumendock::test {
 namespace {

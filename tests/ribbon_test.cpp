@@ -21,7 +21,7 @@
 #include "support/DibCanvas.h"
 #include "support/GdiObjects.h"
 #include "support/ModalDialog.h"
-#include "ui/Ribbon.h"
+#include "ui/ribbon/Ribbon.h"
 
 namespace lumendock::ui {
 namespace {

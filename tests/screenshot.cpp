@@ -17,10 +17,10 @@
 #include "support/ModalDialog.h"
 #include "support/OfficeKeys.h"
 #include "support/RegistrySandbox.h"
-#include "ui/MessageDialogs.h"
-#include "ui/MainWindow.h"
-#include "ui/OfficePage.h"
-#include "ui/WindowsPage.h"
+#include "ui/dialogs/MessageDialogs.h"
+#include "ui/frame/MainWindow.h"
+#include "ui/pages/OfficePage.h"
+#include "ui/pages/WindowsPage.h"
 
 namespace {
 

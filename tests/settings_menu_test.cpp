@@ -12,7 +12,7 @@
 #include "support/OfficeKeys.h"
 #include "support/PolicyKeys.h"
 #include "support/ScratchFile.h"
-#include "ui/Layout.h"
+#include "ui/pages/Layout.h"
 
 namespace lumendock::test {
 namespace {

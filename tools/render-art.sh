@@ -58,7 +58,7 @@ ICONS = [
 ]
 # Windows XP reads only uncompressed entries; Vista and later also take PNG, which keeps the
 # large entries small. The 64-pixel pictures serve only 192 DPI, where XP falls back to the
-# 48-pixel ones (ui/Artwork.cpp); every size up to 48 stays readable on XP.
+# 48-pixel ones (ui/controls/Artwork.cpp); every size up to 48 stays readable on XP.
 PNG_FROM = 64
 
 

@@ -14,10 +14,10 @@
 #include "shell/LinkOpener.h"
 #include "support/RecordingDialogs.h"
 #include "support/RegistrySandbox.h"
-#include "ui/MainWindow.h"
-#include "ui/OfficePage.h"
-#include "ui/OptionsPage.h"
-#include "ui/WindowsPage.h"
+#include "ui/frame/MainWindow.h"
+#include "ui/pages/OfficePage.h"
+#include "ui/pages/OptionsPage.h"
+#include "ui/pages/WindowsPage.h"
 
 namespace lumendock::test {
 

@@ -1,0 +1,339 @@
+#include "ui/controls/FolderEdit.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "ui/controls/Win32Helpers.h"
+
+namespace lumendock::ui {
+
+namespace {
+
+// Which edit is whose: looked up on every message, so not as a window property (under Wine a
+// property is a trip to the server).
+std::vector<std::pair<HWND, FolderEdit*>>& Edits() {
+    static std::vector<std::pair<HWND, FolderEdit*>> edits;
+    return edits;
+}
+
+FolderEdit* EditOf(HWND hwnd) {
+    for (const auto& [window, edit] : Edits()) {
+        if (window == hwnd) {
+            return edit;
+        }
+    }
+    return nullptr;
+}
+
+void Forget(HWND hwnd) {
+    auto& edits = Edits();
+    edits.erase(std::remove_if(edits.begin(), edits.end(),
+                               [hwnd](const auto& entry) { return entry.first == hwnd; }),
+                edits.end());
+}
+constexpr int kButtonId = 1;
+constexpr int kMarkId = 2;
+
+void Repaint(HWND control) {
+    if (control != nullptr) {
+        InvalidateRect(control, nullptr, FALSE);
+    }
+}
+
+// Where the button and the mark go in an edit's client area: a square button filling the client
+// height at the right end, the mark left of it; the text stops short of what shows.
+struct ChildPlaces {
+    RECT button;
+    RECT mark;
+    int rightMargin;
+};
+
+ChildPlaces PlacesIn(const RECT& client, bool marked) {
+    const int side = client.bottom - client.top;
+    return {RECT{client.right - side, 0, client.right, side},
+            RECT{client.right - 2 * side, 0, client.right - side, side},
+            (marked ? 2 * side : side) + 1};
+}
+
+// The button and the mark live inside the edit.
+HWND CreateChild(HWND edit, const wchar_t* className, const wchar_t* text, DWORD style, int id,
+                 const RECT& bounds) {
+    return CreateWindowExW(0, className, text, WS_CHILD | style, bounds.left, bounds.top,
+                           bounds.right - bounds.left, bounds.bottom - bounds.top, edit,
+                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                           GetModuleHandleW(nullptr), nullptr);
+}
+
+}  // namespace
+
+FolderEdit::~FolderEdit() {
+    if (edit_ != nullptr) {
+        // The edit outlives its owner: it goes on as a plain edit where nothing came in over
+        // this procedure since.
+        if (GetWindowLongPtrW(edit_, GWLP_WNDPROC) ==
+            reinterpret_cast<LONG_PTR>(&FolderEdit::EditProc)) {
+            SetWindowLongPtrW(edit_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(baseProc_));
+        }
+        Forget(edit_);
+    }
+}
+
+void FolderEdit::Create(HWND parent, int id, const RECT& bounds, HFONT font, bool enabled,
+                        ButtonHandler onButton) {
+    onButton_ = std::move(onButton);
+    // Made with its state, font and children in place: every change after creation costs a
+    // start-up some ten edits' worth of messages.
+    const DWORD disabled = enabled ? 0 : WS_DISABLED;
+    edit_ = CreateWindowExW(
+        WS_EX_CLIENTEDGE, L"EDIT", L"",
+        WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPCHILDREN | ES_AUTOHSCROLL | disabled, bounds.left,
+        bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top, parent,
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
+    if (edit_ == nullptr) {
+        return;
+    }
+    Edits().emplace_back(edit_, this);
+    baseProc_ = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(edit_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&FolderEdit::EditProc)));
+    font_ = font;
+    SendMessageW(edit_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    RECT client{};
+    GetClientRect(edit_, &client);
+    const ChildPlaces places = PlacesIn(client, false);
+    // Not a tab stop: the keyboard reaches it through F4 or Alt+Down in the edit.
+    button_ = CreateChild(edit_, L"BUTTON", L"Select Folder", WS_VISIBLE | BS_OWNERDRAW | disabled,
+                          kButtonId, places.button);
+    if (client.right > 0) {
+        // What LayOutButton would do now, but for moving the children.
+        laidOutFor_ = SIZE{client.right, client.bottom};
+        laidOutMarked_ = false;
+        SendMessageW(edit_, EM_SETMARGINS, EC_RIGHTMARGIN, MAKELPARAM(0, places.rightMargin));
+    }
+}
+
+void FolderEdit::SetTooltip(TooltipSource tooltip) {
+    tooltip_ = std::move(tooltip);
+    AddTool(button_, L"Select Folder");
+    AddTool(mark_, kMissingText);
+}
+
+void FolderEdit::AddTool(HWND tool, const wchar_t* text) const {
+    if (tool == nullptr || !tooltip_) {
+        return;
+    }
+    if (const HWND tooltip = tooltip_()) {
+        AddWindowTip(tooltip, edit_, tool, text);
+    }
+}
+
+void FolderEdit::MakeMark(const RECT& bounds) {
+    // Made only to be shown; not a tab stop, but a screen reader reads it.
+    mark_ = CreateChild(edit_, L"STATIC", kMissingText, WS_VISIBLE | SS_OWNERDRAW | SS_NOTIFY,
+                        kMarkId, bounds);
+    AddTool(mark_, kMissingText);
+}
+
+void FolderEdit::SetMarkGlyph(IconSource glyph, int size) {
+    markGlyph_ = std::move(glyph);
+    markGlyphSize_ = size;
+    Repaint(mark_);
+}
+
+void FolderEdit::SetMissing(bool missing) {
+    if (missing_ == missing) {
+        return;
+    }
+    missing_ = missing;
+    LayOutButton();
+}
+
+bool FolderEdit::MarkShown() const {
+    // The mark's own state: the page it is on may be hidden.
+    return mark_ != nullptr && (GetWindowLongW(mark_, GWL_STYLE) & WS_VISIBLE) != 0;
+}
+
+void FolderEdit::SetGlyph(HICON glyph, int size) {
+    glyph_ = glyph;
+    glyphSize_ = size;
+    Repaint(button_);
+}
+
+void FolderEdit::SetFont(HFONT font) {
+    if (font == font_) {
+        return;
+    }
+    font_ = font;
+    SendMessageW(edit_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    // A new font sets the edit's margins back to its own.
+    laidOutFor_ = SIZE{-1, -1};
+    LayOutButton();
+}
+
+void FolderEdit::SetBounds(const RECT& bounds) {
+    SetWindowPos(edit_, nullptr, bounds.left, bounds.top, bounds.right - bounds.left,
+                 bounds.bottom - bounds.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    LayOutButton();
+}
+
+bool FolderEdit::Enabled() const {
+    return IsWindowEnabled(edit_) != FALSE;
+}
+
+void FolderEdit::SetEnabled(bool enabled) {
+    if (edit_ != nullptr && Enabled() == enabled) {
+        return;
+    }
+    EnableWindow(edit_, enabled);
+    EnableWindow(button_, enabled);
+    LayOutButton();
+    InvalidateRect(edit_, nullptr, TRUE);
+}
+
+std::wstring FolderEdit::Text() const {
+    return HwndGetText(edit_);
+}
+
+void FolderEdit::SetText(const std::wstring& text) {
+    // Loading a page sets most texts to what they show already: no change, no new check.
+    if (edit_ != nullptr && Text() == text) {
+        return;
+    }
+    HwndSetText(edit_, text);
+}
+
+void FolderEdit::PressButton() {
+    if (Enabled() && onButton_) {
+        onButton_(*this);
+    }
+}
+
+void FolderEdit::LayOutButton() {
+    if (edit_ == nullptr || button_ == nullptr) {
+        return;
+    }
+    RECT client{};
+    GetClientRect(edit_, &client);
+    if (client.right <= 0) {
+        return;  // not placed yet: laid out once it is
+    }
+    // A disabled edit's folder is not in use: nothing to warn of.
+    const bool marked = missing_ && Enabled();
+    if (laidOutFor_.cx == client.right && laidOutFor_.cy == client.bottom &&
+        laidOutMarked_ == marked) {
+        return;
+    }
+    const bool resized = laidOutFor_.cx != client.right || laidOutFor_.cy != client.bottom;
+    laidOutFor_ = SIZE{client.right, client.bottom};
+    laidOutMarked_ = marked;
+    const ChildPlaces places = PlacesIn(client, marked);
+    const auto place = [](HWND child, const RECT& at, UINT show) {
+        SetWindowPos(child, nullptr, at.left, at.top, at.right - at.left, at.bottom - at.top,
+                     SWP_NOZORDER | SWP_NOACTIVATE | show);
+    };
+    // Each window operation costs about a millisecond under Wine, and a mark comes with the
+    // answer of a check, after the window's first painting: the button stays where the edit's
+    // size put it, and the first mark is made where it goes and shown.
+    if (resized) {
+        place(button_, places.button, 0);
+    }
+    if (marked && mark_ == nullptr) {
+        MakeMark(places.mark);
+    } else if (mark_ != nullptr) {
+        place(mark_, places.mark, marked ? SWP_SHOWWINDOW : SWP_HIDEWINDOW);
+    }
+    SendMessageW(edit_, EM_SETMARGINS, EC_RIGHTMARGIN, MAKELPARAM(0, places.rightMargin));
+}
+
+void FolderEdit::DrawMark(const DRAWITEMSTRUCT& item) const {
+    FillRect(item.hDC, &item.rcItem, GetSysColorBrush(COLOR_WINDOW));
+    const HICON glyph = markGlyph_ ? markGlyph_() : nullptr;
+    if (glyph == nullptr) {
+        return;
+    }
+    const int side = std::min(item.rcItem.right - item.rcItem.left,
+                              item.rcItem.bottom - item.rcItem.top);
+    const int size = std::min(markGlyphSize_, side);
+    const int x = item.rcItem.left + (item.rcItem.right - item.rcItem.left - size) / 2;
+    const int y = item.rcItem.top + (item.rcItem.bottom - item.rcItem.top - size) / 2;
+    DrawIconEx(item.hDC, x, y, glyph, size, size, 0, nullptr, DI_NORMAL);
+}
+
+void FolderEdit::DrawButton(const DRAWITEMSTRUCT& item) const {
+    const bool pressed = (item.itemState & ODS_SELECTED) != 0;
+    const bool disabled = (item.itemState & ODS_DISABLED) != 0;
+    RECT rect = item.rcItem;
+    FillRect(item.hDC, &rect, GetSysColorBrush(COLOR_BTNFACE));
+    DrawEdge(item.hDC, &rect, pressed ? BDR_SUNKENOUTER : BDR_RAISEDINNER, BF_RECT);
+    if (glyph_ == nullptr) {
+        return;
+    }
+    const int cx = glyphSize_;
+    const int cy = glyphSize_;
+    const int offset = pressed ? 1 : 0;
+    const int x = rect.left + (rect.right - rect.left - cx) / 2 + offset;
+    const int y = rect.top + (rect.bottom - rect.top - cy) / 2 + offset;
+    if (disabled) {
+        DrawStateW(item.hDC, nullptr, nullptr, reinterpret_cast<LPARAM>(glyph_), 0, x, y, cx, cy,
+                   DST_ICON | DSS_DISABLED);
+    } else {
+        DrawIconEx(item.hDC, x, y, glyph_, cx, cy, 0, nullptr, DI_NORMAL);
+    }
+}
+
+LRESULT CALLBACK FolderEdit::EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* self = EditOf(hwnd);
+    if (self == nullptr) {
+        return DefWindowProcW(hwnd, message, wParam, lParam);
+    }
+    const WNDPROC base = self->baseProc_;
+    switch (message) {
+        case WM_COMMAND:
+            if (LOWORD(wParam) == kButtonId && HIWORD(wParam) == BN_CLICKED) {
+                self->PressButton();
+                return 0;
+            }
+            break;
+        case WM_DRAWITEM: {
+            const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+            if (item != nullptr && item->hwndItem == self->button_) {
+                self->DrawButton(*item);
+                return TRUE;
+            }
+            if (item != nullptr && item->hwndItem == self->mark_) {
+                self->DrawMark(*item);
+                return TRUE;
+            }
+            break;
+        }
+        case WM_KEYDOWN:
+            if (wParam == VK_F4) {
+                self->PressButton();
+                return 0;
+            }
+            break;
+        case WM_SYSKEYDOWN:
+            if (wParam == VK_DOWN) {
+                self->PressButton();
+                return 0;
+            }
+            break;
+        case WM_SIZE: {
+            const LRESULT result = CallWindowProcW(base, hwnd, message, wParam, lParam);
+            self->LayOutButton();
+            return result;
+        }
+        case WM_NCDESTROY:
+            SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(base));
+            Forget(hwnd);
+            self->edit_ = nullptr;
+            self->button_ = nullptr;
+            self->mark_ = nullptr;
+            return CallWindowProcW(base, hwnd, message, wParam, lParam);
+        default:
+            break;
+    }
+    return CallWindowProcW(base, hwnd, message, wParam, lParam);
+}
+
+}  // namespace lumendock::ui

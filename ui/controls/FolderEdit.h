@@ -1,0 +1,83 @@
+// An edit with a small folder button at its right end. The button is a child of the edit, so the
+// two move, show and enable together; a disabled edit paints the disabled colour. A folder that
+// does not exist gets a warning mark left of the button, while the edit is enabled.
+#pragma once
+#include <windows.h>
+
+#include <functional>
+#include <string>
+
+#include "ui/controls/Win32Helpers.h"
+
+namespace lumendock::ui {
+
+class FolderEdit {
+public:
+    using ButtonHandler = std::function<void(FolderEdit& sender)>;
+
+    FolderEdit() = default;
+    ~FolderEdit();
+    FolderEdit(const FolderEdit&) = delete;
+    FolderEdit& operator=(const FolderEdit&) = delete;
+
+    // Creates the edit (control id `id`) and its button, with the font and the state given, all
+    // where they go; the handler must not throw.
+    void Create(HWND parent, int id, const RECT& bounds, HFONT font, bool enabled,
+                ButtonHandler onButton);
+    void SetGlyph(HICON glyph, int size);  // not owned; drawn at size × size
+    void SetFont(HFONT font);
+    void SetBounds(const RECT& bounds);
+
+    HWND Handle() const { return edit_; }
+    HWND Button() const { return button_; }
+    // The warning mark; its text is what the tooltip says and what a screen reader reads. Made
+    // when a folder is first found missing (most edits never need one): none until then.
+    HWND Mark() const { return mark_; }
+    // The tooltip control that shows the button's tip, and the mark's once it is made.
+    void SetTooltip(TooltipSource tooltip);
+    static constexpr wchar_t kMissingText[] = L"This folder does not exist.";
+
+    bool Enabled() const;
+    void SetEnabled(bool enabled);
+    std::wstring Text() const;
+    void SetText(const std::wstring& text);
+
+    // Whether the folder is known not to exist. Shown only while the edit is enabled.
+    bool Missing() const { return missing_; }
+    void SetMissing(bool missing);
+    void SetMarkGlyph(IconSource glyph, int size);  // not owned; asked when the mark draws
+    bool MarkShown() const;
+
+    // As if the button was pressed (also F4 or Alt+Down in the edit).
+    void PressButton();
+
+    // The colour of a disabled edit.
+    static int DisabledColourIndex() { return COLOR_APPWORKSPACE; }
+
+private:
+    static LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+    void LayOutButton();
+    void MakeMark(const RECT& bounds);
+    void AddTool(HWND tool, const wchar_t* text) const;
+    void DrawButton(const DRAWITEMSTRUCT& item) const;
+    void DrawMark(const DRAWITEMSTRUCT& item) const;
+
+    HWND edit_ = nullptr;
+    HWND button_ = nullptr;
+    HWND mark_ = nullptr;
+    bool missing_ = false;
+    TooltipSource tooltip_;
+    HFONT font_ = nullptr;  // the edit's, as last set
+    // What the last layout was made for: laying out again for the same costs a trip through
+    // three windows, and the page's loading asks for it many times.
+    SIZE laidOutFor_{-1, -1};
+    bool laidOutMarked_ = false;
+    IconSource markGlyph_;
+    int markGlyphSize_ = 16;
+    WNDPROC baseProc_ = nullptr;
+    HICON glyph_ = nullptr;
+    int glyphSize_ = 16;
+    ButtonHandler onButton_;
+};
+
+}  // namespace lumendock::ui

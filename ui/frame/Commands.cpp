@@ -1,0 +1,134 @@
+// The ribbon's commands: saving every page, the active page's defaults and dialog test, the about
+// box and the maker's links.
+#include <windows.h>
+
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "ui/dialogs/AboutBox.h"
+#include "ui/frame/Links.h"
+#include "ui/frame/MainWindow.h"
+
+namespace lumendock::ui {
+
+namespace {
+
+constexpr wchar_t kSaved[] = L"PlacesBar changes made successfully.";
+constexpr wchar_t kConfirmDefaults[] = L"Are you sure you want to set the defaults?";
+constexpr wchar_t kDescription[] =
+    L"Windows 2000/ME/XP/Vista and Office dialogs have 5 buttons on the left hand Outlook-style "
+    L"bar known as the PlacesBar.  \r\nThis utility allows you to change them to be any folder "
+    L"you want.  Why Microsoft didn't include a utility like this we will never know....";
+
+}  // namespace
+
+MainWindow::HourglassCursor::HourglassCursor(MainWindow& window) : window_(window) {
+    window_.busy_ = true;
+    SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+}
+
+MainWindow::HourglassCursor::~HourglassCursor() {
+    window_.busy_ = false;
+    SetCursor(LoadCursorW(nullptr, IDC_ARROW));
+}
+
+void MainWindow::OnSave() {
+    std::vector<std::wstring> failures;
+    std::exception_ptr stopped;
+    {
+        // Restored however the writing ends, before the default error box or a report shows.
+        HourglassCursor hourglass(*this);
+        try {
+            for (const auto& page : pages_) {
+                if (page->Available()) {
+                    const std::vector<std::wstring> failed = page->Save();
+                    failures.insert(failures.end(), failed.begin(), failed.end());
+                }
+            }
+        } catch (...) {
+            // A later page's failure must not swallow what an earlier page reported.
+            stopped = std::current_exception();
+        }
+    }
+    if (!failures.empty()) {
+        // Office would show the old places: that is no success.
+        std::wstring text;
+        for (const std::wstring& failure : failures) {
+            text += (text.empty() ? L"" : L"\r\n\r\n") + failure;
+        }
+        services_.dialogs->Show(MessageKind::Warning, text, MessageButtons::Ok);
+    }
+    if (stopped) {
+        std::rethrow_exception(stopped);
+    }
+    if (failures.empty()) {
+        services_.dialogs->Show(MessageKind::Information, kSaved, MessageButtons::Ok);
+    }
+}
+
+void MainWindow::OnDefaults() {
+    if (services_.dialogs->Show(MessageKind::Confirmation, kConfirmDefaults,
+                                MessageButtons::YesNo) != MessageResult::Yes) {
+        return;
+    }
+    if (Page* page = FindPage(ActivePageTag())) {
+        page->RestoreDefaults();
+        // Loading the defaults sets the rows without telling anyone.
+        OnPagesLoaded();
+    }
+}
+
+void MainWindow::OnTest() {
+    if (Page* page = FindPage(ActivePageTag())) {
+        page->Test();
+    }
+}
+
+void MainWindow::OnExit() {
+    if (services_.terminate) {
+        services_.terminate();
+    }
+}
+
+void MainWindow::OnAbout() {
+    const std::wstring& contact = services_.links.contactAddress;
+    const std::wstring website = WebsiteLink(services_.links);
+    // A bare address opened as a web link opens nothing: the E-Mail row opens it as mail.
+    const AboutBoxContent content{
+        .caption = L"Lumendock",
+        .creditMaker = L"by Quorvatex",
+        .description = kDescription,
+        .emailText = contact,
+        .emailTarget = L"mailto:" + contact,
+        .wwwText = website,
+        .wwwTarget = website,
+    };
+    aboutBox_.ShowModal(hwnd_, content, *services_.linkOpener);
+}
+
+void MainWindow::OnFirstStart() {
+    services_.dialogs->Show(MessageKind::Information,
+                            L"Please consider donating to this project if you like it!",
+                            MessageButtons::Ok);
+    services_.linkOpener->Open(hwnd_, L"open", DonationLink(services_.links));
+}
+
+void MainWindow::OnWebsite() {
+    services_.linkOpener->Open(hwnd_, L"open", WebsiteLink(services_.links));
+}
+
+void MainWindow::OnForums() {
+    services_.linkOpener->Open(hwnd_, L"open", ForumLink(services_.links));
+}
+
+void MainWindow::OnDonate() {
+    services_.linkOpener->Open(hwnd_, L"open", DonationLink(services_.links));
+}
+
+void MainWindow::OnEmail() {
+    // The mail link takes the mail program's default action, not "open".
+    services_.linkOpener->Open(hwnd_, nullptr, MailLink(services_.links));
+}
+
+}  // namespace lumendock::ui

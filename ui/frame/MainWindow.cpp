@@ -1,0 +1,523 @@
+#include "ui/frame/MainWindow.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "ui/controls/Artwork.h"
+#include "ui/dialogs/ErrorGuard.h"
+#include "ui/pages/Layout.h"
+#include "ui/pages/OfficePage.h"
+#include "ui/pages/OptionsPage.h"
+#include "ui/controls/ResourceIds.h"
+#include "ui/controls/Win32Helpers.h"
+#include "ui/pages/WindowsPage.h"
+
+namespace lumendock::ui {
+
+namespace {
+
+template <typename P>
+std::unique_ptr<Page> Make(const PageContext& context) {
+    return std::make_unique<P>(context);
+}
+
+// The ribbon's groups and commands, left to right.
+std::vector<RibbonGroup> RibbonLayout(const std::wstring& websiteAddress) {
+    return {
+        {L"Commands",
+         {{kIdSave, L"&Save", L"Save Settings", L"", kPictureSave},
+          {kIdDefaults, L"&Defaults", L"Restore to factory default settings", L"D",
+           kPictureDefaults},
+          {kIdTest, L"&Test", L"Tests the settings", L"", kPictureTest},
+          {kIdExit, L"E&xit", L"Exit the application", L"X", kPictureExit}}},
+        {L"Help",
+         {{kIdAbout, L"&About", L"About the application", L"", kPictureAbout},
+          {kIdForums, L"&Forums", L"Forums for questions, comments, suggestions", L"",
+           kPictureForums},
+          {kIdDonate, L"&Donate", L"Donate", L"DO", kPictureDonate}}},
+        {L"Contact Us",
+         {{kIdWebsite, L"&Website", websiteAddress, L"I", kPictureWebsite},
+          {kIdEmail, L"&E-mail", L"Email the developers", L"", kPictureEmail}}},
+    };
+}
+
+// The handler each ribbon command runs.
+struct CommandHandler {
+    int id;
+    void (MainWindow::*run)();
+};
+constexpr CommandHandler kCommandHandlers[] = {
+    {kIdSave, &MainWindow::OnSave},     {kIdDefaults, &MainWindow::OnDefaults},
+    {kIdTest, &MainWindow::OnTest},     {kIdExit, &MainWindow::OnExit},
+    {kIdAbout, &MainWindow::OnAbout},   {kIdForums, &MainWindow::OnForums},
+    {kIdDonate, &MainWindow::OnDonate}, {kIdWebsite, &MainWindow::OnWebsite},
+    {kIdEmail, &MainWindow::OnEmail},   {kIdAppMenu, &MainWindow::OnAppMenu},
+    {kIdExportSettings, &MainWindow::OnExportSettings},
+    {kIdImportSettings, &MainWindow::OnImportSettings},
+};
+
+// A show command that opens the window as it was made, active, neither minimised nor maximised;
+// SW_SHOWDEFAULT is what the program's starter asked for.
+bool IsPlainShow(int showCommand) {
+    if (showCommand == SW_SHOWDEFAULT) {
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        GetStartupInfoW(&startup);
+        showCommand = (startup.dwFlags & STARTF_USESHOWWINDOW) != 0 ? startup.wShowWindow
+                                                                   : SW_SHOWNORMAL;
+    }
+    return showCommand == SW_SHOWNORMAL || showCommand == SW_SHOW;
+}
+
+}  // namespace
+
+std::vector<PageMaker> MainWindow::StandardPages() {
+    return {
+        &Make<WindowsPage>,
+        &Make<OfficePage>,
+        &Make<OptionsPage>,
+    };
+}
+
+template <typename F>
+void MainWindow::Guard(F&& f) noexcept {
+    Guarded(*services_.dialogs, std::forward<F>(f));
+}
+
+MainWindow::MainWindow(AppServices services, std::vector<PageMaker> pages)
+    : services_(std::move(services)), pageMakers_(std::move(pages)) {}
+
+MainWindow::~MainWindow() {
+    Destroy();
+}
+
+bool MainWindow::Create() {
+    if (!CreateWindowWithControls()) {
+        return false;
+    }
+    // The components finish loading: the counter counts this start before the start-up runs,
+    // and its first-start prompt shows while the window is still hidden.
+    startCounter_.clock = services_.localTime;
+    startCounter_.onFirstStart = [this] { OnFirstStart(); };
+    Guard([&] { startCounter_.CountStart(); });
+    // The window opens whatever the start-up ran into: the error is shown and the steps after it
+    // are skipped.
+    Guard([&] { Start(); });
+    return true;
+}
+
+bool MainWindow::CreateBare() {
+    return CreateWindowWithControls();
+}
+
+bool MainWindow::CreateWindowWithControls() {
+    const HINSTANCE instance = GetModuleHandleW(nullptr);
+    static const bool classRegistered = [instance] {
+        const auto icon = [instance](int metricX, int metricY) {
+            return static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IDI_LUMENDOCK),
+                                                 IMAGE_ICON, GetSystemMetrics(metricX),
+                                                 GetSystemMetrics(metricY), LR_SHARED));
+        };
+        return RegisterWindowClass(kClassName, &MainWindow::WndProc, icon(SM_CXICON, SM_CYICON),
+                                   icon(SM_CXSMICON, SM_CYSMICON));
+    }();
+    if (!classRegistered) {
+        return false;
+    }
+
+    dpi_ = DpiOfWindow(nullptr);
+    RECT frame{0, 0, Scale(kClientWidth, dpi_), Scale(kClientHeight, dpi_)};
+    const DWORD style =
+        WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
+    AdjustWindowRectEx(&frame, style, FALSE, WS_EX_CONTROLPARENT);
+    hwnd_ = CreateWindowExW(WS_EX_CONTROLPARENT, kClassName, kCaption, style, CW_USEDEFAULT,
+                            CW_USEDEFAULT, frame.right - frame.left, frame.bottom - frame.top,
+                            nullptr, nullptr, instance, this);
+    if (hwnd_ == nullptr) {
+        return false;
+    }
+    Guard([&] { CreateControls(); });
+    return true;
+}
+
+void MainWindow::Show(int showCommand) {
+    if (hwnd_ == nullptr) {
+        return;
+    }
+    RECT window{};
+    GetWindowRect(hwnd_, &window);
+    RECT work{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    const int width = window.right - window.left;
+    const int height = window.bottom - window.top;
+    const int left = work.left + (work.right - work.left - width) / 2;
+    const int top = work.top + (work.bottom - work.top - height) / 2;
+    if (IsPlainShow(showCommand)) {
+        // ShowWindow erases every control right away and UpdateWindow then paints them: two
+        // passes over some forty windows. Deferring the erasing, UpdateWindow does both in one.
+        SetWindowPos(hwnd_, HWND_TOP, left, top, 0, 0,
+                     SWP_SHOWWINDOW | SWP_NOSIZE | SWP_DEFERERASE);
+    } else {
+        SetWindowPos(hwnd_, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        ShowWindow(hwnd_, showCommand);
+    }
+    // Before the painting, so that the focus is drawn with the rest.
+    if (GetFocus() == nullptr || !IsChild(hwnd_, GetFocus())) {
+        SetFocus(pageControl_);
+    }
+    UpdateWindow(hwnd_);
+}
+
+void MainWindow::Destroy() {
+    if (hwnd_ != nullptr) {
+        DestroyWindow(hwnd_);
+    }
+}
+
+// ---- Creation ----
+
+void MainWindow::CreateControls() {
+    const HINSTANCE instance = GetModuleHandleW(nullptr);
+    InitCommonControls();
+
+    folderGlyph_ = LoadIconAt(IDI_FOLDER, 16, dpi_, &folderGlyphSize_);
+    // The system's warning sign, small: it marks a folder that does not exist.
+    missingGlyphSize_ = Scale(12, dpi_);
+
+    // Made before the pages: their controls are created with it.
+    const LOGFONTW logFont = DialogLogFont(8, dpi_);
+    font_.reset(CreateFontIndirectW(&logFont));
+
+    PageContext context;
+    context.dialogs = services_.dialogs;
+    context.folderPicker = services_.folderPicker;
+    context.queryVersion = services_.queryVersion;
+    context.registry = [this]() -> Registry& { return *registry_; };
+    context.changed = [this](const Page& changed) { OnPageChanged(changed); };
+    context.dpi = dpi_;
+    context.font = font_.get();
+    context.tooltip = [this] { return Tooltip(); };
+    context.folderGlyph = folderGlyph_.get();
+    context.folderGlyphSize = folderGlyphSize_;
+    // Loaded when a mark first draws: most start-ups show none.
+    context.missingGlyph = [this] {
+        if (!missingGlyph_) {
+            missingGlyph_.reset(static_cast<HICON>(LoadImageW(
+                nullptr, IDI_WARNING, IMAGE_ICON, missingGlyphSize_, missingGlyphSize_, 0)));
+        }
+        return missingGlyph_.get();
+    };
+    context.missingGlyphSize = missingGlyphSize_;
+    context.folderCheck = services_.folderCheck;
+    std::vector<int> tabPictures;
+    for (const PageMaker& make : pageMakers_) {
+        pages_.push_back(make(context));
+        tabPictures.push_back(pages_.back()->Picture());
+    }
+    // The small pictures are the tabs', the large ones the ribbon's: each list decodes only those.
+    smallImages_ = LoadPictures(16, dpi_, tabPictures);
+    // The pages lie above the page control (it clips them out of its painting); the tab order
+    // still starts at the page control, which MoveFocus takes care of.
+    for (const auto& page : pages_) {
+        page->Create(hwnd_);
+    }
+    // Made where LayOut puts it, with its font and pictures before its tabs: each of these set
+    // later lays the tabs out again.
+    RECT client{};
+    GetClientRect(hwnd_, &client);
+    const int ribbonHeight = Scale(kRibbonHeight, dpi_);
+    pageControl_ = CreateWindowExW(
+        0, WC_TABCONTROLW, L"",
+        WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPSIBLINGS | TCS_MULTILINE, 0, ribbonHeight,
+        client.right, std::max(0, static_cast<int>(client.bottom) - ribbonHeight), hwnd_,
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(kIdPageControl)), instance, nullptr);
+    SendMessageW(pageControl_, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
+    TabCtrl_SetImageList(pageControl_, smallImages_.get());
+    for (size_t i = 0; i < pages_.size(); ++i) {
+        TCITEMW item{};
+        item.mask = TCIF_TEXT | TCIF_IMAGE | TCIF_PARAM;
+        item.pszText = const_cast<wchar_t*>(pages_[i]->Title());
+        item.iImage = pages_[i]->Picture();
+        item.lParam = pages_[i]->Tag();
+        SendMessageW(pageControl_, TCM_INSERTITEMW, i, reinterpret_cast<LPARAM>(&item));
+    }
+
+    RECT ribbonBounds{0, 0, Scale(kClientWidth, dpi_), Scale(kRibbonHeight, dpi_)};
+    std::vector<RibbonGroup> groups = RibbonLayout(WebsiteLink(services_.links));
+    std::vector<int> ribbonPictures;
+    for (const RibbonGroup& group : groups) {
+        for (const RibbonCommand& command : group.commands) {
+            ribbonPictures.push_back(command.image);
+        }
+    }
+    ribbon_.Create(hwnd_, kIdRibbon, ribbonBounds, dpi_, std::move(groups),
+                   [this] { return Tooltip(); });
+    // Decoded when the ribbon first draws one.
+    ribbon_.SetImageLoader([this, pictures = std::move(ribbonPictures)] {
+        if (!largeImages_) {
+            largeImages_ = LoadPictures(32, dpi_, pictures);
+        }
+        return largeImages_.get();
+    });
+    ribbon_.SetAppGlyphLoader([this] {
+        if (!appButtonGlyph_) {
+            appButtonGlyph_ = LoadIconAt(IDI_APPBUTTON, 32, dpi_);
+        }
+        return appButtonGlyph_.get();
+    });
+    // F, Office's letter for its application button, is the Forums'; M (menu) is free.
+    ribbon_.SetAppButton(kIdAppMenu, L'M');
+
+    ApplyFonts();
+    LayOut();
+    ShowActivePage();
+}
+
+HWND MainWindow::Tooltip() {
+    if (tooltip_ == nullptr && hwnd_ != nullptr) {
+        tooltip_ = CreateTooltipControl(hwnd_);
+    }
+    return tooltip_;
+}
+
+void MainWindow::ApplyFonts() {
+    for (const auto& page : pages_) {
+        page->SetFont(font_.get());
+    }
+}
+
+void MainWindow::LayOut() {
+    if (hwnd_ == nullptr || pageControl_ == nullptr) {
+        return;
+    }
+    RECT client{};
+    GetClientRect(hwnd_, &client);
+    laidOutSize_ = SIZE{client.right, client.bottom};
+    const int ribbonHeight = Scale(kRibbonHeight, dpi_);
+    ribbon_.SetBounds(RECT{0, 0, client.right, ribbonHeight});
+    const int pagesHeight = std::max(0, static_cast<int>(client.bottom) - ribbonHeight);
+    SetWindowPos(pageControl_, nullptr, 0, ribbonHeight, client.right, pagesHeight,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    RECT display{0, 0, client.right, pagesHeight};
+    TabCtrl_AdjustRect(pageControl_, FALSE, &display);
+    for (const auto& page : pages_) {
+        SetWindowPos(page->Handle(), nullptr, display.left, ribbonHeight + display.top,
+                     std::max(0L, display.right - display.left),
+                     std::max(0L, display.bottom - display.top), SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    for (const auto& page : pages_) {
+        page->LayOut(dpi_);
+    }
+}
+
+// ---- Pages ----
+
+Page* MainWindow::FindPage(int tag) const {
+    for (const auto& page : pages_) {
+        if (page->Tag() == tag) {
+            return page.get();
+        }
+    }
+    return nullptr;
+}
+
+void MainWindow::ShowActivePage() {
+    const int tag = ActivePageTag();
+    for (const auto& page : pages_) {
+        ShowWindow(page->Handle(), page->Tag() == tag ? SW_SHOW : SW_HIDE);
+    }
+}
+
+int MainWindow::TabTag(int index) const {
+    TCITEMW item{};
+    item.mask = TCIF_PARAM;
+    if (index < 0 || !SendMessageW(pageControl_, TCM_GETITEMW, static_cast<WPARAM>(index),
+                                   reinterpret_cast<LPARAM>(&item))) {
+        return -1;
+    }
+    return static_cast<int>(item.lParam);
+}
+
+int MainWindow::TabOfPage(int tag) const {
+    const int count = static_cast<int>(SendMessageW(pageControl_, TCM_GETITEMCOUNT, 0, 0));
+    for (int index = 0; index < count; ++index) {
+        if (TabTag(index) == tag) {
+            return index;
+        }
+    }
+    return -1;
+}
+
+int MainWindow::ActivePageTag() const {
+    return TabTag(static_cast<int>(SendMessageW(pageControl_, TCM_GETCURSEL, 0, 0)));
+}
+
+void MainWindow::SetActivePage(int tag) {
+    const int index = TabOfPage(tag);
+    if (index >= 0) {
+        SendMessageW(pageControl_, TCM_SETCURSEL, static_cast<WPARAM>(index), 0);
+    }
+    ShowActivePage();
+}
+
+bool MainWindow::PageTabShown(int tag) const {
+    return TabOfPage(tag) >= 0;
+}
+
+void MainWindow::OnPagesLoaded() {
+    for (const auto& page : pages_) {
+        if (page->Available()) {
+            OnPageChanged(*page);
+        }
+    }
+}
+
+void MainWindow::OnPageChanged(const Page& changed) {
+    const std::vector<WindowsPlace> places = changed.CurrentPlaces();
+    for (const auto& page : pages_) {
+        if (page.get() != &changed) {
+            page->OnPageChanged(changed, places);
+        }
+    }
+}
+
+// ---- Start-up and end ----
+
+void MainWindow::Start() {
+    if (startCounter_.Counter() == 2) {
+        // The second start asks once more, without a word.
+        services_.linkOpener->Open(hwnd_, L"open", DonationLink(services_.links));
+    }
+    registry_ = std::make_unique<Registry>(HKEY_CURRENT_USER);
+
+    // A page whose dialogs this system lacks loses its tab. The first page left becomes the
+    // active one once it has loaded; when a tab went before it, the page control is set and laid
+    // out anew first.
+    bool tabRemoved = false;
+    bool activeSet = false;
+    for (const auto& page : pages_) {
+        if (!page->Available()) {
+            const int tab = TabOfPage(page->Tag());
+            if (tab >= 0) {
+                SendMessageW(pageControl_, TCM_DELETEITEM, static_cast<WPARAM>(tab), 0);
+            }
+            tabRemoved = true;
+            continue;
+        }
+        if (!activeSet && tabRemoved) {
+            SetActivePage(page->Tag());
+            LayOut();
+            activeSet = true;
+        }
+        page->Open();
+        if (!activeSet) {
+            SetActivePage(page->Tag());
+            activeSet = true;
+        }
+    }
+    OnPagesLoaded();
+}
+
+void MainWindow::OnDestroy() {
+    if (destroyed_) {
+        return;
+    }
+    destroyed_ = true;
+    registry_.reset();
+    for (const auto& page : pages_) {
+        page->Close();
+    }
+}
+
+// ---- Messages ----
+
+void MainWindow::OnCommand(int id, int code, HWND control) {
+    if (control != nullptr && code != BN_CLICKED) {
+        return;
+    }
+    for (const CommandHandler& command : kCommandHandlers) {
+        if (command.id == id) {
+            Guard([&] { (this->*command.run)(); });
+            return;
+        }
+    }
+}
+
+LRESULT CALLBACK MainWindow::WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+        auto* self = static_cast<MainWindow*>(create->lpCreateParams);
+        self->hwnd_ = hwnd;
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+    }
+    auto* self = reinterpret_cast<MainWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (self == nullptr) {
+        return DefWindowProcW(hwnd, message, wParam, lParam);
+    }
+    return self->HandleMessage(message, wParam, lParam);
+}
+
+LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_COMMAND:
+            OnCommand(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam));
+            return 0;
+        case WM_NOTIFY: {
+            const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+            if (header != nullptr && header->hwndFrom == pageControl_ &&
+                header->code == static_cast<UINT>(TCN_SELCHANGE)) {
+                ShowActivePage();
+            }
+            break;
+        }
+        case WM_SIZE:
+            if (LOWORD(lParam) != laidOutSize_.cx || HIWORD(lParam) != laidOutSize_.cy) {
+                LayOut();
+            }
+            return 0;
+        case WM_SETCURSOR:
+            if (busy_) {
+                SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+                return TRUE;
+            }
+            break;
+        case WM_ACTIVATE:
+            // Coming back from another window, a dialog or the folder picker, the keyboard
+            // returns to the control that had it.
+            if (LOWORD(wParam) == WA_INACTIVE) {
+                const HWND focus = GetFocus();
+                if (focus != nullptr && IsChild(hwnd_, focus)) {
+                    lastFocus_ = focus;
+                }
+            } else if (lastFocus_ != nullptr && IsWindow(lastFocus_) &&
+                       IsChild(hwnd_, lastFocus_) && IsWindowEnabled(lastFocus_) &&
+                       IsWindowVisible(lastFocus_)) {
+                SetFocus(lastFocus_);
+                return 0;
+            }
+            break;
+        case WM_SETTINGCHANGE:
+        case WM_SYSCOLORCHANGE:
+            // Top-level windows alone hear of these; the controls that draw themselves need them.
+            SendMessageW(ribbon_.Window(), message, wParam, lParam);
+            SendMessageW(pageControl_, message, wParam, lParam);
+            InvalidateRect(hwnd_, nullptr, TRUE);
+            break;
+        case WM_CLOSE:
+            // Closing the window ends the program the way the Exit command does.
+            Guard([&] { OnExit(); });
+            return 0;
+        case WM_DESTROY:
+            Guard([&] { OnDestroy(); });
+            return 0;
+        case WM_NCDESTROY:
+            SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
+            hwnd_ = nullptr;
+            break;
+        default:
+            break;
+    }
+    return DefWindowProcW(hwnd_, message, wParam, lParam);
+}
+
+}  // namespace lumendock::ui

@@ -1,0 +1,174 @@
+// The main window: a frame with the ribbon of commands above a page control, hosting the pages
+// ("Windows", "Office", "Options") through the Page interface. The frame owns the command dispatch, the
+// hourglass, the keyboard and the start-up; the pages own their controls and registry work.
+#pragma once
+#include <windows.h>
+#include <commctrl.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/Gdi.h"
+#include "shell/FolderPicker.h"
+#include "shell/LinkOpener.h"
+#include "shell/WindowsVersion.h"
+#include "store/Dialogs.h"
+#include "store/Registry.h"
+#include "store/StartCounter.h"
+#include "ui/dialogs/AboutBox.h"
+#include "ui/controls/Artwork.h"
+#include "ui/frame/Links.h"
+#include "ui/pages/Page.h"
+#include "ui/ribbon/Ribbon.h"
+#include "ui/dialogs/SettingsFilePicker.h"
+
+namespace lumendock::ui {
+
+// What the window needs from outside; tests replace each.
+struct AppServices {
+    Dialogs* dialogs = nullptr;  // message boxes, the default error box included
+    shell::FolderPicker* folderPicker = nullptr;
+    shell::LinkOpener* linkOpener = nullptr;
+    SettingsFilePicker* settingsFiles = nullptr;  // none: Export and Import do nothing
+    std::function<std::optional<shell::WindowsVersion>()> queryVersion = shell::QueryWindowsVersion;
+    std::function<void()> terminate;  // ends the message loop
+    LinkSettings links;
+    // The local date and time as an OLE date, for the start counter's install time.
+    std::function<double()> localTime = CurrentLocalOleDate;
+    // Whether a folder exists; run off the window's thread, as a share may not answer.
+    shell::FolderCheck folderCheck = shell::FolderExists;
+};
+
+class MainWindow {
+public:
+    // Other programs find the window by its class name.
+    static constexpr wchar_t kClassName[] = L"TfrmPlacesBar";
+    static constexpr wchar_t kCaption[] = L"Quorvatex Lumendock";
+
+    // The program's pages in tab order.
+    static std::vector<PageMaker> StandardPages();
+
+    explicit MainWindow(AppServices services, std::vector<PageMaker> pages = StandardPages());
+    ~MainWindow();
+    MainWindow(const MainWindow&) = delete;
+    MainWindow& operator=(const MainWindow&) = delete;
+
+    // Creates the window with its layout and runs the start-up; the window is not shown yet. An
+    // error leaving the start-up is shown in the default error box and the window stays.
+    bool Create();
+    // The same window with its controls, fonts and layout, and nothing of the start-up beside:
+    // no start counter, no loading. The benchmark weighs the start-up against it.
+    bool CreateBare();
+    // Shows the window centred on the desktop's work area.
+    void Show(int showCommand);
+    // Destroys the window (OnDestroy runs once).
+    void Destroy();
+    HWND Handle() const { return hwnd_; }
+
+    // Keyboard handling before a message is dispatched: the ribbon's keys, Ctrl+Tab between the
+    // pages, Tab through the controls. True when the message was used up.
+    bool PreTranslateMessage(MSG& msg);
+
+    // The active page's tag.
+    int ActivePageTag() const;
+    void SetActivePage(int tag);
+    bool PageTabShown(int tag) const;
+    // The page with that tag, whether its tab shows or not; null for none.
+    Page* FindPage(int tag) const;
+    HWND PageControl() const { return pageControl_; }
+    Ribbon& ribbon() { return ribbon_; }
+
+    // ---- Commands ----
+    void OnSave();
+    void OnDefaults();
+    void OnTest();
+    void OnExit();
+    void OnAbout();
+    void OnForums();
+    void OnDonate();
+    void OnWebsite();
+    void OnEmail();
+    // The application button's menu and its commands.
+    void OnAppMenu();
+    void OnExportSettings();
+    void OnImportSettings();
+
+    // True while a command shows the hourglass over the whole window.
+    bool ShowsHourglass() const { return busy_; }
+    Registry* registry() { return registry_.get(); }
+    UINT Dpi() const { return dpi_; }
+
+private:
+    // Shows the hourglass over the main window while it lives.
+    class HourglassCursor {
+    public:
+        explicit HourglassCursor(MainWindow& window);
+        ~HourglassCursor();
+        HourglassCursor(const HourglassCursor&) = delete;
+        HourglassCursor& operator=(const HourglassCursor&) = delete;
+
+    private:
+        MainWindow& window_;
+    };
+
+    static LRESULT CALLBACK WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+
+    // What Create and CreateBare share: the class, the window and CreateControls.
+    bool CreateWindowWithControls();
+    void CreateControls();
+    void ApplyFonts();
+    void LayOut();
+    void ShowActivePage();
+    // The start-up after the start counter: the second start's prompt, the registry, the pages.
+    void Start();
+    void OnFirstStart();
+    void OnDestroy();
+    void OnCommand(int id, int code, HWND control);
+    // A page's rows changed: every other page hears of it.
+    void OnPageChanged(const Page& changed);
+    // Every page hears of every other's rows, after loading them without a change event.
+    void OnPagesLoaded();
+    template <typename F>
+    void Guard(F&& f) noexcept;
+
+    int TabTag(int index) const;   // -1 for no such tab
+    int TabOfPage(int tag) const;  // -1 when the page has no tab
+    std::vector<HWND> TabStops() const;
+    bool MoveFocus(bool backwards);
+
+    AppServices services_;
+    std::vector<PageMaker> pageMakers_;
+    std::vector<std::unique_ptr<Page>> pages_;
+    HWND hwnd_ = nullptr;
+    HWND pageControl_ = nullptr;
+    // The folder edits' tips and the ribbon's hints: made when the first goes in (Tooltip).
+    HWND tooltip_ = nullptr;
+    HWND Tooltip();
+    HWND lastFocus_ = nullptr;
+    UINT dpi_ = 96;
+    // The client size LayOut last placed the controls for: showing the window sends a WM_SIZE
+    // of the same size, which needs no second layout.
+    SIZE laidOutSize_{-1, -1};
+    bool destroyed_ = false;
+    bool busy_ = false;
+    std::unique_ptr<Registry> registry_;
+    Ribbon ribbon_;
+    // Counts the starts: the first two ask for a donation.
+    StartCounter startCounter_;
+    AboutBox aboutBox_;
+
+    UniqueFont font_;
+    UniqueImageList smallImages_;
+    UniqueImageList largeImages_;
+    UniqueIcon appButtonGlyph_;
+    UniqueIcon folderGlyph_;
+    int folderGlyphSize_ = 16;
+    UniqueIcon missingGlyph_;
+    int missingGlyphSize_ = 16;
+};
+
+}  // namespace lumendock::ui

@@ -1,0 +1,81 @@
+// The application button's menu: export and import of the settings as .reg files, and Exit.
+#include <windows.h>
+
+#include "base/Errors.h"
+#include "base/Handle.h"
+#include "store/RegExport.h"
+#include "store/RegImport.h"
+#include "ui/pages/Layout.h"
+#include "ui/frame/MainWindow.h"
+
+namespace lumendock::ui {
+
+namespace {
+
+using UniqueMenu = Owner<HMENU, &DestroyMenu>;
+
+}  // namespace
+
+void MainWindow::OnAppMenu() {
+    const UniqueMenu menu(CreatePopupMenu());
+    if (!menu) {
+        return;
+    }
+    AppendMenuW(menu.get(), MF_STRING, kIdExportSettings, L"&Export settings...");
+    AppendMenuW(menu.get(), MF_STRING, kIdImportSettings, L"&Import settings...");
+    AppendMenuW(menu.get(), MF_SEPARATOR, 0, nullptr);
+    AppendMenuW(menu.get(), MF_STRING, kIdExit, L"E&xit");
+    // Below the glyph, as Office 2007's application button drops its menu.
+    TPMPARAMS exclude{sizeof exclude, ribbon_.AppButtonScreenRect()};
+    const UINT id = static_cast<UINT>(
+        TrackPopupMenuEx(menu.get(), TPM_RETURNCMD | TPM_LEFTALIGN | TPM_TOPALIGN | TPM_VERTICAL,
+                         exclude.rcExclude.left, exclude.rcExclude.bottom, hwnd_, &exclude));
+    if (id != 0) {
+        OnCommand(static_cast<int>(id), 0, nullptr);
+    }
+}
+
+void MainWindow::OnExportSettings() {
+    if (services_.settingsFiles == nullptr || !registry_) {
+        return;
+    }
+    const std::optional<std::wstring> path = services_.settingsFiles->PickExportFile(hwnd_);
+    if (!path) {
+        return;
+    }
+    try {
+        ExportSettingsFile(registry_->RootKey(), *path);
+    } catch (const Exception& e) {
+        services_.dialogs->Show(MessageKind::Error, e.Message(), MessageButtons::Ok);
+        return;
+    }
+    services_.dialogs->Show(MessageKind::Information, L"The settings were exported to " + *path + L".",
+                            MessageButtons::Ok);
+}
+
+void MainWindow::OnImportSettings() {
+    if (services_.settingsFiles == nullptr || !registry_) {
+        return;
+    }
+    const std::optional<std::wstring> path = services_.settingsFiles->PickImportFile(hwnd_);
+    if (!path) {
+        return;
+    }
+    try {
+        HourglassCursor hourglass(*this);
+        ImportSettingsFile(registry_->RootKey(), *path);
+    } catch (const Exception& e) {
+        // All or nothing: the registry and the pages are as they were.
+        services_.dialogs->Show(MessageKind::Error, e.Message(), MessageButtons::Ok);
+        return;
+    }
+    for (const auto& page : pages_) {
+        if (page->Available()) {
+            page->Load();
+        }
+    }
+    services_.dialogs->Show(MessageKind::Information, L"The settings were imported from " + *path + L".",
+                            MessageButtons::Ok);
+}
+
+}  // namespace lumendock::ui

@@ -1,0 +1,307 @@
+#include "ui/pages/OfficePage.h"
+
+#include <optional>
+#include <utility>
+
+#include "ui/controls/Artwork.h"
+#include "ui/dialogs/ErrorGuard.h"
+#include "ui/controls/Win32Helpers.h"
+
+namespace lumendock::ui {
+
+namespace {
+
+std::vector<PlacedControl> BuildLayout() {
+    std::vector<PlacedControl> layout;
+    auto add = [&](ControlKind kind, int id, int x, int y, int w, int h,
+                   const wchar_t* caption = L"", int tag = 0) {
+        layout.push_back({kind, id, x, y, w, h, caption, tag});
+    };
+    add(ControlKind::WrappedLabel, kIdLabelOfficeInfo, 8, 3, 470, 39,
+        L"Office 2000/XP/2003/2007 Dialogs have 5 buttons on the left hand Outlook-style bar "
+        L"known as the PlacesBar.  This utility allows you to add an additional 5 personal "
+        L"folders.  You can always go back to the defaults by pressing the Defaults button.");
+    add(ControlKind::CheckBox, kIdOfficeSwitch, 76, 48, 397, 17,
+        L"Add 5 more custom places to the Office 2000/XP/2003/2007 PlacesBar");
+    add(ControlKind::Label, kIdLabelFolderName, 24, 66, 60, 13, L"Folder Name");
+    for (int row = 0; row < 5; ++row) {
+        add(ControlKind::NameEdit, kIdOfficeName0 + row, 7, 83 + 24 * row, 132, 21, L"", row);
+    }
+    add(ControlKind::Label, kIdLabelOfficeFolder, 232, 66, 59, 13, L"User Folders");
+    for (int row = 0; row < 5; ++row) {
+        add(ControlKind::FolderEdit, kIdOfficeFolder0 + row, 147, 83 + 24 * row, 337, 21);
+    }
+    return layout;
+}
+
+// A disabled edit paints the disabled colour (DisabledEditColours); enabled ones the window colour.
+void SetEditEnabled(HWND edit, bool enabled) {
+    if ((IsWindowEnabled(edit) != FALSE) == enabled) {
+        return;
+    }
+    EnableWindow(edit, enabled);
+    InvalidateRect(edit, nullptr, TRUE);
+}
+
+}  // namespace
+
+const std::vector<PlacedControl>& OfficePage::Layout() {
+    static const std::vector<PlacedControl> layout = BuildLayout();
+    return layout;
+}
+
+int OfficePage::Picture() const {
+    return kPictureOffice;
+}
+
+void OfficePage::Create(HWND parent) {
+    // The controls are made when the page first shows: a hidden page's thirty windows and their
+    // texts cost every start-up some 50 ms.
+    CreatePageWindow(parent, kIdOfficePage, kOfficePageTag, context_);
+}
+
+void OfficePage::MakeControls() {
+    if (made_ || window_ == nullptr) {
+        return;
+    }
+    made_ = true;
+    // Made in the tab order loading sets (Load), along each row: setting it then moves nothing.
+    const auto make = [this](int id) {
+        const PlacedControl& placed = PlacedOf(Layout(), id);
+        switch (placed.kind) {
+            case ControlKind::FolderEdit:
+                CreateFolderEdit(rows_[placed.id - kIdOfficeFolder0].folder, placed, context_);
+                break;
+            case ControlKind::CheckBox:
+                switch_.Attach(CreatePlacedControl(placed),
+                               [this](CheckBox&) { OnSwitchToggled(); });
+                break;
+            case ControlKind::NameEdit:
+                rows_[placed.id - kIdOfficeName0].name = CreatePlacedControl(placed);
+                break;
+            default: {
+                const HWND label = CreatePlacedControl(placed);
+                if (placed.id == kIdLabelOfficeInfo) {
+                    info_ = label;
+                } else if (placed.id == kIdLabelFolderName) {
+                    nameLabel_ = label;
+                } else if (placed.id == kIdLabelOfficeFolder) {
+                    folderLabel_ = label;
+                }
+                break;
+            }
+        }
+    };
+    make(kIdLabelOfficeInfo);
+    make(kIdOfficeSwitch);
+    for (int row = 0; row < 5; ++row) {
+        if (row == 0) {
+            make(kIdLabelFolderName);
+        }
+        nameNames_[row] = row == 0 ? nameLabel_ : CreateRowName(nameLabel_, row);
+        make(kIdOfficeName0 + row);
+        if (row == 0) {
+            make(kIdLabelOfficeFolder);
+        }
+        folderNames_[row] = row == 0 ? folderLabel_ : CreateRowName(folderLabel_, row);
+        make(kIdOfficeFolder0 + row);
+    }
+    // What the loading put into the rows meanwhile; BM_SETCHECK alone runs no handler.
+    SendMessageW(switch_.Handle(), BM_SETCHECK, unmade_.on ? BST_CHECKED : BST_UNCHECKED, 0);
+    for (size_t row = 0; row < rows_.size(); ++row) {
+        if (!unmade_.names[row].empty()) {
+            HwndSetText(rows_[row].name, unmade_.names[row]);
+        }
+        rows_[row].folder.SetText(unmade_.paths[row]);
+        // Until the switch's handler has run, the edits stay as laid out.
+        if (unmade_.enabled) {
+            rows_[row].folder.SetEnabled(*unmade_.enabled);
+            SetEditEnabled(rows_[row].name, *unmade_.enabled);
+        }
+    }
+    unmade_ = Unmade{};
+}
+
+bool OfficePage::SwitchOn() const {
+    return made_ ? switch_.Checked() : unmade_.on;
+}
+
+void OfficePage::SetSwitch(bool on) {
+    if (made_) {
+        switch_.SetChecked(on);
+    } else if (unmade_.on != on) {
+        unmade_.on = on;
+        OnSwitchToggled();
+    }
+}
+
+void OfficePage::SetFont(HFONT font) {
+    SetPageFont(font);
+}
+
+void OfficePage::LayOut(UINT dpi) {
+    PlaceControls(Layout(), dpi);
+}
+
+void OfficePage::Open() {
+    Load();
+    OnSwitchToggled();
+}
+
+void OfficePage::Load() {
+    // The switch first, then each row's name and folder, row by row. The labels are no tab stops;
+    // they go right before what they name, as screen readers read a label and its control.
+    if (made_) {
+        std::vector<HWND> order{info_, switch_.Handle()};
+        for (int row = 0; row < 5; ++row) {
+            order.push_back(nameNames_[row]);
+            order.push_back(rows_[row].name);
+            order.push_back(folderNames_[row]);
+            order.push_back(rows_[row].folder.Handle());
+        }
+        ApplyTabOrder(std::move(order));
+    }
+
+    OfficePlacesStore store(context_.registry(), *context_.dialogs);
+    if (store.DetectOfficeSwitch()) {
+        for (int row = 0; row < 5; ++row) {
+            LoadRow(row);
+        }
+        SetSwitch(true);
+    } else {
+        // The rows keep what they show.
+        SetSwitch(false);
+    }
+}
+
+void OfficePage::LoadRow(int row) {
+    OfficePlacesStore store(context_.registry(), *context_.dialogs);
+    OfficePlace place;
+    try {
+        // Row r is the place of slot r (its name edit's tag).
+        place = store.ReadOfficePlace(row);
+    } catch (...) {
+        // A place that cannot be read leaves its row empty.
+        SetRow(row, L"", L"");
+        throw;
+    }
+    SetRow(row, place.name, place.path);
+}
+
+void OfficePage::SetRow(int row, const std::wstring& name, const std::wstring& path) {
+    const auto index = static_cast<size_t>(row);
+    if (!made_) {
+        unmade_.names[index] = name;
+        unmade_.paths[index] = path;
+        return;
+    }
+    // Opening the page loads the rows three times over: a name set to what it shows already
+    // would only be drawn again.
+    if (HwndGetText(rows_[index].name) != name) {
+        HwndSetText(rows_[index].name, name);
+    }
+    rows_[index].folder.SetText(path);
+}
+
+void OfficePage::OnSwitchToggled() {
+    const bool on = SwitchOn();
+    if (made_) {
+        for (Row& row : rows_) {
+            row.folder.SetEnabled(on);
+        }
+        for (Row& row : rows_) {
+            SetEditEnabled(row.name, on);
+        }
+    } else {
+        unmade_.enabled = on;
+    }
+    OfficePlacesStore store(context_.registry(), *context_.dialogs);
+    if (on) {
+        store.SwitchOfficePlacesOn();
+    } else {
+        store.SwitchOfficePlacesOff();
+    }
+    Load();
+}
+
+std::vector<OfficeWriteFailure> OfficePage::SavePlaces() {
+    std::vector<OfficeWriteFailure> failures;
+    OfficePlacesStore store(context_.registry(), *context_.dialogs);
+    for (size_t index = 0; index < rows_.size(); ++index) {
+        const std::wstring path = made_ ? rows_[index].folder.Text() : unmade_.paths[index];
+        const std::wstring name = made_ ? HwndGetText(rows_[index].name) : unmade_.names[index];
+        const std::optional<OfficeWriteFailure> failure =
+            store.WriteOfficePlace(static_cast<int>(index), path, name);
+        if (failure) {
+            failures.push_back(*failure);
+        }
+    }
+    return failures;
+}
+
+std::vector<std::wstring> OfficePage::Save() {
+    std::vector<std::wstring> failures;
+    for (const OfficeWriteFailure& failure : SavePlaces()) {
+        failures.push_back(DescribeOfficeWriteFailure(failure));
+    }
+    return failures;
+}
+
+void OfficePage::RestoreDefaults() {
+    RestoreOfficePlacesDefaults(context_.registry(), *context_.dialogs);
+    // Runs the switch's handler only when it was ticked: it switches the store off.
+    SetSwitch(false);
+}
+
+void OfficePage::Test() {
+    try {
+        ShowExcelOpenDialog(excel_);
+    } catch (...) {
+        // Whatever went wrong, Excel could not be had; a connection made stays for the next try.
+        context_.dialogs->Show(MessageKind::Error, L"Microsoft Office Unavailable!",
+                               MessageButtons::Ok);
+    }
+}
+
+bool OfficePage::IsRowEdit(HWND control) const {
+    for (const Row& row : rows_) {
+        if (row.name == control || row.folder.Handle() == control) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool OfficePage::OnPageMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+    switch (message) {
+        case WM_COMMAND:
+            if (LOWORD(wParam) == kIdOfficeSwitch && HIWORD(wParam) == BN_CLICKED) {
+                Guarded(*context_.dialogs, [&] { switch_.OnClicked(); });
+            }
+            result = 0;
+            return true;
+        case WM_SHOWWINDOW:
+            // Sent before the page shows: it is drawn with its controls.
+            if (wParam != FALSE) {
+                Guarded(*context_.dialogs, [&] { MakeControls(); });
+            }
+            return false;
+        case WM_CTLCOLOREDIT:
+        case WM_CTLCOLORSTATIC:
+        case WM_CTLCOLORLISTBOX: {
+            const auto control = reinterpret_cast<HWND>(lParam);
+            const HBRUSH brush =
+                DisabledEditColours(reinterpret_cast<HDC>(wParam), control,
+                                    message == WM_CTLCOLORSTATIC, IsRowEdit(control));
+            if (brush != nullptr) {
+                result = reinterpret_cast<LRESULT>(brush);
+                return true;
+            }
+            return false;
+        }
+        default:
+            return false;
+    }
+}
+
+}  // namespace lumendock::ui

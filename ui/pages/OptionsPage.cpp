@@ -1,0 +1,374 @@
+#include "ui/pages/OptionsPage.h"
+
+#include <commctrl.h>
+
+#include <iterator>
+#include <utility>
+
+#include "shell/ShellServices.h"
+#include "shell/FolderChoices.h"
+#include "shell/WindowsVersionName.h"
+#include "ui/controls/Artwork.h"
+#include "ui/dialogs/ErrorGuard.h"
+#include "ui/dialogs/OpenFileDialog.h"
+#include "ui/controls/Win32Helpers.h"
+
+namespace lumendock::ui {
+
+namespace {
+
+// Posted by the probe that checks the preview's network paths.
+constexpr UINT kNetworkPathChecked = kFirstPageMessage;
+
+constexpr wchar_t kPreviewCaption[] = L"The Places Bar after Save:";
+constexpr wchar_t kBarHidden[] = L"The Places Bar is hidden.";
+
+std::vector<PlacedControl> BuildLayout() {
+    std::vector<PlacedControl> layout;
+    auto add = [&](ControlKind kind, int id, int x, int y, int w, int h,
+                   const wchar_t* caption = L"", int tag = 0) {
+        layout.push_back({kind, id, x, y, w, h, caption, tag});
+    };
+    add(ControlKind::GroupBox, kIdOptionsGroup, 8, 6, 226, 96, L"Windows file dialogs");
+    for (size_t i = 0; i < kDialogOptionCount; ++i) {
+        const int index = static_cast<int>(i);
+        add(ControlKind::CheckBox, kIdOptionBox0 + index, 20, 28 + 22 * index, 206, 17,
+            kDialogOptions[i].caption, index);
+    }
+    add(ControlKind::Label, kIdLabelPreview, 248, 8, 180, 13, kPreviewCaption);
+    // Shown instead of the preview, in its place.
+    add(ControlKind::WrappedLabel, kIdLabelBarHidden, 252, 30, 232, 17, kBarHidden);
+    add(ControlKind::Preview, kIdPlacesPreview, 248, 26, 236, 170);
+    return layout;
+}
+
+// What a place the dialog skips says in the preview, so that it is marked and not dropped. The
+// reason comes first: a long path is cut off at the preview's edge.
+std::wstring PreviewText(const shell::PreviewPlace& place) {
+    switch (place.state) {
+        case shell::PreviewState::Shown:
+            return place.label;
+        case shell::PreviewState::EmptySlot:
+            return L"Not shown: empty place";
+        case shell::PreviewState::NoSuchFolder:
+            return L"Not shown, no such folder: " + place.label;
+        case shell::PreviewState::FolderNotFound:
+            return L"Not shown, folder not found: " + place.label;
+        case shell::PreviewState::Checking:
+            return L"Checking: " + place.label;
+    }
+    return place.label;
+}
+
+}  // namespace
+
+const std::vector<PlacedControl>& OptionsPage::Layout() {
+    static const std::vector<PlacedControl> layout = BuildLayout();
+    return layout;
+}
+
+int OptionsPage::Picture() const {
+    return kPictureOptions;
+}
+
+void OptionsPage::Create(HWND parent) {
+    CreatePageWindow(parent, kIdOptionsPage, kOptionsPageTag, context_);
+    networkProbe_ =
+        std::make_unique<shell::FolderProbe>(window_, kNetworkPathChecked, context_.folderCheck);
+}
+
+void OptionsPage::MakeControls() {
+    if (made_ || window_ == nullptr) {
+        return;
+    }
+    made_ = true;
+    for (const PlacedControl& placed : Layout()) {
+        switch (placed.kind) {
+            case ControlKind::CheckBox:
+                boxes_[static_cast<size_t>(placed.tag)].Attach(
+                    CreatePlacedControl(placed), [this](CheckBox&) { UpdatePreview(); });
+                break;
+            case ControlKind::Preview:
+                CreatePreview(placed);
+                break;
+            default: {
+                const HWND control = CreatePlacedControl(placed);
+                if (placed.id == kIdLabelPreview) {
+                    previewLabel_ = control;
+                } else if (placed.id == kIdLabelBarHidden) {
+                    hiddenLabel_ = control;
+                    ShowWindow(control, SW_HIDE);
+                }
+                break;
+            }
+        }
+    }
+    // The loading's switches, without their handler: the preview is brought up to date below.
+    for (size_t i = 0; i < kDialogOptionCount; ++i) {
+        SendMessageW(boxes_[i].Handle(), BM_SETCHECK,
+                     unmadeOptions_[i] ? BST_CHECKED : BST_UNCHECKED, 0);
+    }
+    ApplyControlsTabOrder();
+    UpdatePreview();
+}
+
+void OptionsPage::ApplyControlsTabOrder() {
+    static_assert(kDialogOptionCount == 3);
+    ApplyTabOrder({boxes_[0].Handle(), boxes_[1].Handle(), boxes_[2].Handle(), previewLabel_,
+                   preview_, hiddenLabel_});
+}
+
+void OptionsPage::CreatePreview(const PlacedControl& placed) {
+    // A toolbar, as the dialog's own bar is, so that screen readers and other programs read the
+    // places as buttons. It only shows: no tab stop, and its buttons do nothing.
+    const RECT bounds = BoundsOf(placed, dpi_);
+    preview_ = CreateWindowExW(
+        0, TOOLBARCLASSNAMEW, kPreviewCaption,
+        WS_CHILD | WS_VISIBLE | CCS_VERT | CCS_NORESIZE | CCS_NOPARENTALIGN | CCS_NODIVIDER |
+            TBSTYLE_FLAT | TBSTYLE_LIST | TBSTYLE_TOOLTIPS,
+        bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top, window_,
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(placed.id)), GetModuleHandleW(nullptr),
+        nullptr);
+    SendMessageW(preview_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+    SendMessageW(preview_, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
+    SendMessageW(preview_, TB_SETMAXTEXTROWS, 1, 0);
+}
+
+void OptionsPage::SetFont(HFONT font) {
+    SetPageFont(font);
+}
+
+void OptionsPage::LayOut(UINT dpi) {
+    PlaceControls(Layout(), dpi);
+    if (icons_ != nullptr && AttachPreviewIcons()) {
+        Guarded(*context_.dialogs, [&] { UpdatePreview(); });
+    }
+}
+
+bool OptionsPage::AttachPreviewIcons() {
+    // The shell's small icons below 144 DPI, its large ones above; the indexes are the same.
+    const shell::SystemImageLists lists = shell::GetSystemImageLists(
+        shell::SystemImageListPath(shell::GetWindowsVersionName(context_.queryVersion())));
+    const HIMAGELIST icons = Scale(16, dpi_) >= 32 && lists.largeIcons != nullptr
+                                 ? lists.largeIcons
+                                 : lists.smallIcons;
+    if (icons == icons_) {
+        return false;
+    }
+    icons_ = icons;
+    SendMessageW(preview_, TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(icons_));
+    // The buttons are laid out anew for the icons' size.
+    shown_.clear();
+    return true;
+}
+
+bool OptionsPage::Available() const {
+    return shell::IsWin2KOrLater(context_.queryVersion());
+}
+
+void OptionsPage::Open() {
+    Load();
+}
+
+void OptionsPage::Load() {
+    const DialogOptions options = ReadDialogOptions(context_.registry().RootKey());
+    if (!made_) {
+        unmadeOptions_ = options;
+        UpdatePreview();
+        return;
+    }
+    ApplyControlsTabOrder();
+    for (size_t i = 0; i < kDialogOptionCount; ++i) {
+        boxes_[i].SetChecked(options[i]);
+    }
+    UpdatePreview();
+}
+
+DialogOptions OptionsPage::ShownOptions() const {
+    if (!made_) {
+        return unmadeOptions_;
+    }
+    DialogOptions options{};
+    for (size_t i = 0; i < kDialogOptionCount; ++i) {
+        options[i] = boxes_[i].Checked();
+    }
+    return options;
+}
+
+std::vector<std::wstring> OptionsPage::Save() {
+    // A value that cannot be written has been shown and is thrown on, as with the Windows places.
+    SaveDialogOptions(context_.registry(), *context_.dialogs, ShownOptions());
+    return {};
+}
+
+void OptionsPage::RestoreDefaults() {
+    // A value that could not be deleted shows on the page after the reload.
+    RestoreDialogOptionsDefaults(context_.registry());
+    Load();
+}
+
+void OptionsPage::Test() {
+    ShowOpenFileDialog(GetParent(window_), context_.queryVersion());
+}
+
+void OptionsPage::OnPageChanged(const Page& changed, const std::vector<WindowsPlace>& places) {
+    if (changed.Tag() != kWindowsPageTag) {
+        return;
+    }
+    places_ = places;
+    UpdatePreview();
+}
+
+HWND OptionsPage::Preview() {
+    MakeControls();
+    BringPreviewUpToDate();
+    return preview_;
+}
+
+const std::vector<shell::PreviewPlace>& OptionsPage::PreviewPlaces() {
+    MakeControls();
+    BringPreviewUpToDate();
+    return shown_;
+}
+
+std::vector<std::wstring> OptionsPage::ShownLabels() {
+    MakeControls();
+    BringPreviewUpToDate();
+    std::vector<std::wstring> labels;
+    for (const shell::PreviewPlace& place : shown_) {
+        if (place.state == shell::PreviewState::Shown) {
+            labels.push_back(place.label);
+        }
+    }
+    return labels;
+}
+
+void OptionsPage::CheckNetworkPaths() {
+    const shell::ShellPlaceLookup lookup(window_);
+    asked_.resize(places_.size());
+    shell::KnownFolders stillShown;
+    for (size_t row = 0; row < places_.size(); ++row) {
+        const std::wstring& path = places_[row].path;
+        if (path.empty() || !shell::IsAbsoluteFolderPath(path) || !lookup.IsNetworkPath(path)) {
+            continue;
+        }
+        const auto known = network_.find(path);
+        if (known != network_.end()) {
+            stillShown.insert(*known);
+        } else if (asked_[row] != path) {
+            asked_[row] = path;
+            networkProbe_->Ask(static_cast<int>(row), path);
+        }
+    }
+    // Only what the rows show is kept: a path typed letter by letter leaves nothing behind.
+    network_ = std::move(stillShown);
+}
+
+void OptionsPage::OnNetworkPathChecked(WPARAM row) {
+    const auto answer = networkProbe_->TakeAnswer(row);
+    if (!answer || row >= places_.size() || places_[row].path != answer->path) {
+        return;
+    }
+    network_[answer->path] = answer->exists;
+    asked_[row].clear();
+    UpdatePreview();
+}
+
+void OptionsPage::UpdatePreview() {
+    if (!made_) {
+        previewStale_ = true;  // built with the controls
+        return;
+    }
+    if (preview_ == nullptr) {
+        return;
+    }
+    const bool hidden = boxes_[static_cast<size_t>(DialogOption::HidePlacesBar)].Checked();
+    ShowWindow(preview_, hidden ? SW_HIDE : SW_SHOWNA);
+    ShowWindow(hiddenLabel_, hidden ? SW_SHOWNA : SW_HIDE);
+    // Looking the places up costs the shell's time on every change of the Windows page and at
+    // start-up: a hidden page does it when it is shown (or asked what it shows).
+    if ((GetWindowLongW(window_, GWL_STYLE) & WS_VISIBLE) == 0) {
+        previewStale_ = true;
+        return;
+    }
+    RebuildPreview();
+}
+
+void OptionsPage::BringPreviewUpToDate() {
+    if (previewStale_ && preview_ != nullptr) {
+        Guarded(*context_.dialogs, [&] { RebuildPreview(); });
+    }
+}
+
+void OptionsPage::RebuildPreview() {
+    previewStale_ = false;
+    // Asked for with the first preview, not at start-up: the first request costs a cold shell
+    // some 70 ms.
+    if (icons_ == nullptr) {
+        AttachPreviewIcons();
+    }
+    CheckNetworkPaths();
+    const shell::ShellPlaceLookup lookup(window_);
+    std::vector<shell::PreviewPlace> preview =
+        shell::BuildPlacesPreview(places_, lookup, network_);
+    if (preview == shown_ &&
+        SendMessageW(preview_, TB_BUTTONCOUNT, 0, 0) == static_cast<LRESULT>(preview.size())) {
+        return;  // nothing to redraw
+    }
+    // Rebuilt out of sight and drawn once: no flicker while the user types a folder.
+    SendMessageW(preview_, WM_SETREDRAW, FALSE, 0);
+    while (SendMessageW(preview_, TB_BUTTONCOUNT, 0, 0) > 0) {
+        SendMessageW(preview_, TB_DELETEBUTTON, 0, 0);
+    }
+    std::vector<std::wstring> texts;
+    for (const shell::PreviewPlace& place : preview) {
+        texts.push_back(PreviewText(place));
+    }
+    std::vector<TBBUTTON> buttons(preview.size());
+    for (size_t i = 0; i < preview.size(); ++i) {
+        const bool shown = preview[i].state == shell::PreviewState::Shown;
+        buttons[i].iBitmap = shown && preview[i].icon >= 0 ? preview[i].icon : I_IMAGENONE;
+        buttons[i].idCommand = static_cast<int>(i) + 1;
+        // A place the dialog skips shows greyed, with the reason in its text.
+        buttons[i].fsState = static_cast<BYTE>(TBSTATE_WRAP | (shown ? TBSTATE_ENABLED : 0));
+        buttons[i].fsStyle = static_cast<BYTE>(BTNS_BUTTON | BTNS_AUTOSIZE | BTNS_NOPREFIX);
+        buttons[i].iString = reinterpret_cast<INT_PTR>(texts[i].c_str());
+    }
+    SendMessageW(preview_, TB_ADDBUTTONSW, buttons.size(), reinterpret_cast<LPARAM>(buttons.data()));
+    SendMessageW(preview_, WM_SETREDRAW, TRUE, 0);
+    RedrawWindow(preview_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME);
+    shown_ = std::move(preview);
+}
+
+bool OptionsPage::OnPageMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+    (void)lParam;
+    switch (message) {
+        case WM_COMMAND: {
+            const int id = LOWORD(wParam);
+            const int index = id - kIdOptionBox0;
+            if (index >= 0 && index < static_cast<int>(kDialogOptionCount) &&
+                HIWORD(wParam) == BN_CLICKED) {
+                Guarded(*context_.dialogs,
+                        [&] { boxes_[static_cast<size_t>(index)].OnClicked(); });
+            }
+            result = 0;
+            return true;
+        }
+        case WM_SHOWWINDOW:
+            // Sent before the page shows: it is drawn with its controls and the preview up to
+            // date.
+            if (wParam != FALSE) {
+                Guarded(*context_.dialogs, [&] { MakeControls(); });
+                BringPreviewUpToDate();
+            }
+            return false;
+        case kNetworkPathChecked:
+            Guarded(*context_.dialogs, [&] { OnNetworkPathChecked(wParam); });
+            result = 0;
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace lumendock::ui

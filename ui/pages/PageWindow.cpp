@@ -1,0 +1,348 @@
+#include "ui/pages/PageWindow.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <string>
+#include <utility>
+
+#include "base/Gdi.h"
+#include "ui/dialogs/ErrorGuard.h"
+#include "ui/controls/Win32Helpers.h"
+
+namespace lumendock::ui {
+
+namespace {
+
+constexpr wchar_t kPageClassName[] = L"LumendockPage";
+// The page window's own messages, below kFirstPageMessage where the pages' own start.
+// Posted by the probe when a folder's check has answered.
+constexpr UINT kFolderChecked = WM_APP + 1;
+// Posted when a folder edit's text changed, to start its check from the message loop.
+constexpr UINT kStartChecks = WM_APP + 2;
+static_assert(kStartChecks < kFirstPageMessage);
+// What a drop-down list adds to its owner's measure of the selection field.
+constexpr UINT kSelectionMargins = 4;
+
+HMENU IdOf(int id) {
+    return reinterpret_cast<HMENU>(static_cast<INT_PTR>(id));
+}
+
+}  // namespace
+
+void PageWindow::CreatePageWindow(HWND parent, int id, int tag, const PageContext& context) {
+    const HINSTANCE instance = GetModuleHandleW(nullptr);
+    // The page lives in the window's extra bytes: its user data holds the tag.
+    static const bool registered = RegisterWindowClass(kPageClassName, &PageWindow::WindowProc,
+                                                       nullptr, nullptr, sizeof(LONG_PTR));
+    if (!registered) {
+        return;
+    }
+    window_ = CreateWindowExW(WS_EX_CONTROLPARENT, kPageClassName, L"",
+                              WS_CHILD | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, 0, 0, 0, 0, parent,
+                              IdOf(id), instance, this);
+    HwndSetTag(window_, tag);
+    probe_ = std::make_unique<shell::FolderProbe>(window_, kFolderChecked, context.folderCheck);
+    // The controls are made where they go, with the frame's font: the page's first layout and
+    // font have nothing left to do.
+    font_ = context.font;
+    dpi_ = context.dpi;
+    placedFont_ = font_;
+}
+
+void PageWindow::OnFolderTextChanged(HWND edit) {
+    for (size_t key = 0; key < folderEdits_.size(); ++key) {
+        FolderEdit& folder = *folderEdits_[key];
+        if (folder.Handle() != edit || probe_ == nullptr) {
+            continue;
+        }
+        if (folder.Text().empty()) {
+            probe_->Forget(static_cast<int>(key));
+            folder.SetMissing(false);
+            continue;
+        }
+        // The mark stays as it is until the answer comes: no blinking while typing. The check
+        // starts when the queue comes round: a page's loading sets its texts in a row, and the
+        // checks' threads would slow both it and the window's first painting (some 6 ms under
+        // Wine with two folders).
+        // The first check due posts the message that starts them all.
+        const bool first = checksDue_.empty();
+        if (std::find(checksDue_.begin(), checksDue_.end(), key) == checksDue_.end()) {
+            checksDue_.push_back(key);
+        }
+        if (first && !PostMessageW(window_, kStartChecks, 0, 0)) {
+            OnStartChecks();  // a full queue: at once, as the text changed
+        }
+    }
+}
+
+void PageWindow::OnStartChecks() {
+    const std::vector<size_t> due = std::move(checksDue_);
+    checksDue_.clear();
+    for (const size_t key : due) {
+        const std::wstring path = folderEdits_[key]->Text();
+        // Emptied meanwhile: forgotten then.
+        if (probe_ != nullptr && !path.empty()) {
+            probe_->Ask(static_cast<int>(key), path);
+        }
+    }
+}
+
+void PageWindow::OnFolderChecked(WPARAM key) {
+    if (probe_ == nullptr || key >= folderEdits_.size()) {
+        return;
+    }
+    const auto answer = probe_->TakeAnswer(key);
+    if (answer && answer->path == folderEdits_[key]->Text()) {
+        folderEdits_[key]->SetMissing(!answer->exists);
+    }
+}
+
+LRESULT CALLBACK PageWindow::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+        SetWindowLongPtrW(hwnd, 0, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+    }
+    auto* self = reinterpret_cast<PageWindow*>(GetWindowLongPtrW(hwnd, 0));
+    if (self != nullptr) {
+        if (message == WM_NCDESTROY) {
+            SetWindowLongPtrW(hwnd, 0, 0);
+            self->window_ = nullptr;
+            self->probe_.reset();
+        } else {
+            if (message == kStartChecks) {
+                try {
+                    self->OnStartChecks();
+                } catch (...) {
+                    // Out of memory: the mark is only a hint.
+                }
+                return 0;
+            }
+            if (message == kFolderChecked) {
+                self->OnFolderChecked(wParam);
+                return 0;
+            }
+            if (message == WM_COMMAND && HIWORD(wParam) == EN_CHANGE) {
+                try {
+                    self->OnFolderTextChanged(reinterpret_cast<HWND>(lParam));
+                } catch (...) {
+                    // Out of memory: the mark is only a hint, and the typing goes on.
+                }
+            }
+            LRESULT result = 0;
+            if (self->OnPageMessage(message, wParam, lParam, result)) {
+                return result;
+            }
+        }
+    }
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+HWND PageWindow::CreatePlacedControl(const PlacedControl& placed) {
+    const HINSTANCE instance = GetModuleHandleW(nullptr);
+    const RECT bounds = BoundsOf(placed, dpi_);
+    const int x = bounds.left;
+    const int y = bounds.top;
+    const int width = bounds.right - bounds.left;
+    const int height = bounds.bottom - bounds.top;
+    HWND control = nullptr;
+    switch (placed.kind) {
+        case ControlKind::Label:
+        case ControlKind::WrappedLabel:
+            control = CreateWindowExW(
+                0, L"STATIC", placed.caption,
+                WS_CHILD | WS_VISIBLE | SS_NOPREFIX |
+                    (placed.kind == ControlKind::Label ? SS_LEFTNOWORDWRAP : SS_LEFT),
+                x, y, width, height, window_, IdOf(placed.id), instance, nullptr);
+            break;
+        case ControlKind::FolderList:
+            control =
+                CreateWindowExW(0, WC_COMBOBOXW, L"",
+                                WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL |
+                                    CBS_DROPDOWNLIST | CBS_OWNERDRAWVARIABLE | CBS_HASSTRINGS |
+                                    CBS_SORT,
+                                x, y, width, height, window_, IdOf(placed.id), instance, nullptr);
+            break;
+        case ControlKind::CheckBox:
+            control = CreateWindowExW(0, L"BUTTON", placed.caption,
+                                      WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, x, y,
+                                      width, height, window_, IdOf(placed.id), instance, nullptr);
+            break;
+        case ControlKind::NameEdit:
+            control = CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"",
+                                      WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, x, y,
+                                      width, height, window_, IdOf(placed.id), instance, nullptr);
+            // Only typing is limited: a longer stored name is shown and saved whole.
+            SendMessageW(control, EM_SETLIMITTEXT, 15, 0);
+            break;
+        case ControlKind::GroupBox:
+            control = CreateWindowExW(0, L"BUTTON", placed.caption, WS_CHILD | WS_VISIBLE | BS_GROUPBOX,
+                                      x, y, width, height, window_, IdOf(placed.id), instance, nullptr);
+            break;
+        case ControlKind::FolderEdit:
+        case ControlKind::Preview:
+            break;
+    }
+    if (control != nullptr) {
+        HwndSetTag(control, placed.tag);
+        if (placed.kind == ControlKind::FolderList) {
+            // The lists draw their entries with the page's font themselves: given a font, a list
+            // only lays itself out once more (1 to 2 ms a list under Wine). Its field took its
+            // height from MeasureFolderEntry as it was made; set here only where it reports
+            // otherwise than a list set so (systems count the field's margins differently, and
+            // report it differently).
+            const LRESULT field =
+                SendMessageW(control, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0);
+            if (field != settledField_) {
+                SetSelectionHeight(control, dpi_);
+                settledField_ = SendMessageW(control, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0);
+            }
+        } else {
+            SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+        }
+    }
+    return control;
+}
+
+void PageWindow::CreateFolderEdit(FolderEdit& edit, const PlacedControl& placed,
+                                  const PageContext& context) {
+    folderEdits_.push_back(&edit);
+    // Disabled until the page's loading says otherwise.
+    edit.Create(window_, placed.id, BoundsOf(placed, dpi_), font_, false,
+                [this, context](FolderEdit& sender) {
+                    Guarded(*context.dialogs, [&] { Browse(sender, *context.folderPicker); });
+                });
+    edit.SetGlyph(context.folderGlyph, context.folderGlyphSize);
+    edit.SetMarkGlyph(context.missingGlyph, context.missingGlyphSize);
+    edit.SetTooltip(context.tooltip);
+    const HWND control = edit.Handle();
+    if (control != nullptr) {
+        HwndSetTag(control, placed.tag);
+    }
+}
+
+HWND PageWindow::CreateRowName(HWND columnLabel, int row) const {
+    const std::wstring name =
+        HwndGetText(columnLabel) + L" (place " + std::to_wstring(row + 1) + L")";
+    const HWND label = CreateWindowExW(0, L"STATIC", name.c_str(), WS_CHILD | SS_NOPREFIX, 0, 0, 0,
+                                       0, window_, nullptr, GetModuleHandleW(nullptr), nullptr);
+    SendMessageW(label, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+    return label;
+}
+
+const PlacedControl& PageWindow::PlacedOf(const std::vector<PlacedControl>& layout, int id) {
+    const auto found = std::find_if(layout.begin(), layout.end(),
+                                    [id](const PlacedControl& placed) { return placed.id == id; });
+    return found != layout.end() ? *found : layout.front();
+}
+
+void PageWindow::SetPageFont(HFONT font) {
+    if (font == font_) {
+        return;  // the controls were made with it
+    }
+    font_ = font;
+    for (HWND child = GetWindow(window_, GW_CHILD); child != nullptr;
+         child = GetWindow(child, GW_HWNDNEXT)) {
+        SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    }
+    for (FolderEdit* edit : folderEdits_) {
+        edit->SetFont(font);
+    }
+}
+
+void PageWindow::ApplyTabOrder(std::vector<HWND> order) {
+    if (order != tabOrder_) {
+        SetTabOrder(order.data(), order.size());
+        tabOrder_ = std::move(order);
+    }
+}
+
+RECT PageWindow::BoundsOf(const PlacedControl& placed, UINT dpi) const {
+    RECT bounds{Scale(placed.x, dpi), Scale(placed.y, dpi), Scale(placed.x + placed.width, dpi),
+                Scale(placed.y + placed.height, dpi)};
+    if (placed.kind == ControlKind::FolderList) {
+        // A combo's window height includes its drop-down list: room for every entry.
+        bounds.bottom += Scale(kFolderEntryHeight * 18 + 4, dpi);
+    } else if (placed.kind == ControlKind::Label) {
+        // One-line labels take the size of their text, whatever the font's width.
+        const SIZE extent = TextExtent(placed.caption);
+        bounds.right = bounds.left + extent.cx;
+        bounds.bottom = bounds.top + extent.cy;
+    }
+    return bounds;
+}
+
+void PageWindow::MeasureFolderEntry(MEASUREITEMSTRUCT& item, UINT dpi) {
+    item.itemHeight = static_cast<UINT>(Scale(kFolderEntryHeight, dpi));
+    if (item.itemID == static_cast<UINT>(-1)) {
+        // The list adds its field's margins, four pixels, to what its owner measures (checked
+        // where it is made): measured so, the field comes out as high as set, and the list need
+        // not lay itself out again (about 1 ms a list under Wine).
+        item.itemHeight -= std::min(item.itemHeight, kSelectionMargins);
+    }
+}
+
+void PageWindow::SetSelectionHeight(HWND folderList, UINT dpi) {
+    // Resizing or a new font recomputes the selection field's height from the font: set it last.
+    SendMessageW(folderList, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1),
+                 Scale(kFolderEntryHeight, dpi));
+}
+
+void PageWindow::PlaceControls(const std::vector<PlacedControl>& layout, UINT dpi) {
+    if (dpi == dpi_ && font_ == placedFont_) {
+        return;
+    }
+    dpi_ = dpi;
+    placedFont_ = font_;
+    settledField_ = 0;
+    for (const PlacedControl& placed : layout) {
+        const HWND control = GetDlgItem(window_, placed.id);
+        const RECT bounds = BoundsOf(placed, dpi);
+        if (placed.kind == ControlKind::FolderEdit) {
+            for (FolderEdit* edit : folderEdits_) {
+                if (edit->Handle() == control) {
+                    edit->SetBounds(bounds);
+                }
+            }
+            continue;
+        }
+        SetWindowPos(control, nullptr, bounds.left, bounds.top, bounds.right - bounds.left,
+                     bounds.bottom - bounds.top, SWP_NOZORDER | SWP_NOACTIVATE);
+        if (placed.kind == ControlKind::FolderList) {
+            SetSelectionHeight(control, dpi);
+        }
+    }
+}
+
+SIZE PageWindow::TextExtent(const wchar_t* text) const {
+    SIZE extent{0, 0};
+    HDC dc = GetDC(window_);
+    if (dc == nullptr) {
+        return extent;
+    }
+    {
+        SelectGuard select(dc, font_);
+        GetTextExtentPoint32W(dc, text, lstrlenW(text), &extent);
+    }
+    ReleaseDC(window_, dc);
+    return extent;
+}
+
+void PageWindow::Browse(FolderEdit& edit, shell::FolderPicker& picker) const {
+    std::wstring path;
+    if (picker.Pick(GetParent(window_), L"Select a directory", L"", path)) {
+        edit.SetText(path);
+    }
+}
+
+HBRUSH PageWindow::DisabledEditColours(HDC dc, HWND control, bool isStatic, bool isPageEdit) {
+    if (!isStatic || !isPageEdit || IsWindowEnabled(control)) {
+        return nullptr;
+    }
+    const int colour = FolderEdit::DisabledColourIndex();
+    SetBkColor(dc, GetSysColor(colour));
+    SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
+    return GetSysColorBrush(colour);
+}
+
+}  // namespace lumendock::ui

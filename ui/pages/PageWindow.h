@@ -1,0 +1,100 @@
+// The window a page's controls live in, and what both pages build their controls with: the
+// layout table's kinds of control, the folder edits' tooltips, the hidden labels that name rows
+// for screen readers, and the colours of disabled edits.
+#pragma once
+#include <windows.h>
+
+#include <array>
+#include <memory>
+#include <vector>
+
+#include "shell/FolderProbe.h"
+
+#include "ui/controls/FolderEdit.h"
+#include "ui/pages/Layout.h"
+#include "ui/pages/Page.h"
+
+namespace lumendock::ui {
+
+// The page window takes WM_APP + 1 and + 2 for its folder checks; a page's own messages start
+// here.
+inline constexpr UINT kFirstPageMessage = WM_APP + 16;
+
+// A plain child of the main window, painted in the button face, whose messages go to the page
+// that created it.
+class PageWindow {
+public:
+    PageWindow() = default;
+    virtual ~PageWindow() = default;
+    PageWindow(const PageWindow&) = delete;
+    PageWindow& operator=(const PageWindow&) = delete;
+
+protected:
+    // Creates the window hidden, with control id `id` and the page's tag, and the checks that mark
+    // its folder edits' missing folders.
+    void CreatePageWindow(HWND parent, int id, int tag, const PageContext& context);
+    // One message to the page window; false leaves it to DefWindowProc.
+    virtual bool OnPageMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) = 0;
+
+    HWND window_ = nullptr;
+    HFONT font_ = nullptr;  // the frame's; set by SetPageFont
+    UINT dpi_ = 96;         // the DPI the controls are placed for
+
+    // Creates one control of the table that is no folder edit, with its tag, in its place and with
+    // the page's font.
+    HWND CreatePlacedControl(const PlacedControl& placed);
+    // Creates a folder edit, disabled, with its glyph and its button's tooltip; the button runs
+    // the folder picker.
+    void CreateFolderEdit(FolderEdit& edit, const PlacedControl& placed,
+                          const PageContext& context);
+    // The hidden label of row (1 to 4) of a column: named after the column's label with the
+    // place's number (a screen reader names a control after the static text right before it; the
+    // first row has the column's label itself).
+    HWND CreateRowName(HWND columnLabel, int row) const;
+    // The entry of the table with that control id.
+    static const PlacedControl& PlacedOf(const std::vector<PlacedControl>& layout, int id);
+    // The font on every control of the page, the folder edits' buttons included.
+    void SetPageFont(HFONT font);
+    // Puts the controls in this tab order (SetTabOrder); pages ask on every load, and the order
+    // is only set when it differs from the last one set.
+    void ApplyTabOrder(std::vector<HWND> order);
+    // Where a control of the table goes at the DPI, with the page's font.
+    RECT BoundsOf(const PlacedControl& placed, UINT dpi) const;
+    static void SetSelectionHeight(HWND folderList, UINT dpi);
+    // Answers a folder list's WM_MEASUREITEM: its entries, and its selection field, which the
+    // list asks for as it is made.
+    static void MeasureFolderEntry(MEASUREITEMSTRUCT& item, UINT dpi);
+    // Places the table's controls at the DPI; nothing to do for the DPI and font they were made
+    // or last placed with.
+    void PlaceControls(const std::vector<PlacedControl>& layout, UINT dpi);
+    // The colours of a disabled name or folder edit, which paints as static text; null for others.
+    static HBRUSH DisabledEditColours(HDC dc, HWND control, bool isStatic, bool isPageEdit);
+
+private:
+    // The folder edits made by CreateFolderEdit, in the order made; their index is their key in
+    // the probe.
+    std::vector<FolderEdit*> folderEdits_;
+    std::unique_ptr<shell::FolderProbe> probe_;
+    std::vector<HWND> tabOrder_;  // as last set by ApplyTabOrder
+    HFONT placedFont_ = nullptr;  // the font the controls are placed for, at dpi_
+    // What a folder list reports for its selection field once set to the entry height at
+    // dpi_ (0: not seen yet): a list made reporting the same needs no setting.
+    LRESULT settledField_ = 0;
+    // Keys whose folder is checked once the queue comes round; while there are any, a message is
+    // on its way to start them.
+    std::vector<size_t> checksDue_;
+
+    // A folder edit's text changed: its folder is checked anew.
+    void OnFolderTextChanged(HWND edit);
+    // The checks due start, each for what its edit holds then.
+    void OnStartChecks();
+    void OnFolderChecked(WPARAM key);
+
+    static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+    SIZE TextExtent(const wchar_t* text) const;
+    // The folder button's action: the picker over the main window; the folder chosen goes into
+    // the edit.
+    void Browse(FolderEdit& edit, shell::FolderPicker& picker) const;
+};
+
+}  // namespace lumendock::ui
