@@ -413,12 +413,25 @@ int main(int argc, char** argv) {
                 rounds / perTurn, count);
     std::printf("order of rounds 1-%zu (then again):", count);
     for (int round = 0; round < perTurn; ++round) {
-        std::printf(" %s", round == 0 ? "" : "|");
+        std::printf("%s", round == 0 ? "" : " |");
         for (const size_t kind : OrderOfRound(count, round)) {
             std::printf(" %zu", kind + 1);
         }
     }
     std::printf("\n");
+    // What the place alone costs, whatever the kind: each launch against its kind's median.
+    std::printf("every kind, visible by place in the round against the kind's median:");
+    for (size_t place = 0; place < count; ++place) {
+        std::vector<double> shares;
+        for (const Kind& kind : kinds) {
+            const double median = Quantile(kind.visible, 0.5);
+            for (const double ms : kind.visibleByPlace[place]) {
+                shares.push_back(ms / median);
+            }
+        }
+        std::printf("%s %zu: x%.2f", place == 0 ? "" : ",", place + 1, Quantile(shares, 0.5));
+    }
+    std::printf(" (medians)\n");
     for (size_t number = 0; number < count; ++number) {
         const Kind& kind = kinds[number];
         std::printf("[%zu] %s:\n", number + 1, kind.name.c_str());
