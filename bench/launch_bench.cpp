@@ -3,12 +3,20 @@
 // own Wine prefix, whose HKCU it changes freely.
 //
 //   launch_bench <Lumendock.exe> <reference.exe> [other Lumendock.exe]
-//   LUMENDOCK_LAUNCH_RUNS=15   launches of each kind (at least 9 are made)
+//   LUMENDOCK_LAUNCH_RUNS=15   rounds: one launch of each kind per round (at least 8, rounded up
+//                              to a multiple of the number of kinds)
 //
 // Visible: the window of the kind's class (regedit: any top-level window of the process) is
 // found visible by polling every millisecond. Painted and idle: after that, WaitForInputIdle has
 // returned and a WM_NULL sent to the window has been answered, so the thread is in its message
 // loop with the first painting done.
+//
+// Under Wine a program started after an idle gap or after another process's start-up shows its
+// window 300 to 400 ms later than one started right after the previous launch ended. So the
+// launches follow one another with nothing between them: the registry is set for the next launch
+// while the previous one's window still stands (its figures taken), nothing is printed until the
+// last round, and the order of the kinds turns every round so that each kind takes each place in
+// the round equally often.
 #include <windows.h>
 #include <psapi.h>
 
@@ -26,8 +34,8 @@ namespace {
 
 using namespace lumendock;
 
-constexpr int kMinimumRuns = 9;
-constexpr int kDefaultRuns = 15;
+constexpr int kMinimumRounds = 8;
+constexpr int kDefaultRounds = 15;
 constexpr DWORD kPatienceMs = 60000;
 
 constexpr wchar_t kBar[] =
@@ -100,6 +108,7 @@ struct Kind {
     std::vector<double> visible;
     std::vector<double> idle;
     std::vector<double> peakBytes;
+    std::vector<std::vector<double>> visibleByPlace;  // [place in the round]
     int faults = 0;
 };
 
@@ -111,6 +120,17 @@ Kind MakeKind(std::string name, std::wstring program, std::wstring windowClass,
     kind.windowClass = std::move(windowClass);
     kind.places = places;
     return kind;
+}
+
+// HKCU as a launch of the kind needs it: its places, and a later start (no donation prompt, no
+// link opened).
+void PrepareRegistry(const Kind& kind) {
+    if (kind.places == Places::Empty) {
+        ClearPlaces();
+    } else if (kind.places == Places::All) {
+        PlantAllPlaces();
+    }
+    SetDword(StartCounter::kRegKey, L"Start Counter", 10);
 }
 
 double Now() {
@@ -160,16 +180,19 @@ std::wstring DirectoryOf(const std::wstring& path) {
     return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
 }
 
-// One launch; an empty string when it went as it should, otherwise what went wrong.
-std::string Launch(Kind& kind) {
-    if (kind.places == Places::Empty) {
-        ClearPlaces();
-    } else if (kind.places == Places::All) {
-        PlantAllPlaces();
-    }
-    // A later start: no donation prompt, no link opened.
-    SetDword(StartCounter::kRegKey, L"Start Counter", 10);
+struct Launched {
+    std::string fault;  // empty when the launch went as it should
+    bool shown = false;  // the figures below were taken
+    double visibleMs = 0;
+    double idleMs = 0;
+    double peakBytes = 0;
+    bool nextPrepared = false;  // the registry is set for the next launch
+};
 
+// One launch. Once its figures are taken, and before its window is closed, HKCU is set for the
+// next launch (when there is one), so that the next process starts right after this one ends.
+Launched Launch(const Kind& kind, const Kind* next) {
+    Launched launched;
     std::wstring commandLine = L"\"" + kind.program + L"\"";
     const std::wstring directory = DirectoryOf(kind.program);
     STARTUPINFOW startup{};
@@ -179,10 +202,10 @@ std::string Launch(Kind& kind) {
     if (!CreateProcessW(kind.program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0,
                         nullptr, directory.empty() ? nullptr : directory.c_str(), &startup,
                         &process)) {
-        return "CreateProcess failed: " + std::to_string(GetLastError());
+        launched.fault = "CreateProcess failed: " + std::to_string(GetLastError());
+        return launched;
     }
     CloseHandle(process.hThread);
-    std::string fault;
     HWND window = nullptr;
     for (;;) {
         const Search search = FindShownWindow(process.dwProcessId, kind.windowClass);
@@ -192,7 +215,7 @@ std::string Launch(Kind& kind) {
         }
         if (Now() - start > kPatienceMs ||
             WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0) {
-            fault = "no window showed";
+            launched.fault = "no window showed";
             break;
         }
         Sleep(1);
@@ -202,30 +225,48 @@ std::string Launch(Kind& kind) {
         WaitForInputIdle(process.hProcess, kPatienceMs);
         DWORD_PTR answer = 0;
         if (!SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, kPatienceMs, &answer)) {
-            fault = "the window never answered";
+            launched.fault = "the window never answered";
         }
         const double idle = Now();
         if (FindShownWindow(process.dwProcessId, kind.windowClass).visibleCount > 1) {
-            fault = "another window showed (a message box?)";
+            launched.fault = "another window showed (a message box?)";
         }
         PROCESS_MEMORY_COUNTERS memory{};
         memory.cb = sizeof memory;
         if (GetProcessMemoryInfo(process.hProcess, &memory, sizeof memory)) {
-            kind.peakBytes.push_back(static_cast<double>(memory.PeakWorkingSetSize));
+            launched.peakBytes = static_cast<double>(memory.PeakWorkingSetSize);
         }
-        kind.visible.push_back(visible - start);
-        kind.idle.push_back(idle - start);
+        launched.shown = true;
+        launched.visibleMs = visible - start;
+        launched.idleMs = idle - start;
+        if (next != nullptr) {
+            PrepareRegistry(*next);
+            launched.nextPrepared = true;
+        }
         PostMessageW(window, WM_CLOSE, 0, 0);
     }
     if (WaitForSingleObject(process.hProcess, kPatienceMs) != WAIT_OBJECT_0) {
         TerminateProcess(process.hProcess, 1);
         WaitForSingleObject(process.hProcess, kPatienceMs);
-        if (fault.empty()) {
-            fault = "the program did not end after WM_CLOSE";
+        if (launched.fault.empty()) {
+            launched.fault = "the program did not end after WM_CLOSE";
         }
     }
     CloseHandle(process.hProcess);
-    return fault;
+    return launched;
+}
+
+// The order of the kinds in a round: a Latin square whose rows turn by one each round, so that
+// over every `count` rounds each kind takes each place once. Its first row runs 0, 1, n-1, 2,
+// n-2, ... (a Williams square): with an even count each kind also follows each other kind once,
+// so no kind always comes right after the same one.
+std::vector<size_t> OrderOfRound(size_t count, int round) {
+    std::vector<size_t> order;
+    for (size_t place = 0; place < count; ++place) {
+        const size_t first = place % 2 == 1 ? (place + 1) / 2 : (count - place / 2) % count;
+        order.push_back((first + static_cast<size_t>(round)) % count);
+    }
+    return order;
 }
 
 double Quantile(std::vector<double> values, double q) {
@@ -257,6 +298,23 @@ std::string Row(const char* label, const std::vector<double>& values, double ref
     return text;
 }
 
+std::string ByPlace(const Kind& kind) {
+    std::string text = "visible by place in the round:";
+    for (size_t place = 0; place < kind.visibleByPlace.size(); ++place) {
+        char figure[40];
+        std::snprintf(figure, sizeof figure, "%s %zu: %.1f", place == 0 ? "" : ",", place + 1,
+                      Quantile(kind.visibleByPlace[place], 0.5));
+        text += figure;
+    }
+    return text + " ms (medians)";
+}
+
+void PrintFaults(const std::vector<std::string>& faults) {
+    for (const std::string& fault : faults) {
+        std::printf("%s\n", fault.c_str());
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -265,11 +323,10 @@ int main(int argc, char** argv) {
         std::printf("usage: launch_bench <Lumendock.exe> <reference.exe> [other Lumendock.exe]\n");
         return 2;
     }
-    int runs = kDefaultRuns;
+    int asked = kDefaultRounds;
     if (const char* text = std::getenv("LUMENDOCK_LAUNCH_RUNS")) {
-        runs = std::atoi(text);
+        asked = std::atoi(text);
     }
-    runs = std::max(runs, kMinimumRuns);
 
     wchar_t windows[MAX_PATH] = {};
     GetWindowsDirectoryW(windows, MAX_PATH);
@@ -287,44 +344,110 @@ int main(int argc, char** argv) {
         kinds.push_back(MakeKind("other build, every place set", WideArgument(argv[3]),
                                  L"TfrmPlacesBar", Places::All));
     }
-    // One launch of each first, untimed: the files are in the page cache and the wineserver warm.
+    const size_t count = kinds.size();
     for (Kind& kind : kinds) {
-        Kind scratch = kind;
-        if (const std::string fault = Launch(scratch); !fault.empty()) {
-            std::printf("FAULT (%s, untimed launch): %s\n", kind.name.c_str(), fault.c_str());
+        kind.visibleByPlace.resize(count);
+    }
+    const int perTurn = static_cast<int>(count);
+    const int rounds = (std::max(asked, kMinimumRounds) + perTurn - 1) / perTurn * perTurn;
+
+    // One untimed launch of each kind first (the files in the page cache, the wineserver warm),
+    // then the rounds, all in one run.
+    struct Slot {
+        size_t kind;
+        int round;  // -1: untimed
+        size_t place;
+    };
+    std::vector<Slot> schedule;
+    for (size_t kind = 0; kind < count; ++kind) {
+        schedule.push_back({kind, -1, kind});
+    }
+    for (int round = 0; round < rounds; ++round) {
+        const std::vector<size_t> order = OrderOfRound(count, round);
+        for (size_t place = 0; place < count; ++place) {
+            schedule.push_back({order[place], round, place});
         }
     }
-    // Kinds alternate, so that whatever else the machine does weighs on each alike. A launch
-    // that goes wrong is said and left out; more than one of a kind ends the benchmark.
-    for (int round = 0; round < runs; ++round) {
-        for (Kind& kind : kinds) {
-            if (const std::string fault = Launch(kind); !fault.empty()) {
-                std::printf("FAULT (%s, launch %d): %s\n", kind.name.c_str(), round + 1,
-                            fault.c_str());
-                if (++kind.faults > 1) {
-                    return 1;
-                }
+
+    // A launch that goes wrong is said (after the last round) and left out; more than one of a
+    // kind ends the benchmark.
+    std::vector<std::string> faults;
+    bool prepared = false;
+    for (size_t i = 0; i < schedule.size(); ++i) {
+        const Slot& slot = schedule[i];
+        Kind& kind = kinds[slot.kind];
+        if (!prepared) {  // the first launch, or one after a launch whose window never showed
+            PrepareRegistry(kind);
+        }
+        const Kind* next = i + 1 < schedule.size() ? &kinds[schedule[i + 1].kind] : nullptr;
+        const Launched launched = Launch(kind, next);
+        prepared = launched.nextPrepared;
+        if (slot.round >= 0 && launched.shown) {
+            kind.visible.push_back(launched.visibleMs);
+            kind.idle.push_back(launched.idleMs);
+            kind.peakBytes.push_back(launched.peakBytes);
+            kind.visibleByPlace[slot.place].push_back(launched.visibleMs);
+        }
+        if (!launched.fault.empty()) {
+            faults.push_back("FAULT (" + kind.name + ", " +
+                             (slot.round < 0 ? std::string("untimed launch")
+                                             : "round " + std::to_string(slot.round + 1)) +
+                             "): " + launched.fault);
+            if (slot.round >= 0 && ++kind.faults > 1) {
+                PrintFaults(faults);
+                return 1;
             }
         }
     }
 
+    PrintFaults(faults);
     const Kind& reference = kinds[2];
     const Kind& regedit = kinds[3];
-    std::printf("%d launches of each kind, alternating, a new process each\n", runs);
-    for (const Kind& kind : kinds) {
-        std::printf("%s:\n", kind.name.c_str());
+    std::printf("%d rounds of the %zu kinds, a new process each launch", rounds, count);
+    if (rounds != asked) {
+        std::printf(" (%d asked, rounded up to whole turns of the order)", asked);
+    }
+    std::printf(";\norder rotated each round: each kind %d times in each place, after each other kind"
+                " once every %zu rounds;\nnothing run between launches, figures worked out after"
+                " the last round\n",
+                rounds / perTurn, count);
+    std::printf("order of rounds 1-%zu (then again):", count);
+    for (int round = 0; round < perTurn; ++round) {
+        std::printf("%s", round == 0 ? "" : " |");
+        for (const size_t kind : OrderOfRound(count, round)) {
+            std::printf(" %zu", kind + 1);
+        }
+    }
+    std::printf("\n");
+    // What the place alone costs, whatever the kind: each launch against its kind's median.
+    std::printf("every kind, visible by place in the round against the kind's median:");
+    for (size_t place = 0; place < count; ++place) {
+        std::vector<double> shares;
+        for (const Kind& kind : kinds) {
+            const double median = Quantile(kind.visible, 0.5);
+            for (const double ms : kind.visibleByPlace[place]) {
+                shares.push_back(ms / median);
+            }
+        }
+        std::printf("%s %zu: x%.2f", place == 0 ? "" : ",", place + 1, Quantile(shares, 0.5));
+    }
+    std::printf(" (medians)\n");
+    for (size_t number = 0; number < count; ++number) {
+        const Kind& kind = kinds[number];
+        std::printf("[%zu] %s:\n", number + 1, kind.name.c_str());
         std::printf("  %s\n", Row("visible", kind.visible, Quantile(reference.visible, 0.5),
                                   Quantile(regedit.visible, 0.5))
                                   .c_str());
         std::printf("  %s\n", Row("idle", kind.idle, Quantile(reference.idle, 0.5),
                                   Quantile(regedit.idle, 0.5))
                                   .c_str());
+        std::printf("  %s\n", ByPlace(kind).c_str());
         std::printf("  peak working set median %.0f bytes (%+.2f MiB against the reference)\n",
                     Quantile(kind.peakBytes, 0.5),
                     (Quantile(kind.peakBytes, 0.5) - Quantile(reference.peakBytes, 0.5)) /
                         1048576.0);
     }
-    // Every launch in order, for a look at the spread (the slow group, if any).
+    // Every launch in the order of the rounds, for a look at the spread (the slow group, if any).
     std::printf("each launch, visible ms:\n");
     for (const Kind& kind : kinds) {
         std::printf("  %-30s", kind.name.c_str());

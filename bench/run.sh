@@ -8,8 +8,10 @@
 # <x86_64 build>/bench/last-run.txt.
 #
 #   bench/run.sh [x86_64 build dir] [i686 build dir]     (default build/x86_64 and build/i686)
-#   LUMENDOCK_LAUNCH_RUNS=15                               launches per kind (at least 9)
-#   LUMENDOCK_BENCH_OTHER=/path/to/Lumendock.exe           another build, launched alongside
+#   LUMENDOCK_LAUNCH_RUNS=15                               rounds of launches, the order turning
+#                                                          each round (at least 8, rounded up to
+#                                                          a multiple of the number of kinds)
+#   LUMENDOCK_BENCH_OTHER=/path/to/Lumendock.exe           another build, in the same rounds
 #   LUMENDOCK_BENCH_RUNS=41                                in-process runs per kind after warm-up
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
