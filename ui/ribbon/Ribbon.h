@@ -41,7 +41,7 @@ public:
     // pixels; `dpi` the window's DPI (96 = 100 %) used to scale every layout size and the font.
     // The buttons' hints go into `tooltips` when the window has a tooltip control (one popup
     // fewer; the ribbon takes its tools out again when destroyed), otherwise into one the ribbon
-    // makes and destroys; either is asked for when the buttons are made.
+    // makes and destroys.
     bool Create(HWND parent, int controlId, const RECT& bounds, UINT dpi,
                 std::vector<RibbonGroup> groups, TooltipSource tooltips = {});
     void SetBounds(const RECT& bounds);
