@@ -170,6 +170,10 @@ int RunCommandLine(const std::vector<std::wstring>& args, Registry& registry, st
         return BadArguments(err, L"/" + option + L" takes exactly one argument.");
     }
     const std::wstring& operand = args[1];
+    if (option == L"export-gpo" && operand.empty()) {
+        // It would put the files below the current drive's root.
+        return BadArguments(err, L"/export-gpo takes a folder, not an empty argument.");
+    }
     try {
         if (option == L"reset") {
             return Reset(Lower(operand), registry, out, err);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
+#include <utility>
 #include <cstring>
 #include <optional>
 #include <string_view>
@@ -68,9 +69,12 @@ constexpr Escape kEscapes[] = {{L'&', L"&amp;"},  {L'<', L"&lt;"},  {L'>', L"&gt
                                {L'"', L"&quot;"}, {L'\t', L"&#9;"}, {L'\n', L"&#10;"},
                                {L'\r', L"&#13;"}};
 
-std::wstring Escaped(std::wstring_view text) {
-    std::wstring out;
-    for (wchar_t c : text) {
+// Appends ` name="value"`, the value escaped.
+void AppendAttribute(std::wstring& out, const wchar_t* name, std::wstring_view value) {
+    out += L' ';
+    out += name;
+    out += L"=\"";
+    for (wchar_t c : value) {
         const Escape* escape = std::find_if(std::begin(kEscapes), std::end(kEscapes),
                                             [c](const Escape& e) { return e.c == c; });
         if (escape != std::end(kEscapes)) {
@@ -79,11 +83,7 @@ std::wstring Escaped(std::wstring_view text) {
             out += c;
         }
     }
-    return out;
-}
-
-std::wstring Attribute(const wchar_t* name, std::wstring_view value) {
-    return std::wstring(L" ") + name + L"=\"" + Escaped(value) + L"\"";
+    out += L'"';
 }
 
 // The time the editor stamps on an item, in UTC.
@@ -105,18 +105,29 @@ std::wstring NewUid() {
     return text;
 }
 
-std::wstring ItemXml(const Item& item, const std::wstring& changed) {
+void AppendItem(std::wstring& out, const Item& item, const std::wstring& changed) {
     // The editor names an item after its value, or after its key when it has none.
     const std::wstring name =
         item.valueName.empty() ? item.key.substr(item.key.find_last_of(L'\\') + 1) : item.valueName;
-    return std::wstring(L"<Registry") + Attribute(L"clsid", kRegistryItemClsid) +
-           Attribute(L"name", name) + Attribute(L"status", name) +
-           Attribute(L"image", std::wstring(1, ImageOf(item.action))) +
-           Attribute(L"changed", changed) + Attribute(L"uid", NewUid()) + L"><Properties" +
-           Attribute(L"action", std::wstring(1, item.action)) + Attribute(L"displayDecimal", L"0") +
-           Attribute(L"default", L"0") + Attribute(L"hive", kCurrentUserRoot) +
-           Attribute(L"key", item.key) + Attribute(L"name", item.valueName) +
-           Attribute(L"type", item.type) + Attribute(L"value", item.value) + L"/></Registry>";
+    const std::wstring uid = NewUid();
+    const wchar_t action[] = {item.action, L'\0'};
+    const wchar_t image[] = {ImageOf(item.action), L'\0'};
+    const std::pair<const wchar_t*, std::wstring_view> registry[] = {
+        {L"clsid", kRegistryItemClsid}, {L"name", name}, {L"status", name}, {L"image", image},
+        {L"changed", changed},          {L"uid", uid}};
+    const std::pair<const wchar_t*, std::wstring_view> properties[] = {
+        {L"action", action},         {L"displayDecimal", L"0"}, {L"default", L"0"},
+        {L"hive", kCurrentUserRoot}, {L"key", item.key},        {L"name", item.valueName},
+        {L"type", item.type},        {L"value", item.value}};
+    out += L"<Registry";
+    for (const auto& [attribute, value] : registry) {
+        AppendAttribute(out, attribute, value);
+    }
+    out += L"><Properties";
+    for (const auto& [attribute, value] : properties) {
+        AppendAttribute(out, attribute, value);
+    }
+    out += L"/></Registry>";
 }
 
 std::wstring DwordText(const std::vector<BYTE>& data) {
@@ -200,13 +211,16 @@ std::vector<Item> VersionItems(HKEY root, const OfficeVersion& version) {
 
 std::string PreferenceItemsXml(HKEY root) {
     const std::wstring changed = ChangedStamp();
-    std::wstring xml = L"<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<RegistrySettings" +
-                       Attribute(L"clsid", kRegistrySettingsClsid) + L">";
+    std::wstring xml = L"<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<RegistrySettings";
+    AppendAttribute(xml, L"clsid", kRegistrySettingsClsid);
+    xml += L">";
     for (const OfficeVersion& version : kOfficeVersions) {
-        xml += L"<Collection" + Attribute(L"clsid", kCollectionClsid) +
-               Attribute(L"name", version.name) + L">";
+        xml += L"<Collection";
+        AppendAttribute(xml, L"clsid", kCollectionClsid);
+        AppendAttribute(xml, L"name", version.name);
+        xml += L">";
         for (const Item& item : VersionItems(root, version)) {
-            xml += ItemXml(item, changed);
+            AppendItem(xml, item, changed);
         }
         xml += L"</Collection>";
     }

@@ -132,6 +132,8 @@ const CliCase kCases[] = {
      L"Cannot create ", Unchanged},
     {"export for Group Policy without a folder", {L"-export-gpo"}, "", 2, L"",
      L"/export-gpo takes exactly one argument.\r\nUsage: ", Unchanged},
+    {"export for Group Policy into an empty name", {L"/export-gpo", L""}, "", 2, L"",
+     L"/export-gpo takes a folder, not an empty argument.\r\nUsage: ", Unchanged},
     {"export without a file", {L"/export"}, "", 2, L"",
      L"/export takes exactly one argument.\r\nUsage: ", Unchanged},
     {"import with two files", {L"/import", kFile, kFile}, "", 2, L"",
