@@ -19,8 +19,8 @@ namespace lumendock::cli {
 namespace {
 
 constexpr wchar_t kUsage[] =
-    L"Usage: Lumendock.exe [/export FILE | /import FILE | /export-gpo FOLDER | /reset WHAT\n"
-    L"                      | /?]\n"
+    L"Usage: Lumendock.exe [/export FILE | /import FILE | /export-gpo FOLDER |\n"
+    L"                      /reset WHAT | /?]\n"
     L"  /export FILE        writes the Places Bar, the file dialogs' switches and the Office\n"
     L"                      places to FILE as a .reg file (regedit's format)\n"
     L"  /import FILE        applies such a file, all or nothing\n"
