@@ -6,6 +6,7 @@
 #include "base/Errors.h"
 #include "base/Handle.h"
 #include "store/DialogOptions.h"
+#include "store/GroupPolicyExport.h"
 #include "store/OfficePlaces.h"
 #include "store/RegExport.h"
 #include "store/RegImport.h"
@@ -18,12 +19,17 @@ namespace lumendock::cli {
 namespace {
 
 constexpr wchar_t kUsage[] =
-    L"Usage: Lumendock.exe [/export FILE | /import FILE | /reset WHAT | /?]\n"
-    L"  /export FILE  writes the Places Bar, the file dialogs' switches and the Office places\n"
-    L"                to FILE as a .reg file (regedit's format)\n"
-    L"  /import FILE  applies such a file, all or nothing\n"
-    L"  /reset WHAT   restores the defaults of windows, office, options or all\n"
-    L"  /?, /help     shows this text\n"
+    L"Usage: Lumendock.exe [/export FILE | /import FILE | /export-gpo FOLDER |\n"
+    L"                      /reset WHAT | /?]\n"
+    L"  /export FILE        writes the Places Bar, the file dialogs' switches and the Office\n"
+    L"                      places to FILE as a .reg file (regedit's format)\n"
+    L"  /import FILE        applies such a file, all or nothing\n"
+    L"  /export-gpo FOLDER  writes the user half of a Group Policy Object into FOLDER:\n"
+    L"                      User\\Registry.pol (the Places Bar and the switches as policy) and\n"
+    L"                      User\\Preferences\\Registry\\Registry.xml (the Office places as\n"
+    L"                      preference items)\n"
+    L"  /reset WHAT         restores the defaults of windows, office, options or all\n"
+    L"  /?, /help           shows this text\n"
     L"Without arguments the window opens. Exit codes: 0 done, 1 failed, 2 bad arguments.\n";
 
 void FreeArgv(wchar_t** argv) { LocalFree(argv); }
@@ -148,7 +154,8 @@ int RunCommandLine(const std::vector<std::wstring>& args, Registry& registry, st
         return BadArguments(err, L"No option given.");
     }
     const std::wstring option = OptionName(args[0]);
-    const bool takesOne = option == L"export" || option == L"import" || option == L"reset";
+    const bool takesOne = option == L"export" || option == L"import" || option == L"export-gpo" ||
+                          option == L"reset";
     if (option == L"?" || option == L"help") {
         if (args.size() != 1) {
             return BadArguments(err, L"/" + option + L" takes nothing after it.");
@@ -163,11 +170,19 @@ int RunCommandLine(const std::vector<std::wstring>& args, Registry& registry, st
         return BadArguments(err, L"/" + option + L" takes exactly one argument.");
     }
     const std::wstring& operand = args[1];
+    if (option == L"export-gpo" && operand.empty()) {
+        // It would put the files below the current drive's root.
+        return BadArguments(err, L"/export-gpo takes a folder, not an empty argument.");
+    }
     try {
         if (option == L"reset") {
             return Reset(Lower(operand), registry, out, err);
         }
-        if (option == L"export") {
+        if (option == L"export-gpo") {
+            const GroupPolicyFiles files = ExportGroupPolicy(registry.RootKey(), operand);
+            out += L"Exported the settings for Group Policy to " + files.policy + L" and " +
+                   files.preferences + L".\n";
+        } else if (option == L"export") {
             ExportSettingsFile(registry.RootKey(), operand);
             out += L"Exported the settings to " + operand + L".\n";
         } else {

@@ -21,16 +21,6 @@ std::wstring TypeText(DWORD type) {
     }
 }
 
-bool FormTakes(SettingsValueForm form, DWORD type) {
-    const bool text = type == REG_SZ || type == REG_EXPAND_SZ;
-    switch (form) {
-        case SettingsValueForm::Number: return type == REG_DWORD;
-        case SettingsValueForm::Text: return text;
-        case SettingsValueForm::NumberOrText: return text || type == REG_DWORD;
-    }
-    return false;
-}
-
 const wchar_t* FormText(SettingsValueForm form) {
     switch (form) {
         case SettingsValueForm::Number: return L"a dword";

@@ -40,6 +40,26 @@ std::vector<SettingsKey> BuildSettingsKeys() {
 
 }  // namespace
 
+bool FormTakes(SettingsValueForm form, DWORD type) {
+    const bool text = type == REG_SZ || type == REG_EXPAND_SZ;
+    switch (form) {
+        case SettingsValueForm::Number: return type == REG_DWORD;
+        case SettingsValueForm::Text: return text;
+        case SettingsValueForm::NumberOrText: return text || type == REG_DWORD;
+    }
+    return false;
+}
+
+std::optional<TakenValue> ReadTakenValue(HKEY key, const SettingsValue& value) {
+    TakenValue taken;
+    if (!QueryRawValue(key, value.name, taken.type, taken.data) ||
+        !FormTakes(value.form, taken.type) ||
+        (taken.type == REG_DWORD && taken.data.size() != sizeof(DWORD))) {
+        return std::nullopt;
+    }
+    return taken;
+}
+
 const std::vector<SettingsKey>& SettingsKeys() {
     static const std::vector<SettingsKey> keys = BuildSettingsKeys();
     return keys;

@@ -2,6 +2,9 @@
 // accepts only them. Paths are below HKEY_CURRENT_USER, without a leading backslash.
 #pragma once
 
+#include <windows.h>
+
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +17,10 @@ enum class SettingsValueForm {
     Text,          // REG_SZ or REG_EXPAND_SZ
     NumberOrText,  // a Places Bar slot: a special-folder number or a path
 };
+
+// Whether the dialogs take a value of this type in this form (a number must also be four bytes,
+// which the caller checks where it has the data).
+bool FormTakes(SettingsValueForm form, DWORD type);
 
 struct SettingsValue {
     const wchar_t* name;
@@ -42,6 +49,14 @@ struct SettingsKey {
 // In the order the export writes them: the Places Bar, the dialog switches, then each Office
 // version's switch and its five places.
 const std::vector<SettingsKey>& SettingsKeys();
+
+// A value as the dialogs take it: its type and raw bytes.
+struct TakenValue {
+    DWORD type = REG_NONE;
+    std::vector<BYTE> data;
+};
+// Nothing when the value is missing, or of a type or size the dialogs ignore.
+std::optional<TakenValue> ReadTakenValue(HKEY key, const SettingsValue& value);
 
 // Registry names compare without regard to case; ours are all ASCII.
 bool SameRegistryName(std::wstring_view a, std::wstring_view b);

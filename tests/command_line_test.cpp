@@ -8,6 +8,7 @@
 
 #include "base/Text.h"
 #include "cli/CommandLine.h"
+#include "store/PolicyFile.h"
 #include "store/RegExport.h"
 #include "store/StartCounter.h"
 #include "support/CaseName.h"
@@ -127,6 +128,12 @@ const CliCase kCases[] = {
     {"unknown option", {L"/bogus"}, "", 2, L"", L"Unknown option: /bogus\r\nUsage: ", Unchanged},
     {"option without its slash", {L"export", kFile}, "", 2, L"", L"Unknown option: export\r\n",
      Unchanged},
+    {"export for Group Policy into a missing folder", {L"/EXPORT-GPO", kFile}, "", 1, L"",
+     L"Cannot create ", Unchanged},
+    {"export for Group Policy without a folder", {L"-export-gpo"}, "", 2, L"",
+     L"/export-gpo takes exactly one argument.\r\nUsage: ", Unchanged},
+    {"export for Group Policy into an empty name", {L"/export-gpo", L""}, "", 2, L"",
+     L"/export-gpo takes a folder, not an empty argument.\r\nUsage: ", Unchanged},
     {"export without a file", {L"/export"}, "", 2, L"",
      L"/export takes exactly one argument.\r\nUsage: ", Unchanged},
     {"import with two files", {L"/import", kFile, kFile}, "", 2, L"",
@@ -198,6 +205,36 @@ TEST_F(SandboxTest, AResetTheRegistryRefusesExitsWithOne) {
               std::wstring::npos)
         << Utf8FromWide(err);
     EXPECT_EQ(sandbox.Read(kComdlg32, L"NoPlacesBar"), DwordValue(1));
+}
+
+TEST_F(SandboxTest, ExportForGroupPolicyWritesBothFilesAndNamesThem) {
+    PlantSettings(sandbox);
+    ScratchFolder folder;
+    folder.Create();
+    const std::wstring policy = folder.Path() + L"\\User\\Registry.pol";
+    const std::wstring preferences =
+        folder.Path() + L"\\User\\Preferences\\Registry\\Registry.xml";
+    Registry registry;
+    std::wstring out, err;
+
+    EXPECT_EQ(cli::RunCommandLine({L"/export-gpo", folder.Path()}, registry, out, err), 0);
+
+    EXPECT_EQ(out, L"Exported the settings for Group Policy to " + policy + L" and " + preferences +
+                       L".\n");
+    EXPECT_EQ(err, L"");
+    EXPECT_EQ(BytesOfFile(policy), PolicyFileBytes(HKEY_CURRENT_USER));
+    EXPECT_NE(BytesOfFile(preferences).find("value=\"Projects\""), std::string::npos);
+
+    // A place XML cannot carry: exit 1 with the reason, and the files stay as they were.
+    const std::string before = BytesOfFile(preferences);
+    sandbox.PlantString(PlaceKey(L"10.0", 1), L"Path", std::wstring(L"D:\\\x001b"));
+    out.clear();
+    EXPECT_EQ(cli::RunCommandLine({L"/export-gpo", folder.Path()}, registry, out, err), 1);
+    EXPECT_EQ(out, L"");
+    EXPECT_TRUE(err.starts_with(L"The Path of the Office place in row 2 for Office XP (10.0) holds "
+                                L"U+001B, a character XML cannot carry"))
+        << Utf8FromWide(err);
+    EXPECT_EQ(BytesOfFile(preferences), before);
 }
 
 TEST(ArgumentsTest, SplitsAsTheRuntimeDoes) {

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/Text.h"
+#include "store/PolicyFile.h"
 #include "store/RegExport.h"
 #include "support/MainWindowHarness.h"
 #include "support/OfficeKeys.h"
@@ -112,6 +114,47 @@ TEST_F(SettingsMenuTest, ARefusedFileIsShownAndChangesNothing) {
     EXPECT_EQ(dialogs.shown[0].text,
               file.Path() + L" was not imported: line 6: \"Place0\" takes a dword or a string, "
                             L"not hex");
+}
+
+// The command as the menu sends it: the folder picker over the window, then both files and a box
+// that names them; a cancelled picker does nothing, a refused place shows the error alone.
+TEST_F(SettingsMenuTest, ExportForGroupPolicyWritesBothFilesIntoTheChosenFolder) {
+    sandbox.PlantDword(kBar, L"Place2", 5);
+    sandbox.PlantString(PlaceKey(L"12.0", 3), L"Name", L"Team");
+    Open();
+    if (HasFatalFailure()) return;
+    ScratchFolder folder;
+    folder.Create();
+    const std::wstring policy = folder.Path() + L"\\User\\Registry.pol";
+    const std::wstring preferences = folder.Path() + L"\\User\\Preferences\\Registry\\Registry.xml";
+    const auto send = [&] {
+        SendMessageW(form->Handle(), WM_COMMAND, MAKEWPARAM(ui::kIdExportGroupPolicy, 0), 0);
+    };
+
+    picker.answers = {std::nullopt};
+    send();
+    ASSERT_EQ(picker.calls.size(), 1u);
+    EXPECT_EQ(picker.calls[0].owner, form->Handle());
+    EXPECT_TRUE(dialogs.shown.empty());
+
+    picker.answers = {folder.Path()};
+    send();
+    EXPECT_EQ(BytesOfFile(policy), PolicyFileBytes(HKEY_CURRENT_USER));
+    EXPECT_NE(BytesOfFile(preferences).find("value=\"Team\""), std::string::npos);
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].kind, MessageKind::Information);
+    EXPECT_EQ(dialogs.shown[0].text,
+              L"The settings for Group Policy were written to " + policy + L" and " + preferences + L".");
+
+    dialogs.shown.clear();
+    sandbox.PlantString(PlaceKey(L"12.0", 3), L"Name", std::wstring(L"T\x0007" L"eam"));
+    picker.answers = {folder.Path()};
+    send();
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].kind, MessageKind::Error);
+    EXPECT_TRUE(dialogs.shown[0].text.starts_with(L"The Name of the Office place in row 4 for Office 2007"))
+        << Utf8FromWide(dialogs.shown[0].text);
+    EXPECT_NE(BytesOfFile(preferences).find("value=\"Team\""), std::string::npos);
 }
 
 // The menu is modal: each way of opening it is seen by the command it posts.

@@ -7,6 +7,8 @@ packages=(
     make cmake googletest
     g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix
     wine wine64 xvfb x11-utils imagemagick zip
+    # Samba's reader of Group Policy's Registry.pol, the peer of the policy file export
+    python3-samba
 )
 
 missing=()

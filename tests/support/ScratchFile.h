@@ -23,6 +23,26 @@ private:
     std::wstring path_;
 };
 
+// A folder in the temporary folder, unique to the test, deleted with everything in it when the
+// test ends. Created only when asked, so that a test can also use its path as a missing folder.
+class ScratchFolder {
+public:
+    ScratchFolder();
+    ~ScratchFolder();
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    const std::wstring& Path() const { return path_; }
+    void Create() const;
+
+private:
+    std::wstring path_;
+};
+
+// A file's bytes; empty when it does not exist.
+std::string BytesOfFile(const std::wstring& path);
+bool FileExists(const std::wstring& path);
+
 // The bytes of a version 5 .reg file holding text: UTF-16LE after a byte-order mark.
 std::string Utf16File(std::wstring_view text);
 

@@ -54,6 +54,7 @@ constexpr CommandHandler kCommandHandlers[] = {
     {kIdEmail, &MainWindow::OnEmail},   {kIdAppMenu, &MainWindow::OnAppMenu},
     {kIdExportSettings, &MainWindow::OnExportSettings},
     {kIdImportSettings, &MainWindow::OnImportSettings},
+    {kIdExportGroupPolicy, &MainWindow::OnExportGroupPolicy},
 };
 
 // A show command that opens the window as it was made, active, neither minimised nor maximised;

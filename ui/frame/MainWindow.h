@@ -95,6 +95,7 @@ public:
     void OnAppMenu();
     void OnExportSettings();
     void OnImportSettings();
+    void OnExportGroupPolicy();
 
     // True while a command shows the hourglass over the whole window.
     bool ShowsHourglass() const { return busy_; }

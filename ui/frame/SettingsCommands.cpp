@@ -3,6 +3,7 @@
 
 #include "base/Errors.h"
 #include "base/Handle.h"
+#include "store/GroupPolicyExport.h"
 #include "store/RegExport.h"
 #include "store/RegImport.h"
 #include "ui/pages/Layout.h"
@@ -14,6 +15,9 @@ namespace {
 
 using UniqueMenu = Owner<HMENU, &DestroyMenu>;
 
+constexpr wchar_t kGroupPolicyFolderTitle[] =
+    L"Choose the folder of a Group Policy Object: its User folder is written there.";
+
 }  // namespace
 
 void MainWindow::OnAppMenu() {
@@ -23,6 +27,7 @@ void MainWindow::OnAppMenu() {
     }
     AppendMenuW(menu.get(), MF_STRING, kIdExportSettings, L"&Export settings...");
     AppendMenuW(menu.get(), MF_STRING, kIdImportSettings, L"&Import settings...");
+    AppendMenuW(menu.get(), MF_STRING, kIdExportGroupPolicy, L"Export for &Group Policy...");
     AppendMenuW(menu.get(), MF_SEPARATOR, 0, nullptr);
     AppendMenuW(menu.get(), MF_STRING, kIdExit, L"E&xit");
     // Below the glyph, as Office 2007's application button drops its menu.
@@ -75,6 +80,27 @@ void MainWindow::OnImportSettings() {
         }
     }
     services_.dialogs->Show(MessageKind::Information, L"The settings were imported from " + *path + L".",
+                            MessageButtons::Ok);
+}
+
+void MainWindow::OnExportGroupPolicy() {
+    if (services_.folderPicker == nullptr || !registry_) {
+        return;
+    }
+    std::wstring folder;
+    if (!services_.folderPicker->Pick(hwnd_, kGroupPolicyFolderTitle, L"", folder)) {
+        return;
+    }
+    GroupPolicyFiles files;
+    try {
+        files = ExportGroupPolicy(registry_->RootKey(), folder);
+    } catch (const Exception& e) {
+        services_.dialogs->Show(MessageKind::Error, e.Message(), MessageButtons::Ok);
+        return;
+    }
+    services_.dialogs->Show(MessageKind::Information,
+                            L"The settings for Group Policy were written to " + files.policy +
+                                L" and " + files.preferences + L".",
                             MessageButtons::Ok);
 }
 

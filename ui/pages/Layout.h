@@ -59,6 +59,7 @@ enum ControlId : int {
     kIdAppMenu,  // the application button
     kIdExportSettings,
     kIdImportSettings,
+    kIdExportGroupPolicy,
 };
 
 // The window's client area, the ribbon's height and the page control below it, at 96 DPI.

@@ -1,0 +1,231 @@
+#include "store/PreferenceItems.h"
+
+#include <objbase.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <iterator>
+#include <utility>
+#include <cstring>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "base/Errors.h"
+#include "base/Handle.h"
+#include "base/Text.h"
+#include "store/OfficePlaces.h"
+#include "store/Registry.h"
+#include "store/SettingsKeys.h"
+#include "store/Slot.h"
+
+namespace lumendock {
+
+namespace {
+
+constexpr wchar_t kRegistrySettingsClsid[] = L"{A3CCFC41-DFDB-43a5-8D26-0FE8B954DA51}";
+constexpr wchar_t kCollectionClsid[] = L"{53B533F5-224C-47e3-B01B-CA3B3F3FF4BF}";
+constexpr wchar_t kRegistryItemClsid[] = L"{9CD4B2F4-923D-47f5-A062-E897DD1DAD50}";
+
+// One Properties element's content. An item for a whole key has no value name.
+struct Item {
+    wchar_t action;  // 'U' or 'D'
+    std::wstring key;
+    std::wstring valueName;
+    const wchar_t* type;
+    std::wstring value;
+};
+
+// The editor's picture for each action: 0 to 3 for create, replace, update, delete.
+wchar_t ImageOf(wchar_t action) {
+    return static_cast<wchar_t>(L'0' + std::wstring_view(L"CRUD").find(action));
+}
+
+// The first character XML 1.0 cannot carry, as a code point; nothing when all can go.
+std::optional<unsigned> FirstUnfitChar(std::wstring_view text) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        const unsigned c = text[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+            text[i + 1] <= 0xDFFF) {
+            ++i;  // a pair stands for one character beyond the first plane
+            continue;
+        }
+        const bool fits = c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) ||
+                          (c >= 0xE000 && c <= 0xFFFD);
+        if (!fits) {
+            return c;
+        }
+    }
+    return std::nullopt;
+}
+
+// Text for an attribute in double quotes. Tabs and line ends go as references, or a parser would
+// read them as blanks.
+struct Escape {
+    wchar_t c;
+    const wchar_t* text;
+};
+constexpr Escape kEscapes[] = {{L'&', L"&amp;"},  {L'<', L"&lt;"},  {L'>', L"&gt;"},
+                               {L'"', L"&quot;"}, {L'\t', L"&#9;"}, {L'\n', L"&#10;"},
+                               {L'\r', L"&#13;"}};
+
+// Appends ` name="value"`, the value escaped.
+void AppendAttribute(std::wstring& out, const wchar_t* name, std::wstring_view value) {
+    out += L' ';
+    out += name;
+    out += L"=\"";
+    for (wchar_t c : value) {
+        const Escape* escape = std::find_if(std::begin(kEscapes), std::end(kEscapes),
+                                            [c](const Escape& e) { return e.c == c; });
+        if (escape != std::end(kEscapes)) {
+            out += escape->text;
+        } else {
+            out += c;
+        }
+    }
+    out += L'"';
+}
+
+// The time the editor stamps on an item, in UTC.
+std::wstring ChangedStamp() {
+    SYSTEMTIME now{};
+    GetSystemTime(&now);
+    wchar_t text[32] = {};
+    swprintf(text, 32, L"%04u-%02u-%02u %02u:%02u:%02u", now.wYear, now.wMonth, now.wDay, now.wHour,
+             now.wMinute, now.wSecond);
+    return text;
+}
+
+std::wstring NewUid() {
+    GUID guid{};
+    wchar_t text[40] = {};
+    if (FAILED(CoCreateGuid(&guid)) || StringFromGUID2(guid, text, 40) == 0) {
+        throw Exception(L"Cannot make an identifier for a Group Policy item.");
+    }
+    return text;
+}
+
+void AppendItem(std::wstring& out, const Item& item, const std::wstring& changed) {
+    // The editor names an item after its value, or after its key when it has none.
+    const std::wstring name =
+        item.valueName.empty() ? item.key.substr(item.key.find_last_of(L'\\') + 1) : item.valueName;
+    const std::wstring uid = NewUid();
+    const wchar_t action[] = {item.action, L'\0'};
+    const wchar_t image[] = {ImageOf(item.action), L'\0'};
+    const std::pair<const wchar_t*, std::wstring_view> registry[] = {
+        {L"clsid", kRegistryItemClsid}, {L"name", name}, {L"status", name}, {L"image", image},
+        {L"changed", changed},          {L"uid", uid}};
+    const std::pair<const wchar_t*, std::wstring_view> properties[] = {
+        {L"action", action},         {L"displayDecimal", L"0"}, {L"default", L"0"},
+        {L"hive", kCurrentUserRoot}, {L"key", item.key},        {L"name", item.valueName},
+        {L"type", item.type},        {L"value", item.value}};
+    out += L"<Registry";
+    for (const auto& [attribute, value] : registry) {
+        AppendAttribute(out, attribute, value);
+    }
+    out += L"><Properties";
+    for (const auto& [attribute, value] : properties) {
+        AppendAttribute(out, attribute, value);
+    }
+    out += L"/></Registry>";
+}
+
+std::wstring DwordText(const std::vector<BYTE>& data) {
+    wchar_t text[12] = {};
+    swprintf(text, 12, L"%02X%02X%02X%02X", data[3], data[2], data[1], data[0]);
+    return text;
+}
+
+// The text up to its first NUL, as Office reads it.
+std::wstring TextOf(const std::vector<BYTE>& data) {
+    std::wstring text(data.size() / sizeof(wchar_t), L'\0');
+    std::memcpy(text.data(), data.data(), text.size() * sizeof(wchar_t));
+    return text.substr(0, text.find(L'\0'));
+}
+
+const wchar_t* TypeName(DWORD type) {
+    switch (type) {
+        case REG_DWORD:
+            return L"REG_DWORD";
+        case REG_EXPAND_SZ:
+            return L"REG_EXPAND_SZ";
+        default:
+            return L"REG_SZ";
+    }
+}
+
+// The item that brings one value to how it stands under key (open, or null when absent).
+Item ValueItem(HKEY key, const std::wstring& path, const SettingsValue& value) {
+    const std::optional<TakenValue> taken = key ? ReadTakenValue(key, value) : std::nullopt;
+    const bool number = value.form == SettingsValueForm::Number;
+    if (!taken) {
+        return {L'D', path, value.name, number ? L"REG_DWORD" : L"REG_SZ",
+                number ? L"00000000" : L""};
+    }
+    return {L'U', path, value.name, TypeName(taken->type),
+            taken->type == REG_DWORD ? DwordText(taken->data) : TextOf(taken->data)};
+}
+
+UniqueHKey OpenForReading(HKEY root, const std::wstring& path) {
+    UniqueHKey key;
+    if (RegOpenKeyExW(root, path.c_str(), 0, KEY_QUERY_VALUE, key.put()) != ERROR_SUCCESS) {
+        key.reset();
+    }
+    return key;
+}
+
+void RefuseUnfit(const Item& item, const OfficeVersion& version, int slot) {
+    if (const std::optional<unsigned> c = FirstUnfitChar(item.value)) {
+        wchar_t code[16] = {};
+        swprintf(code, 16, L"U+%04X", *c);
+        throw Exception(L"The " + item.valueName + L" of the Office place in row " +
+                        std::to_wstring(slot + 1) + L" for " + version.name + L" (" + version.key +
+                        L") holds " + code +
+                        L", a character XML cannot carry: nothing was exported.");
+    }
+}
+
+std::vector<Item> VersionItems(HKEY root, const OfficeVersion& version) {
+    std::vector<Item> items;
+    const std::wstring placesPath = RelativeKeyPath(OfficePlacesKey(version.key));
+    const SettingsKey& places = *FindSettingsKey(placesPath);
+    items.push_back(ValueItem(OpenForReading(root, placesPath).get(), placesPath,
+                              *FindSettingsValue(places, kItemSize)));
+    for (int slot = 0; slot < kSlotCount; ++slot) {
+        const std::wstring path =
+            RelativeKeyPath(OfficePlaceKey(version.key, L"Place" + std::to_wstring(slot)));
+        const UniqueHKey key = OpenForReading(root, path);
+        if (!key) {
+            items.push_back({L'D', path, L"", L"REG_SZ", L""});
+            continue;
+        }
+        for (const SettingsValue& value : FindSettingsKey(path)->values) {
+            items.push_back(ValueItem(key.get(), path, value));
+            RefuseUnfit(items.back(), version, slot);
+        }
+    }
+    return items;
+}
+
+}  // namespace
+
+std::string PreferenceItemsXml(HKEY root) {
+    const std::wstring changed = ChangedStamp();
+    std::wstring xml = L"<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<RegistrySettings";
+    AppendAttribute(xml, L"clsid", kRegistrySettingsClsid);
+    xml += L">";
+    for (const OfficeVersion& version : kOfficeVersions) {
+        xml += L"<Collection";
+        AppendAttribute(xml, L"clsid", kCollectionClsid);
+        AppendAttribute(xml, L"name", version.name);
+        xml += L">";
+        for (const Item& item : VersionItems(root, version)) {
+            AppendItem(xml, item, changed);
+        }
+        xml += L"</Collection>";
+    }
+    xml += L"</RegistrySettings>\r\n";
+    return Utf8FromWide(xml);
+}
+
+}  // namespace lumendock
