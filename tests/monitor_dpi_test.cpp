@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "support/MainWindowHarness.h"
+#include "support/ModalDialog.h"
+#include "ui/dialogs/AboutBox.h"
 #include "ui/pages/Layout.h"
 
 namespace lumendock::test {
@@ -139,6 +141,34 @@ TEST_F(MonitorDpiTest, AWindowMadeAtADpiHasItsClientAreaAndFontsScaled) {
     RECT edit{};
     GetWindowRect(windows().Folder(0).Handle(), &edit);
     EXPECT_EQ(edit.bottom - edit.top, ui::Scale(21, 144));
+}
+
+TEST_F(MonitorDpiTest, TheAboutBoxOpensAtTheDpiOfTheMonitorTheWindowIsOn) {
+    dpi = 96;
+    OpenWindow();
+    ASSERT_FALSE(HasFatalFailure());
+    MoveToDpi(*form, 144);
+    int iconWidth = 0;
+    int fontHeight = 0;
+    ASSERT_TRUE(AnswerModalDialog([&] { form->OnAbout(); },
+                                  [&](HWND box) {
+                                      const HWND icon = GetDlgItem(box, ui::kIdAboutIcon);
+                                      ICONINFO info{};
+                                      const auto shown = reinterpret_cast<HICON>(
+                                          SendMessageW(icon, STM_GETICON, 0, 0));
+                                      if (shown != nullptr && GetIconInfo(shown, &info)) {
+                                          BITMAP bitmap{};
+                                          GetObjectW(info.hbmColor, sizeof bitmap, &bitmap);
+                                          iconWidth = bitmap.bmWidth;
+                                          DeleteObject(info.hbmColor);
+                                          DeleteObject(info.hbmMask);
+                                      }
+                                      fontHeight = FontHeightOf(
+                                          GetDlgItem(box, ui::kIdAboutEmailLabel));
+                                      PostMessageW(box, WM_COMMAND, IDOK, 0);
+                                  }));
+    EXPECT_EQ(iconWidth, 48);  // the 32-pixel icon's drawn size at 144 DPI
+    EXPECT_EQ(fontHeight, -MulDiv(8, 144, 72));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <commctrl.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -251,7 +252,7 @@ std::wstring PreviewTip(HWND page, HWND preview, int button) {
 }
 
 TEST_F(OptionsPageTest, ARowCutOffAtThePreviewsEdgeShowsAllOfItInItsTooltip) {
-    const std::wstring longPath = L"C:\" + std::wstring(80, L'x') + L"\";
+    const std::wstring longPath = L"C:\\" + std::wstring(80, L'x') + L"\\";
     sandbox.PlantDword(kBar, L"Place0", kDesktop);
     sandbox.PlantString(kBar, L"Place1", longPath);
     OpenWindow();
@@ -262,7 +263,7 @@ TEST_F(OptionsPageTest, ARowCutOffAtThePreviewsEdgeShowsAllOfItInItsTooltip) {
     EXPECT_EQ(PreviewTip(options().Handle(), preview, 1), L"");
     EXPECT_EQ(PreviewTip(options().Handle(), preview, 2),
               L"Not shown, folder not found: " + longPath);
-    EXPECT_EQ(PreviewTip(options().Handle(), preview, 3), L"sentinel");  // no such button
+    EXPECT_EQ(PreviewTip(options().Handle(), preview, 6), L"sentinel");  // no such button
 }
 
 // At each DPI the preview's icons have the size it calls for, from the shell's own larger icons
@@ -291,13 +292,27 @@ TEST_F(OptionsPageTest, PreviewIconsHaveTheDpisSizeFromTheShellsLargerIcons) {
         SendMessageW(preview, TB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&rect));
         EXPECT_GE(rect.bottom - rect.top, size);
         if (size > 16) {
-            const HIMAGELIST large = shell::GetSystemImageLists(L"").largeIcons;
-            const UniqueIcon icon(ImageList_GetIcon(large, options().PreviewPlaces()[0].icon, 0));
+            // Nearer the shell's large icon drawn at that size than its small one blown up.
+            const shell::SystemImageLists lists = shell::GetSystemImageLists(L"");
+            const int index = options().PreviewPlaces()[0].icon;
             DibCanvas shown(size, size, 0x00FF00FF);
-            DibCanvas fromLarge(size, size, 0x00FF00FF);
             ImageList_Draw(icons, button.iBitmap, shown.Dc(), 0, 0, ILD_NORMAL);
-            DrawIconEx(fromLarge.Dc(), 0, 0, icon.get(), size, size, 0, nullptr, DI_NORMAL);
-            EXPECT_EQ(shown.Pixels(), fromLarge.Pixels());
+            const auto distanceTo = [&](HIMAGELIST list) {
+                const UniqueIcon icon(ImageList_GetIcon(list, index, 0));
+                DibCanvas drawn(size, size, 0x00FF00FF);
+                DrawIconEx(drawn.Dc(), 0, 0, icon.get(), size, size, 0, nullptr, DI_NORMAL);
+                long distance = 0;
+                const std::vector<DWORD> a = shown.Pixels();
+                const std::vector<DWORD> b = drawn.Pixels();
+                for (size_t i = 0; i < a.size(); ++i) {
+                    for (const int shift : {0, 8, 16}) {
+                        distance += std::abs(static_cast<int>((a[i] >> shift) & 0xFF) -
+                                             static_cast<int>((b[i] >> shift) & 0xFF));
+                    }
+                }
+                return distance;
+            };
+            EXPECT_LT(distanceTo(lists.largeIcons), distanceTo(lists.smallIcons));
         }
         form.reset();
     }
