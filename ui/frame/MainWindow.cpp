@@ -159,7 +159,7 @@ bool MainWindow::CreateWindowWithControls() {
         return false;
     }
     // Made on a monitor whose DPI is not the system's: its size for that one, before anything
-    // is laid out.
+    // is laid out. The frame drawn may also differ from the one computed for a DPI.
     if (services_.dpi == 0) {
         dpi_ = DpiOfWindow(hwnd_);
     }
@@ -324,6 +324,7 @@ void MainWindow::OnDpiChanged(UINT dpi, const RECT& suggested) {
         ribbon_.SetDpi(dpi_);
         SendMessageW(pageControl_, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
         TabCtrl_SetImageList(pageControl_, smallImages_.get());
+        UniqueFont oldTooltipFont = std::move(tooltipFont_);
         if (tooltip_ != nullptr) {
             tooltipFont_ = TooltipFont(dpi_);
             SendMessageW(tooltip_, WM_SETFONT, reinterpret_cast<WPARAM>(tooltipFont_.get()), FALSE);
