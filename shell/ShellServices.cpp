@@ -106,8 +106,8 @@ UniqueIcon LocatedFolderSmallIcon(HWND owner, LPCITEMIDLIST pidl, int size) {
         // Only the handler knows how to make it; S_FALSE asks the caller to extract it after all.
         UniqueIcon large;
         UniqueIcon small;
-        const UINT sizes = MAKELONG(GetSystemMetrics(SM_CXICON),
-                                    size > 0 ? size : GetSystemMetrics(SM_CXSMICON));
+        const UINT sizes =
+            MAKELONG(GetSystemMetrics(SM_CXICON), size > 0 ? size : GetSystemMetrics(SM_CXSMICON));
         if (extractor.get()->Extract(file, static_cast<UINT>(index), large.put(), small.put(),
                                      sizes) == S_OK &&
             small) {

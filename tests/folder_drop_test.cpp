@@ -105,6 +105,7 @@ const std::wstring kUnicode = DropSource::kFolders[3];
 // The first fifteen code units would end between the halves of the folder glyph: fourteen.
 const std::wstring kUnicodeName = kUnicode.substr(0, 14);
 
+// clang-format off
 const DropCase kDropCases[] = {
     {"WindowsOneFolder", ui::kWindowsPageTag, 1, Where::FolderEdit, {L"Alpha"},
      {nullptr, L"Alpha", nullptr, nullptr, nullptr}, {}},
@@ -135,6 +136,7 @@ const DropCase kDropCases[] = {
     {"OfficeANameGivenStays", ui::kOfficePageTag, 0, Where::FolderEdit, {L"Alpha", L"Beta"},
      {L"Alpha", L"Beta", nullptr, nullptr, nullptr}, {L"Mine", L"Beta", L"", L"", L""}, 0},
 };
+// clang-format on
 
 class FolderDrop : public MainWindowTest, public ::testing::WithParamInterface<DropCase> {};
 
@@ -195,8 +197,7 @@ TEST_P(FolderDrop, FillsTheRowsFromThereDownAndStoresNothingBeforeSave) {
     const size_t first = static_cast<size_t>(c.row);
     const wchar_t* folder = c.folders[first];
     if (office) {
-        EXPECT_EQ(sandbox.Read(PlaceKey(L"12.0", c.row), L"Path"),
-                  TextValue(source.Path(folder)));
+        EXPECT_EQ(sandbox.Read(PlaceKey(L"12.0", c.row), L"Path"), TextValue(source.Path(folder)));
     } else {
         // Stored as a folder, with its closing backslash.
         EXPECT_EQ(sandbox.Read(kBar, L"Place" + std::to_wstring(c.row)),

@@ -29,7 +29,7 @@ int FontHeightOf(HWND hwnd) {
     const auto font = reinterpret_cast<HFONT>(SendMessageW(hwnd, WM_GETFONT, 0, 0));
     LOGFONTW logFont{};
     return font != nullptr && GetObjectW(font, sizeof logFont, &logFont) != 0 ? logFont.lfHeight
-                                                                            : 0;
+                                                                              : 0;
 }
 
 // One line per window below the main window, in the order the walk meets them: its class, id,
@@ -67,8 +67,8 @@ std::vector<std::string> ShapeOf(ui::MainWindow& form) {
         } else if (lstrcmpiA(className, "SysTabControl32") == 0) {
             line += " pictures " + IconSizeOf(TabCtrl_GetImageList(child));
         } else if (lstrcmpiA(className, "ToolbarWindow32") == 0) {
-            line += " pictures " +
-                    IconSizeOf(reinterpret_cast<HIMAGELIST>(SendMessageW(child, TB_GETIMAGELIST, 0, 0)));
+            line += " pictures " + IconSizeOf(reinterpret_cast<HIMAGELIST>(
+                                       SendMessageW(child, TB_GETIMAGELIST, 0, 0)));
             const LRESULT count = SendMessageW(child, TB_BUTTONCOUNT, 0, 0);
             for (LRESULT button = 0; button < count; ++button) {
                 RECT item{};
@@ -150,23 +150,22 @@ TEST_F(MonitorDpiTest, TheAboutBoxOpensAtTheDpiOfTheMonitorTheWindowIsOn) {
     MoveToDpi(*form, 144);
     int iconWidth = 0;
     int fontHeight = 0;
-    ASSERT_TRUE(AnswerModalDialog([&] { form->OnAbout(); },
-                                  [&](HWND box) {
-                                      const HWND icon = GetDlgItem(box, ui::kIdAboutIcon);
-                                      ICONINFO info{};
-                                      const auto shown = reinterpret_cast<HICON>(
-                                          SendMessageW(icon, STM_GETICON, 0, 0));
-                                      if (shown != nullptr && GetIconInfo(shown, &info)) {
-                                          BITMAP bitmap{};
-                                          GetObjectW(info.hbmColor, sizeof bitmap, &bitmap);
-                                          iconWidth = bitmap.bmWidth;
-                                          DeleteObject(info.hbmColor);
-                                          DeleteObject(info.hbmMask);
-                                      }
-                                      fontHeight = FontHeightOf(
-                                          GetDlgItem(box, ui::kIdAboutEmailLabel));
-                                      PostMessageW(box, WM_COMMAND, IDOK, 0);
-                                  }));
+    ASSERT_TRUE(AnswerModalDialog(
+        [&] { form->OnAbout(); },
+        [&](HWND box) {
+            const HWND icon = GetDlgItem(box, ui::kIdAboutIcon);
+            ICONINFO info{};
+            const auto shown = reinterpret_cast<HICON>(SendMessageW(icon, STM_GETICON, 0, 0));
+            if (shown != nullptr && GetIconInfo(shown, &info)) {
+                BITMAP bitmap{};
+                GetObjectW(info.hbmColor, sizeof bitmap, &bitmap);
+                iconWidth = bitmap.bmWidth;
+                DeleteObject(info.hbmColor);
+                DeleteObject(info.hbmMask);
+            }
+            fontHeight = FontHeightOf(GetDlgItem(box, ui::kIdAboutEmailLabel));
+            PostMessageW(box, WM_COMMAND, IDOK, 0);
+        }));
     EXPECT_EQ(iconWidth, 48);  // the 32-pixel icon's drawn size at 144 DPI
     EXPECT_EQ(fontHeight, -MulDiv(8, 144, 72));
 }

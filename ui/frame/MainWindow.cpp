@@ -36,8 +36,8 @@ UniqueFont TooltipFont(UINT dpi) {
         return UniqueFont();
     }
     LOGFONTW font = metrics.lfStatusFont;
-    font.lfHeight = MulDiv(font.lfHeight, static_cast<int>(dpi),
-                           static_cast<int>(DpiOfWindow(nullptr)));
+    font.lfHeight =
+        MulDiv(font.lfHeight, static_cast<int>(dpi), static_cast<int>(DpiOfWindow(nullptr)));
     return UniqueFont(CreateFontIndirectW(&font));
 }
 
@@ -152,7 +152,7 @@ bool MainWindow::CreateWindowWithControls() {
 
     dpi_ = services_.dpi != 0 ? services_.dpi : DpiOfWindow(nullptr);
     const SIZE size = WindowSizeForClient({Scale(kClientWidth, dpi_), Scale(kClientHeight, dpi_)},
-                                    kWindowStyle, kWindowExStyle, dpi_);
+                                          kWindowStyle, kWindowExStyle, dpi_);
     hwnd_ = CreateWindowExW(kWindowExStyle, kClassName, kCaption, kWindowStyle, CW_USEDEFAULT,
                             CW_USEDEFAULT, size.cx, size.cy, nullptr, nullptr, instance, this);
     if (hwnd_ == nullptr) {
@@ -582,7 +582,8 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             break;
         case WM_DPICHANGED:
             if (lParam != 0) {
-                Guard([&] { OnDpiChanged(LOWORD(wParam), *reinterpret_cast<const RECT*>(lParam)); });
+                Guard(
+                    [&] { OnDpiChanged(LOWORD(wParam), *reinterpret_cast<const RECT*>(lParam)); });
                 return 0;
             }
             break;

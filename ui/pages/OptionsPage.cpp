@@ -154,9 +154,9 @@ bool OptionsPage::AttachPreviewIcons() {
     if (icons_ != nullptr && size == iconSize_) {
         return false;
     }
-    // The shell's small icons where they have the size, otherwise its large ones, brought down
-    // to it where they are larger still: a small icon blown up would blur. The indexes are the
-    // same in both lists.
+    // The shell's small icons where they have the size; otherwise its large ones, brought down
+    // to the size where they are larger: a small icon blown up would blur. Both lists have the
+    // same indexes.
     const shell::SystemImageLists lists = shell::GetSystemImageLists(
         shell::SystemImageListPath(shell::GetWindowsVersionName(context_.queryVersion())));
     int smallSize = 0;
@@ -375,7 +375,8 @@ void OptionsPage::RebuildPreview() {
     std::vector<TBBUTTON> buttons(preview.size());
     for (size_t i = 0; i < preview.size(); ++i) {
         const bool shown = preview[i].state == shell::PreviewState::Shown;
-        buttons[i].iBitmap = shown && preview[i].icon >= 0 ? PreviewIcon(preview[i].icon) : I_IMAGENONE;
+        buttons[i].iBitmap =
+            shown && preview[i].icon >= 0 ? PreviewIcon(preview[i].icon) : I_IMAGENONE;
         buttons[i].idCommand = static_cast<int>(i) + 1;
         // A place the dialog skips shows greyed, with the reason in its text.
         buttons[i].fsState = static_cast<BYTE>(TBSTATE_WRAP | (shown ? TBSTATE_ENABLED : 0));
@@ -390,7 +391,6 @@ void OptionsPage::RebuildPreview() {
 }
 
 bool OptionsPage::OnPageMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
-    (void)lParam;
     switch (message) {
         case WM_COMMAND: {
             const int id = LOWORD(wParam);

@@ -86,9 +86,9 @@ private:
     // the probe.
     std::vector<FolderEdit*> folderEdits_;
     std::unique_ptr<shell::FolderProbe> probe_;
-    std::vector<HWND> tabOrder_;  // as last set by ApplyTabOrder
+    std::vector<HWND> tabOrder_;     // as last set by ApplyTabOrder
     std::vector<HWND> folderLists_;  // made by CreatePlacedControl: they take no font
-    HFONT placedFont_ = nullptr;  // the font the controls are placed for, at dpi_
+    HFONT placedFont_ = nullptr;     // the font the controls are placed for, at dpi_
     // What folder edits are made with, as the frame last lent it.
     PageContext lent_;
     // What a folder list reports for its selection field once set to the entry height at
