@@ -38,15 +38,19 @@ int AddToList(HIMAGELIST icons, HICON icon) {
 }  // namespace
 
 IconIndexLookup ExtractingIconLookup(HIMAGELIST icons, HWND owner) {
-    return [icons, owner](int32_t csidl) -> int32_t {
-        const UniqueIcon icon = SpecialFolderSmallIcon(owner, csidl);
+    int size = 0;
+    int height = 0;
+    ImageList_GetIconSize(icons, &size, &height);
+    return [icons, owner, size](int32_t csidl) -> int32_t {
+        const UniqueIcon icon = SpecialFolderSmallIcon(owner, csidl, size);
         return icon ? AddToList(icons, icon.get()) : -1;
     };
 }
 
-UniqueImageList CreateFolderIconList() {
-    return UniqueImageList(ImageList_Create(GetSystemMetrics(SM_CXSMICON),
-                                            GetSystemMetrics(SM_CYSMICON), ILC_COLOR32 | ILC_MASK,
+UniqueImageList CreateFolderIconList(int size) {
+    return UniqueImageList(ImageList_Create(size > 0 ? size : GetSystemMetrics(SM_CXSMICON),
+                                            size > 0 ? size : GetSystemMetrics(SM_CYSMICON),
+                                            ILC_COLOR32 | ILC_MASK,
                                             static_cast<int>(kSpecialFolderChoices.size()), 4));
 }
 

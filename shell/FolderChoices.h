@@ -57,11 +57,12 @@ inline constexpr std::array<SpecialFolderChoice, 18> kSpecialFolderChoices{{
 
 // Looks up a special folder's small icon: its index in an image list (-1 for none).
 using IconIndexLookup = std::function<int32_t(int32_t csidl)>;
-// The shell's small icon of each folder asked for, added to icons (see SpecialFolderSmallIcon);
-// answers its index there, -1 when the shell gives none.
+// The shell's small icon of each folder asked for, at the size of icons (see
+// SpecialFolderSmallIcon), added to them; answers its index there, -1 when the shell gives none.
 IconIndexLookup ExtractingIconLookup(HIMAGELIST icons, HWND owner);
-// An empty list for ExtractingIconLookup, of the size and kind of the shell's small icons.
-UniqueImageList CreateFolderIconList();
+// An empty list for ExtractingIconLookup, of the kind of the shell's small icons, size × size
+// pixels (0: their size).
+UniqueImageList CreateFolderIconList(int size = 0);
 // Asks lookup once per folder and answers again from what it said: the five lists of a start
 // share one set of answers.
 IconIndexLookup RememberingLookup(IconIndexLookup lookup);

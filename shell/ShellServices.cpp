@@ -56,9 +56,9 @@ using UniqueLoadedModule = Owner<HMODULE, &FreeLibrary>;
 
 // As the shell makes the icons of its lists: a negative index names a resource, -1 included
 // (which ExtractIconEx would take for a count of the file's icons).
-UniqueIcon SmallIconAt(const wchar_t* file, int index) {
-    const int width = GetSystemMetrics(SM_CXSMICON);
-    const int height = GetSystemMetrics(SM_CYSMICON);
+UniqueIcon SmallIconAt(const wchar_t* file, int index, int size) {
+    const int width = size > 0 ? size : GetSystemMetrics(SM_CXSMICON);
+    const int height = size > 0 ? size : GetSystemMetrics(SM_CYSMICON);
     // Most folders' icons live in the shell's own library, loaded already: its resource is taken
     // from memory instead of opening and reading the file anew for each icon (some 1.5 ms each
     // under Wine). Only a full path names that module for certain, and only a 16-bit number a
@@ -81,7 +81,7 @@ UniqueIcon SmallIconAt(const wchar_t* file, int index) {
 }
 
 // The folder's own icon, or none when its handler cannot give one.
-UniqueIcon LocatedFolderSmallIcon(HWND owner, LPCITEMIDLIST pidl) {
+UniqueIcon LocatedFolderSmallIcon(HWND owner, LPCITEMIDLIST pidl, int size) {
     Owner<IShellFolder*, &ReleaseInterface> parent;
     PCUITEMID_CHILD child = nullptr;
     if (FAILED(SHBindToParent(pidl, IID_IShellFolder, reinterpret_cast<void**>(parent.put()),
@@ -106,29 +106,30 @@ UniqueIcon LocatedFolderSmallIcon(HWND owner, LPCITEMIDLIST pidl) {
         // Only the handler knows how to make it; S_FALSE asks the caller to extract it after all.
         UniqueIcon large;
         UniqueIcon small;
-        const UINT sizes = MAKELONG(GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CXSMICON));
+        const UINT sizes =
+            MAKELONG(GetSystemMetrics(SM_CXICON), size > 0 ? size : GetSystemMetrics(SM_CXSMICON));
         if (extractor.get()->Extract(file, static_cast<UINT>(index), large.put(), small.put(),
                                      sizes) == S_OK &&
             small) {
             return small;
         }
     }
-    return SmallIconAt(file, index);
+    return SmallIconAt(file, index, size);
 }
 
 }  // namespace
 
-UniqueIcon SpecialFolderSmallIcon(HWND owner, int csidl) {
+UniqueIcon SpecialFolderSmallIcon(HWND owner, int csidl, int size) {
     const UniqueItemIdList pidl = SpecialFolderLocation(owner, csidl);
     if (!pidl) {
         return UniqueIcon();
     }
-    if (UniqueIcon icon = LocatedFolderSmallIcon(owner, pidl.get())) {
+    if (UniqueIcon icon = LocatedFolderSmallIcon(owner, pidl.get(), size)) {
         return icon;
     }
     // Where a located folder's icon cannot be had, the shell shows its plain document icon.
     const std::wstring shell32 = SystemFilePath(L"shell32.dll");
-    return shell32.empty() ? UniqueIcon() : SmallIconAt(shell32.c_str(), -1);
+    return shell32.empty() ? UniqueIcon() : SmallIconAt(shell32.c_str(), -1, size);
 }
 
 SystemImageLists GetSystemImageLists(const std::wstring& path) {

@@ -36,7 +36,8 @@ int SpecialFolderIconIndex(HWND owner, int csidl);
 // empty when the shell cannot locate the folder. The system image lists
 // are left alone: the shell makes each icon new to them at every size it keeps (some 20 ms a
 // folder under Wine) and their first request costs a cold process some 70 ms.
-UniqueIcon SpecialFolderSmallIcon(HWND owner, int csidl);
+// size: pixels, from the image of the icon drawn nearest to it (0: the system's small size).
+UniqueIcon SpecialFolderSmallIcon(HWND owner, int csidl, int size = 0);
 
 // The shell's system image lists, asked for with path ("" on Windows 2000/ME and later, "*.*"
 // before). They belong to the shell and must never be destroyed. Null where the shell has none.

@@ -5,6 +5,7 @@
 
 #include <commctrl.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -12,7 +13,9 @@
 
 #include "base/Text.h"
 #include "store/DialogOptions.h"
+#include "shell/ShellServices.h"
 #include "support/CaseName.h"
+#include "support/DibCanvas.h"
 #include "support/FileDialogProbe.h"
 #include "support/MainWindowHarness.h"
 #include "support/PolicyKeys.h"
@@ -231,6 +234,88 @@ TEST_F(OptionsPageTest, PreviewFollowsTheWindowsRowsUnsaved) {
     windows().CustomBox(2).SetChecked(false);
     EXPECT_EQ(PreviewTexts()[2], L"Trash");
     EXPECT_TRUE(dialogs.shown.empty());
+}
+
+// What the preview's tooltip asks of the page for a button (numbered from 1), as the toolbar
+// asks when the mouse rests on it.
+std::wstring PreviewTip(HWND page, HWND preview, int button) {
+    wchar_t text[1024] = L"sentinel";
+    NMTBGETINFOTIPW tip{};
+    tip.hdr.hwndFrom = preview;
+    tip.hdr.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(preview));
+    tip.hdr.code = TBN_GETINFOTIPW;
+    tip.pszText = text;
+    tip.cchTextMax = 1024;
+    tip.iItem = button;
+    SendMessageW(page, WM_NOTIFY, tip.hdr.idFrom, reinterpret_cast<LPARAM>(&tip));
+    return text;
+}
+
+TEST_F(OptionsPageTest, ARowCutOffAtThePreviewsEdgeShowsAllOfItInItsTooltip) {
+    const std::wstring longPath = L"C:\\" + std::wstring(80, L'x') + L"\\";
+    sandbox.PlantDword(kBar, L"Place0", kDesktop);
+    sandbox.PlantString(kBar, L"Place1", longPath);
+    OpenWindow();
+    form->SetActivePage(ui::kOptionsPageTag);
+    PumpMessages(form.get());
+    const HWND preview = options().Preview();
+    // Whole: no tip. Cut off: the whole text.
+    EXPECT_EQ(PreviewTip(options().Handle(), preview, 1), L"");
+    EXPECT_EQ(PreviewTip(options().Handle(), preview, 2),
+              L"Not shown, folder not found: " + longPath);
+    EXPECT_EQ(PreviewTip(options().Handle(), preview, 6), L"sentinel");  // no such button
+}
+
+// At each DPI the preview's icons have the size it calls for, from the shell's own larger icons
+// where it has no icons of that size: the same as its large icon drawn at that size.
+TEST_F(OptionsPageTest, PreviewIconsHaveTheDpisSizeFromTheShellsLargerIcons) {
+    sandbox.PlantDword(kBar, L"Place0", kDesktop);
+    for (const auto& [dpiNow, size] : {std::pair{96u, 16}, {144u, 24}, {192u, 32}}) {
+        SCOPED_TRACE(std::to_string(dpiNow) + " DPI");
+        dpi = dpiNow;
+        OpenWindow();
+        ASSERT_FALSE(HasFatalFailure());
+        form->SetActivePage(ui::kOptionsPageTag);
+        PumpMessages(form.get());
+        const HWND preview = options().Preview();
+        const auto icons =
+            reinterpret_cast<HIMAGELIST>(SendMessageW(preview, TB_GETIMAGELIST, 0, 0));
+        int width = 0;
+        int height = 0;
+        ASSERT_TRUE(ImageList_GetIconSize(icons, &width, &height));
+        EXPECT_EQ(width, size);
+        EXPECT_EQ(height, size);
+        TBBUTTON button{};
+        ASSERT_TRUE(SendMessageW(preview, TB_GETBUTTON, 0, reinterpret_cast<LPARAM>(&button)));
+        EXPECT_GE(button.iBitmap, 0);
+        RECT rect{};
+        SendMessageW(preview, TB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&rect));
+        EXPECT_GE(rect.bottom - rect.top, size);
+        if (size > 16) {
+            // Nearer the shell's large icon drawn at that size than its small one blown up.
+            const shell::SystemImageLists lists = shell::GetSystemImageLists(L"");
+            const int index = options().PreviewPlaces()[0].icon;
+            DibCanvas shown(size, size, 0x00FF00FF);
+            ImageList_Draw(icons, button.iBitmap, shown.Dc(), 0, 0, ILD_NORMAL);
+            const auto distanceTo = [&](HIMAGELIST list) {
+                const UniqueIcon icon(ImageList_GetIcon(list, index, 0));
+                DibCanvas drawn(size, size, 0x00FF00FF);
+                DrawIconEx(drawn.Dc(), 0, 0, icon.get(), size, size, 0, nullptr, DI_NORMAL);
+                long distance = 0;
+                const std::vector<DWORD> a = shown.Pixels();
+                const std::vector<DWORD> b = drawn.Pixels();
+                for (size_t i = 0; i < a.size(); ++i) {
+                    for (const int shift : {0, 8, 16}) {
+                        distance += std::abs(static_cast<int>((a[i] >> shift) & 0xFF) -
+                                             static_cast<int>((b[i] >> shift) & 0xFF));
+                    }
+                }
+                return distance;
+            };
+            EXPECT_LT(distanceTo(lists.largeIcons), distanceTo(lists.smallIcons));
+        }
+        form.reset();
+    }
 }
 
 // The preview of the hidden page is brought up to date as the page shows (made then, the first

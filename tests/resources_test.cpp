@@ -37,7 +37,9 @@ TEST(Manifest, NamesTheProgramAsksForNoElevationAndLoadsCommonControls6) {
         "<description>Quorvatex Lumendock</description>",
         R"(name="Microsoft.Windows.Common-Controls" version="6.0.0.0" processorArchitecture="amd64" publicKeyToken="6595b64144ccf1df" language="*")",
         R"(<requestedExecutionLevel level="asInvoker" uiAccess="false"/>)",
+        // Each monitor at its own DPI where the system can; the system's DPI before that.
         ">true</dpiAware>",
+        ">PerMonitorV2, PerMonitor</dpiAwareness>",
     };
     for (const char* expected : kExpected) {
         EXPECT_NE(manifest.find(expected), std::string::npos) << expected;

@@ -1,6 +1,7 @@
 // Renders the main window on the virtual display with a seeded registry and writes what the
 // screen shows of it, page by page, as BMP files into the folder given on the command line.
-// `make screenshot` runs it at several DPI settings and turns the files into PNGs.
+// `make screenshot` runs it at several DPI settings and turns the files into PNGs. A DPI after the
+// folder: the pictures are taken after the window moved to a monitor of that DPI.
 #include <windows.h>
 #include <commctrl.h>
 #include <objbase.h>
@@ -14,6 +15,7 @@
 #include "shell/LinkOpener.h"
 #include "store/StartCounter.h"
 #include "support/DibCanvas.h"
+#include "support/MainWindowHarness.h"
 #include "support/ModalDialog.h"
 #include "support/OfficeKeys.h"
 #include "support/RegistrySandbox.h"
@@ -61,6 +63,7 @@ bool CaptureWindow(HWND hwnd, const std::wstring& path) {
 
 int wmain(int argc, wchar_t** argv) {
     const std::wstring folder = argc > 1 ? argv[1] : L".";
+    const UINT movedTo = argc > 2 ? static_cast<UINT>(_wtoi(argv[2])) : 0;
     const HRESULT hrCom = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&controls);
@@ -105,6 +108,11 @@ int wmain(int argc, wchar_t** argv) {
         form.Show(SW_SHOW);
         SetForegroundWindow(form.Handle());
         Settle(form, 800);
+        // Every picture after a move to a monitor of that DPI.
+        if (movedTo != 0) {
+            test::MoveToDpi(form, movedTo);
+            Settle(form, 500);
+        }
         ok = CaptureWindow(form.Handle(), folder + L"\\windows.bmp") && ok;
 
         // An open folder list shows every entry with its icon.

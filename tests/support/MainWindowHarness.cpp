@@ -47,6 +47,21 @@ void PumpMessages(ui::MainWindow* form) {
     }
 }
 
+void MoveToDpi(ui::MainWindow& form, UINT dpi) {
+    constexpr UINT kDpiChanged = 0x02E0;        // WM_DPICHANGED
+    constexpr UINT kGetDpiScaledSize = 0x02E4;  // WM_GETDPISCALEDSIZE
+    const HWND hwnd = form.Handle();
+    RECT window{};
+    GetWindowRect(hwnd, &window);
+    const int from = static_cast<int>(form.Dpi());
+    SIZE size{MulDiv(window.right - window.left, static_cast<int>(dpi), from),
+              MulDiv(window.bottom - window.top, static_cast<int>(dpi), from)};
+    SendMessageW(hwnd, kGetDpiScaledSize, dpi, reinterpret_cast<LPARAM>(&size));
+    RECT suggested{window.left, window.top, window.left + size.cx, window.top + size.cy};
+    SendMessageW(hwnd, kDpiChanged, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+    PumpMessages(&form);
+}
+
 RegistryTree WithoutStartCounter(RegistryTree tree) {
     return Without(std::move(tree), L"Software\\Quorvatex");
 }
@@ -72,6 +87,7 @@ void MainWindowRig::OpenWindow(int showCommand, bool settle) {
     services.links = linkSettings;
     services.localTime = [this] { return localTime; };
     services.folderCheck = folderCheck;
+    services.dpi = dpi;
     // Away from where the window shows: a window shown under the mouse hears of it, and hover
     // states would differ from test to test.
     SetCursorPos(0, 0);

@@ -65,6 +65,11 @@ std::vector<ui::PageMaker> ObservedPages(ObservedOfficePage*& observed);
 // Dispatches what is queued for this thread, as the program's message loop does.
 void PumpMessages(ui::MainWindow* form = nullptr);
 
+// Moves the window to a monitor of that DPI as Windows moves a per-monitor (v2) window: it asks
+// for the size at the new DPI (scaling the window linearly when not answered) and suggests that
+// rectangle where the window stands; then the queue is dispatched.
+void MoveToDpi(ui::MainWindow& form, UINT dpi);
+
 // The tree without the start counter's key, which every start writes.
 RegistryTree WithoutStartCounter(RegistryTree tree);
 
@@ -104,6 +109,7 @@ public:
     double localTime = 46000.25;
     // How the window checks that folders exist (off its thread).
     shell::FolderCheck folderCheck = shell::FolderExists;
+    UINT dpi = 0;  // the DPI the window is made at; 0: the display's
     int terminateCalls = 0;
     std::unique_ptr<ui::MainWindow> form;
     ObservedOfficePage* observedOffice = nullptr;

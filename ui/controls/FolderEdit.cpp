@@ -35,6 +35,23 @@ void Forget(HWND hwnd) {
 constexpr int kButtonId = 1;
 constexpr int kMarkId = 2;
 
+// Typed paths complete from the file system's folders, as in the Run box. SHAutoComplete
+// (shlwapi, loaded with the shell) is looked up at run time; where it or the folders-only flag is
+// missing, the edit stays a plain edit.
+void CompleteFolders(HWND edit) {
+    using SHAutoCompleteFn = HRESULT(WINAPI*)(HWND, DWORD);
+    static const auto autoComplete = [] {
+        const HMODULE shlwapi = LoadLibraryW(L"shlwapi.dll");
+        return shlwapi != nullptr ? reinterpret_cast<SHAutoCompleteFn>(reinterpret_cast<void*>(
+                                        GetProcAddress(shlwapi, "SHAutoComplete")))
+                                  : nullptr;
+    }();
+    constexpr DWORD kFileSystemDirectories = 0x00000020;  // SHACF_FILESYS_DIRS
+    if (autoComplete != nullptr) {
+        autoComplete(edit, kFileSystemDirectories);
+    }
+}
+
 void Repaint(HWND control) {
     if (control != nullptr) {
         InvalidateRect(control, nullptr, FALSE);
@@ -94,6 +111,7 @@ void FolderEdit::Create(HWND parent, int id, const RECT& bounds, HFONT font, boo
         return;
     }
     Edits().emplace_back(edit_, this);
+    CompleteFolders(edit_);
     baseProc_ = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrW(edit_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&FolderEdit::EditProc)));
     font_ = font;

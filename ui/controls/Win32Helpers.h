@@ -49,4 +49,8 @@ LOGFONTW DialogLogFont(int points, UINT dpi);
 // The DPI the window's monitor uses, from the newest API the system has.
 UINT DpiOfWindow(HWND hwnd);
 
+// The size of a window of that style whose client area is `client`, its frame drawn at dpi where
+// the system draws frames per monitor (Windows 10 1607 on), at the system's DPI before.
+SIZE WindowSizeForClient(SIZE client, DWORD style, DWORD exStyle, UINT dpi);
+
 }  // namespace lumendock::ui

@@ -125,8 +125,8 @@ void DisableTransitions(HWND hwnd) {
 
 class AboutDialog {
 public:
-    AboutDialog(const AboutBoxContent& content, shell::LinkOpener& links)
-        : content_(content), links_(links) {}
+    AboutDialog(const AboutBoxContent& content, shell::LinkOpener& links, UINT dpi)
+        : content_(content), links_(links), dpi_(dpi) {}
 
     static INT_PTR CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
@@ -187,6 +187,10 @@ INT_PTR AboutDialog::Handle(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
         case WM_COMMAND:
             OnCommand(hwnd, LOWORD(wParam), HIWORD(wParam));
             return TRUE;
+        case 0x02E0:  // WM_DPICHANGED
+            // Made where the system put it and laid out for the owner's monitor, the box moves
+            // over the owner: it stays as laid out.
+            return TRUE;
         case WM_DRAWITEM: {
             const auto& item = *reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
             if (item.CtlID == kIdAboutDescription) {
@@ -202,7 +206,9 @@ INT_PTR AboutDialog::Handle(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
 }
 
 void AboutDialog::OnInitDialog(HWND hwnd) {
-    dpi_ = DpiOfWindow(hwnd);
+    if (dpi_ == 0) {
+        dpi_ = DpiOfWindow(GetParent(hwnd) != nullptr ? GetParent(hwnd) : hwnd);
+    }
     DisableTransitions(hwnd);
     HwndSetText(hwnd, AboutWindowCaption(content_.caption));
     CreateFonts();
@@ -451,13 +457,14 @@ std::wstring AboutWindowCaption(const std::wstring& caption) {
     return L"About " + caption + L". . .";
 }
 
-void AboutBox::ShowModal(HWND owner, const AboutBoxContent& content, shell::LinkOpener& links) {
+void AboutBox::ShowModal(HWND owner, const AboutBoxContent& content, shell::LinkOpener& links,
+                         UINT dpi) {
     EmptyDialogTemplate dialogTemplate{};
     dialogTemplate.header.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
     dialogTemplate.header.cx = 100;
     dialogTemplate.header.cy = 100;
 
-    AboutDialog dialog(content, links);
+    AboutDialog dialog(content, links, dpi);
     SetLastError(0);
     const INT_PTR result =
         DialogBoxIndirectParamW(GetModuleHandleW(nullptr), &dialogTemplate.header, owner,

@@ -36,8 +36,10 @@ class AboutBox {
 public:
     static constexpr int kWidth = 260;  // at 96 DPI
     // Shows the box modally over owner and returns when it closes. An error raised while the box
-    // is up (the link opener's included) closes it and leaves this call.
-    void ShowModal(HWND owner, const AboutBoxContent& content, shell::LinkOpener& links);
+    // is up (the link opener's included) closes it and leaves this call. Laid out at dpi (0: the
+    // DPI of the owner's monitor).
+    void ShowModal(HWND owner, const AboutBoxContent& content, shell::LinkOpener& links,
+                   UINT dpi = 0);
 };
 
 // The window caption the box shows for a box caption: "About " + caption + ". . .".

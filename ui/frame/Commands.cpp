@@ -104,7 +104,7 @@ void MainWindow::OnAbout() {
         .wwwText = website,
         .wwwTarget = website,
     };
-    aboutBox_.ShowModal(hwnd_, content, *services_.linkOpener);
+    aboutBox_.ShowModal(hwnd_, content, *services_.linkOpener, dpi_);
 }
 
 void MainWindow::OnFirstStart() {

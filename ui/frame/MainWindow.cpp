@@ -12,9 +12,34 @@
 #include "ui/controls/Win32Helpers.h"
 #include "ui/pages/WindowsPage.h"
 
+// Sent from Windows 10 1607 on (per-monitor awareness); older headers lack them.
+#ifndef WM_DPICHANGED
+#define WM_DPICHANGED 0x02E0
+#endif
+#ifndef WM_GETDPISCALEDSIZE
+#define WM_GETDPISCALEDSIZE 0x02E4
+#endif
+
 namespace lumendock::ui {
 
 namespace {
+
+constexpr DWORD kWindowStyle =
+    WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
+constexpr DWORD kWindowExStyle = WS_EX_CONTROLPARENT;
+
+// The system's tooltip font, which it hands out for its own DPI, at the window's.
+UniqueFont TooltipFont(UINT dpi) {
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof metrics;
+    if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) {
+        return UniqueFont();
+    }
+    LOGFONTW font = metrics.lfStatusFont;
+    font.lfHeight =
+        MulDiv(font.lfHeight, static_cast<int>(dpi), static_cast<int>(DpiOfWindow(nullptr)));
+    return UniqueFont(CreateFontIndirectW(&font));
+}
 
 template <typename P>
 std::unique_ptr<Page> Make(const PageContext& context) {
@@ -126,17 +151,20 @@ bool MainWindow::CreateWindowWithControls() {
         return false;
     }
 
-    dpi_ = DpiOfWindow(nullptr);
-    RECT frame{0, 0, Scale(kClientWidth, dpi_), Scale(kClientHeight, dpi_)};
-    const DWORD style =
-        WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
-    AdjustWindowRectEx(&frame, style, FALSE, WS_EX_CONTROLPARENT);
-    hwnd_ = CreateWindowExW(WS_EX_CONTROLPARENT, kClassName, kCaption, style, CW_USEDEFAULT,
-                            CW_USEDEFAULT, frame.right - frame.left, frame.bottom - frame.top,
-                            nullptr, nullptr, instance, this);
+    dpi_ = services_.dpi != 0 ? services_.dpi : DpiOfWindow(nullptr);
+    const SIZE size = WindowSizeForClient({Scale(kClientWidth, dpi_), Scale(kClientHeight, dpi_)},
+                                          kWindowStyle, kWindowExStyle, dpi_);
+    hwnd_ = CreateWindowExW(kWindowExStyle, kClassName, kCaption, kWindowStyle, CW_USEDEFAULT,
+                            CW_USEDEFAULT, size.cx, size.cy, nullptr, nullptr, instance, this);
     if (hwnd_ == nullptr) {
         return false;
     }
+    // Made on a monitor whose DPI is not the system's: its size for that one, before anything
+    // is laid out. The frame drawn may also differ from the one computed for a DPI.
+    if (services_.dpi == 0) {
+        dpi_ = DpiOfWindow(hwnd_);
+    }
+    FitClientArea({Scale(kClientWidth, dpi_), Scale(kClientHeight, dpi_)});
     Guard([&] { CreateControls(); });
     return true;
 }
@@ -181,13 +209,8 @@ void MainWindow::CreateControls() {
     const HINSTANCE instance = GetModuleHandleW(nullptr);
     InitCommonControls();
 
-    folderGlyph_ = LoadIconAt(IDI_FOLDER, 16, dpi_, &folderGlyphSize_);
-    // The system's warning sign, small: it marks a folder that does not exist.
-    missingGlyphSize_ = Scale(12, dpi_);
-
     // Made before the pages: their controls are created with it.
-    const LOGFONTW logFont = DialogLogFont(8, dpi_);
-    font_.reset(CreateFontIndirectW(&logFont));
+    LoadDpiLook();
 
     PageContext context;
     context.dialogs = services_.dialogs;
@@ -210,13 +233,12 @@ void MainWindow::CreateControls() {
     };
     context.missingGlyphSize = missingGlyphSize_;
     context.folderCheck = services_.folderCheck;
-    std::vector<int> tabPictures;
     for (const PageMaker& make : pageMakers_) {
         pages_.push_back(make(context));
-        tabPictures.push_back(pages_.back()->Picture());
+        tabPictures_.push_back(pages_.back()->Picture());
     }
     // The small pictures are the tabs', the large ones the ribbon's: each list decodes only those.
-    smallImages_ = LoadPictures(16, dpi_, tabPictures);
+    smallImages_ = LoadPictures(16, dpi_, tabPictures_);
     // The pages lie above the page control (it clips them out of its painting); the tab order
     // still starts at the page control, which MoveFocus takes care of.
     for (const auto& page : pages_) {
@@ -274,9 +296,84 @@ void MainWindow::CreateControls() {
     ShowActivePage();
 }
 
+void MainWindow::LoadDpiLook() {
+    folderGlyph_ = LoadIconAt(IDI_FOLDER, 16, dpi_, &folderGlyphSize_);
+    // The system's warning sign, small: it marks a folder that does not exist. Loaded when a
+    // mark first draws.
+    missingGlyph_.reset();
+    missingGlyphSize_ = Scale(12, dpi_);
+    const LOGFONTW logFont = DialogLogFont(8, dpi_);
+    font_.reset(CreateFontIndirectW(&logFont));
+    // The ribbon's pictures and glyph are loaded when it next draws them.
+    largeImages_.reset();
+    appButtonGlyph_.reset();
+}
+
+void MainWindow::OnDpiChanged(UINT dpi, const RECT& suggested) {
+    const SIZE client = ClientAt(dpi != 0 ? dpi : dpi_);
+    if (dpi != 0 && dpi != dpi_) {
+        dpi_ = dpi;
+        // The old font, glyphs and pictures go only once nothing uses them any more.
+        UniqueFont oldFont = std::move(font_);
+        UniqueIcon oldFolderGlyph = std::move(folderGlyph_);
+        UniqueIcon oldMissingGlyph = std::move(missingGlyph_);
+        UniqueImageList oldSmallImages = std::move(smallImages_);
+        UniqueImageList oldLargeImages = std::move(largeImages_);
+        UniqueIcon oldAppButtonGlyph = std::move(appButtonGlyph_);
+        LoadDpiLook();
+        smallImages_ = LoadPictures(16, dpi_, tabPictures_);
+        ribbon_.SetDpi(dpi_);
+        SendMessageW(pageControl_, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
+        TabCtrl_SetImageList(pageControl_, smallImages_.get());
+        UniqueFont oldTooltipFont = std::move(tooltipFont_);
+        if (tooltip_ != nullptr) {
+            tooltipFont_ = TooltipFont(dpi_);
+            SendMessageW(tooltip_, WM_SETFONT, reinterpret_cast<WPARAM>(tooltipFont_.get()), FALSE);
+        }
+        for (const auto& page : pages_) {
+            page->SetLook(PageLook{dpi_, font_.get(), folderGlyph_.get(), folderGlyphSize_,
+                                   missingGlyphSize_});
+        }
+    }
+    // Laid out at the new DPI whether or not the size changed.
+    laidOutSize_ = SIZE{-1, -1};
+    SetWindowPos(hwnd_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                 suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    FitClientArea(client);
+    if (laidOutSize_.cx < 0) {
+        LayOut();
+    }
+    RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+}
+
+SIZE MainWindow::ClientAt(UINT dpi) const {
+    RECT client{};
+    GetClientRect(hwnd_, &client);
+    if (client.right == Scale(kClientWidth, dpi_) && client.bottom == Scale(kClientHeight, dpi_)) {
+        return SIZE{Scale(kClientWidth, dpi), Scale(kClientHeight, dpi)};
+    }
+    return SIZE{MulDiv(client.right, static_cast<int>(dpi), static_cast<int>(dpi_)),
+                MulDiv(client.bottom, static_cast<int>(dpi), static_cast<int>(dpi_))};
+}
+
+void MainWindow::FitClientArea(SIZE client) {
+    RECT now{};
+    GetClientRect(hwnd_, &now);
+    if (now.right == client.cx && now.bottom == client.cy) {
+        return;
+    }
+    RECT window{};
+    GetWindowRect(hwnd_, &window);
+    SetWindowPos(hwnd_, nullptr, 0, 0, window.right - window.left + client.cx - now.right,
+                 window.bottom - window.top + client.cy - now.bottom,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 HWND MainWindow::Tooltip() {
     if (tooltip_ == nullptr && hwnd_ != nullptr) {
         tooltip_ = CreateTooltipControl(hwnd_);
+        tooltipFont_ = TooltipFont(dpi_);
+        SendMessageW(tooltip_, WM_SETFONT, reinterpret_cast<WPARAM>(tooltipFont_.get()), FALSE);
     }
     return tooltip_;
 }
@@ -476,6 +573,21 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
                 LayOut();
             }
             return 0;
+        case WM_GETDPISCALEDSIZE:
+            // Asked before WM_DPICHANGED: the rectangle it suggests then has this size.
+            if (lParam != 0 && LOWORD(wParam) != 0) {
+                *reinterpret_cast<SIZE*>(lParam) = WindowSizeForClient(
+                    ClientAt(LOWORD(wParam)), kWindowStyle, kWindowExStyle, LOWORD(wParam));
+                return TRUE;
+            }
+            break;
+        case WM_DPICHANGED:
+            if (lParam != 0) {
+                Guard(
+                    [&] { OnDpiChanged(LOWORD(wParam), *reinterpret_cast<const RECT*>(lParam)); });
+                return 0;
+            }
+            break;
         case WM_SETCURSOR:
             if (busy_) {
                 SetCursor(LoadCursorW(nullptr, IDC_WAIT));

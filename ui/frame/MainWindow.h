@@ -40,6 +40,9 @@ struct AppServices {
     std::function<double()> localTime = CurrentLocalOleDate;
     // Whether a folder exists; run off the window's thread, as a share may not answer.
     shell::FolderCheck folderCheck = shell::FolderExists;
+    // The DPI the window is made at; 0: its monitor's. Tests and pictures choose one that the
+    // display does not have.
+    UINT dpi = 0;
 };
 
 class MainWindow {
@@ -121,8 +124,19 @@ private:
     // What Create and CreateBare share: the class, the window and CreateControls.
     bool CreateWindowWithControls();
     void CreateControls();
+    // The font, glyphs and pictures at dpi_; those drawn only when needed are loaded then.
+    void LoadDpiLook();
     void ApplyFonts();
     void LayOut();
+    // The window moved to a monitor of another DPI: everything at the new one, in the rectangle
+    // the system suggests.
+    void OnDpiChanged(UINT dpi, const RECT& suggested);
+    // The client area it has now at dpi, scaled as the system would; the one it was made with
+    // stays exactly that at the new DPI.
+    SIZE ClientAt(UINT dpi) const;
+    // Resizes the window, where it stands, so that its client area has that size: the frame a
+    // system draws may differ from what it computes for a DPI.
+    void FitClientArea(SIZE client);
     void ShowActivePage();
     // The start-up after the start counter: the second start's prompt, the registry, the pages.
     void Start();
@@ -143,11 +157,13 @@ private:
 
     AppServices services_;
     std::vector<PageMaker> pageMakers_;
+    std::vector<int> tabPictures_;
     std::vector<std::unique_ptr<Page>> pages_;
     HWND hwnd_ = nullptr;
     HWND pageControl_ = nullptr;
     // The folder edits' tips and the ribbon's hints: made when the first goes in (Tooltip).
     HWND tooltip_ = nullptr;
+    UniqueFont tooltipFont_;
     HWND Tooltip();
     HWND lastFocus_ = nullptr;
     UINT dpi_ = 96;

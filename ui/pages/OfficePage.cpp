@@ -3,6 +3,7 @@
 #include <optional>
 #include <utility>
 
+#include "shell/DroppedFolders.h"
 #include "ui/controls/Artwork.h"
 #include "ui/dialogs/ErrorGuard.h"
 #include "ui/controls/Win32Helpers.h"
@@ -58,6 +59,7 @@ void OfficePage::Create(HWND parent) {
     // The controls are made when the page first shows: a hidden page's thirty windows and their
     // texts cost every start-up some 50 ms.
     CreatePageWindow(parent, kIdOfficePage, kOfficePageTag, context_);
+    AcceptDroppedFolders();
 }
 
 void OfficePage::MakeControls() {
@@ -70,7 +72,7 @@ void OfficePage::MakeControls() {
         const PlacedControl& placed = PlacedOf(Layout(), id);
         switch (placed.kind) {
             case ControlKind::FolderEdit:
-                CreateFolderEdit(rows_[placed.id - kIdOfficeFolder0].folder, placed, context_);
+                CreateFolderEdit(rows_[placed.id - kIdOfficeFolder0].folder, placed);
                 break;
             case ControlKind::CheckBox:
                 switch_.Attach(CreatePlacedControl(placed),
@@ -122,6 +124,26 @@ void OfficePage::MakeControls() {
     unmade_ = Unmade{};
 }
 
+void OfficePage::OnFoldersDropped(int row, const std::vector<std::wstring>& folders) {
+    // Rows that take no typing while the switch is off take no drop either.
+    if (!made_ || !SwitchOn()) {
+        return;
+    }
+    for (size_t i = 0; i < folders.size() && static_cast<size_t>(row) + i < rows_.size(); ++i) {
+        Row& target = rows_[static_cast<size_t>(row) + i];
+        target.folder.SetText(folders[i]);
+        if (HwndGetText(target.name).empty()) {
+            std::wstring name = shell::FolderDisplayName(folders[i]);
+            if (name.size() > kCchTypedName) {
+                // Not between the two halves of a character beyond the first 65536.
+                const bool split = IS_HIGH_SURROGATE(name[kCchTypedName - 1]);
+                name.resize(split ? kCchTypedName - 1 : kCchTypedName);
+            }
+            HwndSetText(target.name, name);
+        }
+    }
+}
+
 bool OfficePage::SwitchOn() const {
     return made_ ? switch_.Checked() : unmade_.on;
 }
@@ -141,6 +163,10 @@ void OfficePage::SetFont(HFONT font) {
 
 void OfficePage::LayOut(UINT dpi) {
     PlaceControls(Layout(), dpi);
+}
+
+void OfficePage::SetLook(const PageLook& look) {
+    SetPageLook(look);
 }
 
 void OfficePage::Open() {

@@ -33,6 +33,7 @@ public:
     HWND Handle() const override { return window_; }
     void SetFont(HFONT font) override;
     void LayOut(UINT dpi) override;
+    void SetLook(const PageLook& look) override;
 
     // Load, then the switch's handler once, whatever the switch shows.
     void Open() override;
@@ -77,6 +78,8 @@ private:
     };
 
     bool OnPageMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
+    // The folder in the row, and its name where the row has none, from that row down.
+    void OnFoldersDropped(int row, const std::vector<std::wstring>& folders) override;
     void MakeControls();
     bool SwitchOn() const;
     // As the switch's SetChecked: the handler runs when, and only when, the state changes.

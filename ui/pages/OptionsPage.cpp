@@ -138,6 +138,10 @@ void OptionsPage::SetFont(HFONT font) {
     SetPageFont(font);
 }
 
+void OptionsPage::SetLook(const PageLook& look) {
+    SetPageLook(look);
+}
+
 void OptionsPage::LayOut(UINT dpi) {
     PlaceControls(Layout(), dpi);
     if (icons_ != nullptr && AttachPreviewIcons()) {
@@ -146,20 +150,64 @@ void OptionsPage::LayOut(UINT dpi) {
 }
 
 bool OptionsPage::AttachPreviewIcons() {
-    // The shell's small icons below 144 DPI, its large ones above; the indexes are the same.
-    const shell::SystemImageLists lists = shell::GetSystemImageLists(
-        shell::SystemImageListPath(shell::GetWindowsVersionName(context_.queryVersion())));
-    const HIMAGELIST icons = Scale(16, dpi_) >= 32 && lists.largeIcons != nullptr
-                                 ? lists.largeIcons
-                                 : lists.smallIcons;
-    if (icons == icons_) {
+    const int size = Scale(16, dpi_);
+    if (icons_ != nullptr && size == iconSize_) {
         return false;
     }
-    icons_ = icons;
-    SendMessageW(preview_, TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(icons_));
+    // The shell's small icons where they have the size; otherwise its large ones, brought down
+    // to the size where they are larger: a small icon blown up would blur. Both lists have the
+    // same indexes.
+    const shell::SystemImageLists lists = shell::GetSystemImageLists(
+        shell::SystemImageListPath(shell::GetWindowsVersionName(context_.queryVersion())));
+    int smallSize = 0;
+    int height = 0;
+    ImageList_GetIconSize(lists.smallIcons, &smallSize, &height);
+    icons_ = size > smallSize && lists.largeIcons != nullptr ? lists.largeIcons : lists.smallIcons;
+    iconSize_ = size;
+    int listSize = 0;
+    ImageList_GetIconSize(icons_, &listSize, &height);
+    sizedIndex_.clear();
+    // The list of the last DPI goes once the preview has let go of it.
+    UniqueImageList last = std::move(sizedIcons_);
+    sizedIcons_.reset(listSize == size || icons_ == nullptr
+                          ? nullptr
+                          : ImageList_Create(size, size, ILC_COLOR32 | ILC_MASK, 5, 5));
+    SendMessageW(preview_, TB_SETIMAGELIST, 0,
+                 reinterpret_cast<LPARAM>(sizedIcons_ ? sizedIcons_.get() : icons_));
     // The buttons are laid out anew for the icons' size.
     shown_.clear();
     return true;
+}
+
+int OptionsPage::PreviewIcon(int systemIndex) {
+    if (!sizedIcons_ || systemIndex < 0) {
+        return systemIndex;
+    }
+    const auto known = sizedIndex_.find(systemIndex);
+    if (known != sizedIndex_.end()) {
+        return known->second;
+    }
+    const UniqueIcon icon(ImageList_GetIcon(icons_, systemIndex, ILD_NORMAL));
+    const int index = icon ? ImageList_AddIcon(sizedIcons_.get(), icon.get()) : -1;
+    sizedIndex_.emplace(systemIndex, index);
+    return index;
+}
+
+void OptionsPage::OnPreviewTip(NMTBGETINFOTIPW& tip) const {
+    // Buttons are numbered from 1 in the preview's order.
+    const size_t row = static_cast<size_t>(tip.iItem - 1);
+    if (tip.pszText == nullptr || tip.cchTextMax <= 0 || row >= shownTexts_.size()) {
+        return;
+    }
+    tip.pszText[0] = L'\0';
+    RECT button{};
+    RECT client{};
+    if (!SendMessageW(preview_, TB_GETRECT, static_cast<WPARAM>(tip.iItem),
+                      reinterpret_cast<LPARAM>(&button)) ||
+        !GetClientRect(preview_, &client) || button.right <= client.right) {
+        return;  // shown whole
+    }
+    lstrcpynW(tip.pszText, shownTexts_[row].c_str(), tip.cchTextMax);
 }
 
 bool OptionsPage::Available() const {
@@ -327,7 +375,8 @@ void OptionsPage::RebuildPreview() {
     std::vector<TBBUTTON> buttons(preview.size());
     for (size_t i = 0; i < preview.size(); ++i) {
         const bool shown = preview[i].state == shell::PreviewState::Shown;
-        buttons[i].iBitmap = shown && preview[i].icon >= 0 ? preview[i].icon : I_IMAGENONE;
+        buttons[i].iBitmap =
+            shown && preview[i].icon >= 0 ? PreviewIcon(preview[i].icon) : I_IMAGENONE;
         buttons[i].idCommand = static_cast<int>(i) + 1;
         // A place the dialog skips shows greyed, with the reason in its text.
         buttons[i].fsState = static_cast<BYTE>(TBSTATE_WRAP | (shown ? TBSTATE_ENABLED : 0));
@@ -338,10 +387,10 @@ void OptionsPage::RebuildPreview() {
     SendMessageW(preview_, WM_SETREDRAW, TRUE, 0);
     RedrawWindow(preview_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME);
     shown_ = std::move(preview);
+    shownTexts_ = std::move(texts);
 }
 
 bool OptionsPage::OnPageMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
-    (void)lParam;
     switch (message) {
         case WM_COMMAND: {
             const int id = LOWORD(wParam);
@@ -362,6 +411,16 @@ bool OptionsPage::OnPageMessage(UINT message, WPARAM wParam, LPARAM lParam, LRES
                 BringPreviewUpToDate();
             }
             return false;
+        case WM_NOTIFY: {
+            auto* header = reinterpret_cast<NMHDR*>(lParam);
+            if (header != nullptr && header->hwndFrom == preview_ && preview_ != nullptr &&
+                header->code == static_cast<UINT>(TBN_GETINFOTIPW)) {
+                OnPreviewTip(*reinterpret_cast<NMTBGETINFOTIPW*>(lParam));
+                result = 0;
+                return true;
+            }
+            return false;
+        }
         case kNetworkPathChecked:
             Guarded(*context_.dialogs, [&] { OnNetworkPathChecked(wParam); });
             result = 0;

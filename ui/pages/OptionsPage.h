@@ -5,10 +5,12 @@
 #include <commctrl.h>
 
 #include <array>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "base/Gdi.h"
 #include "shell/FolderProbe.h"
 #include "shell/PlacesPreview.h"
 #include "store/DialogOptions.h"
@@ -33,6 +35,7 @@ public:
     HWND Handle() const override { return window_; }
     void SetFont(HFONT font) override;
     void LayOut(UINT dpi) override;
+    void SetLook(const PageLook& look) override;
 
     // The switches exist where the Places Bar does.
     bool Available() const override;
@@ -75,8 +78,12 @@ private:
     void CreatePreview(const PlacedControl& placed);
     // Rebuilds the preview now when the page shows, otherwise when it is next shown.
     void UpdatePreview();
-    // Gives the preview the shell's list for the DPI; true when it took another one.
+    // Gives the preview its icons' list for the DPI; true when it took another one.
     bool AttachPreviewIcons();
+    // The preview's picture of the system image list's icon at that index.
+    int PreviewIcon(int systemIndex);
+    // The whole text of a row cut off at the preview's edge, for its tooltip.
+    void OnPreviewTip(NMTBGETINFOTIPW& tip) const;
     void RebuildPreview();
     void BringPreviewUpToDate();
     // Asks the probe about network paths the preview may not look up on this thread.
@@ -91,6 +98,12 @@ private:
     HWND hiddenLabel_ = nullptr;
     HWND preview_ = nullptr;
     HIMAGELIST icons_ = nullptr;  // the shell's system image list: shared, never destroyed
+    int iconSize_ = 0;            // what the preview's icons are, in pixels
+    // The shell's icons brought down to iconSize_ where its lists have no such size, and where
+    // each system index went in it.
+    UniqueImageList sizedIcons_;
+    std::map<int, int> sizedIndex_;
+    std::vector<std::wstring> shownTexts_;  // what each button says, in order
     // The Windows page's rows as they stand, and what the preview shows of them.
     std::vector<WindowsPlace> places_;
     std::vector<shell::PreviewPlace> shown_;

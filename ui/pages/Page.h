@@ -26,6 +26,15 @@ inline constexpr int kOptionsPageTag = 2;
 
 class Page;
 
+// What the controls are drawn with at the window's DPI (glyphs not owned).
+struct PageLook {
+    UINT dpi = 96;
+    HFONT font = nullptr;
+    HICON folderGlyph = nullptr;
+    int folderGlyphSize = 16;
+    int missingGlyphSize = 16;
+};
+
 // What the frame lends its pages.
 struct PageContext {
     Dialogs* dialogs = nullptr;
@@ -63,6 +72,9 @@ public:
     virtual void SetFont(HFONT font) = 0;
     // Places the controls inside the page window.
     virtual void LayOut(UINT dpi) = 0;
+    // The window moved to another DPI: the font and glyphs for it, on the controls made and on
+    // those made later; LayOut follows.
+    virtual void SetLook(const PageLook& look) = 0;
 
     // Whether this system's dialogs have what the page sets; a page without them has no tab and
     // is neither opened nor saved.

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "base/Gdi.h"
+#include "shell/DroppedFolders.h"
 #include "ui/dialogs/ErrorGuard.h"
 #include "ui/controls/Win32Helpers.h"
 
@@ -48,6 +49,7 @@ void PageWindow::CreatePageWindow(HWND parent, int id, int tag, const PageContex
     font_ = context.font;
     dpi_ = context.dpi;
     placedFont_ = font_;
+    lent_ = context;
 }
 
 void PageWindow::OnFolderTextChanged(HWND edit) {
@@ -118,6 +120,12 @@ LRESULT CALLBACK PageWindow::WindowProc(HWND hwnd, UINT message, WPARAM wParam, 
                 }
                 return 0;
             }
+            if (message == WM_DROPFILES) {
+                const auto drop = reinterpret_cast<HDROP>(wParam);
+                Guarded(*self->lent_.dialogs, [&] { self->OnDrop(drop); });
+                DragFinish(drop);
+                return 0;
+            }
             if (message == kFolderChecked) {
                 self->OnFolderChecked(wParam);
                 return 0;
@@ -136,6 +144,43 @@ LRESULT CALLBACK PageWindow::WindowProc(HWND hwnd, UINT message, WPARAM wParam, 
         }
     }
     return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+void PageWindow::AcceptDroppedFolders() const {
+    // The page window, not each control: the system hands a drop on a control to the nearest
+    // window above it that takes drops.
+    DragAcceptFiles(window_, TRUE);
+}
+
+int PageWindow::FolderRowAt(POINT point) const {
+    // Each row reaches halfway to the next; the first and last as far again outwards.
+    for (size_t row = 0; row < folderEdits_.size(); ++row) {
+        RECT edit{};
+        const HWND handle = folderEdits_[row]->Handle();
+        if (handle == nullptr || !GetWindowRect(handle, &edit)) {
+            continue;
+        }
+        MapWindowPoints(nullptr, window_, reinterpret_cast<POINT*>(&edit), 2);
+        const int pitch = Scale(kRowPitch, dpi_);
+        const int centre = (edit.top + edit.bottom) / 2;
+        if (point.y >= centre - pitch / 2 && point.y < centre + pitch - pitch / 2) {
+            return static_cast<int>(row);
+        }
+    }
+    return -1;
+}
+
+void PageWindow::OnDrop(HDROP drop) {
+    POINT point{};
+    DragQueryPoint(drop, &point);
+    const int row = FolderRowAt(point);
+    if (row < 0) {
+        return;
+    }
+    const std::vector<std::wstring> folders = shell::DroppedFolders(drop);
+    if (!folders.empty()) {
+        OnFoldersDropped(row, folders);
+    }
 }
 
 HWND PageWindow::CreatePlacedControl(const PlacedControl& placed) {
@@ -173,7 +218,7 @@ HWND PageWindow::CreatePlacedControl(const PlacedControl& placed) {
                                       WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, x, y,
                                       width, height, window_, IdOf(placed.id), instance, nullptr);
             // Only typing is limited: a longer stored name is shown and saved whole.
-            SendMessageW(control, EM_SETLIMITTEXT, 15, 0);
+            SendMessageW(control, EM_SETLIMITTEXT, kCchTypedName, 0);
             break;
         case ControlKind::GroupBox:
             control = CreateWindowExW(0, L"BUTTON", placed.caption, WS_CHILD | WS_VISIBLE | BS_GROUPBOX,
@@ -186,6 +231,7 @@ HWND PageWindow::CreatePlacedControl(const PlacedControl& placed) {
     if (control != nullptr) {
         HwndSetTag(control, placed.tag);
         if (placed.kind == ControlKind::FolderList) {
+            folderLists_.push_back(control);
             // The lists draw their entries with the page's font themselves: given a font, a list
             // only lays itself out once more (1 to 2 ms a list under Wine). Its field took its
             // height from MeasureFolderEntry as it was made; set here only where it reports
@@ -204,17 +250,16 @@ HWND PageWindow::CreatePlacedControl(const PlacedControl& placed) {
     return control;
 }
 
-void PageWindow::CreateFolderEdit(FolderEdit& edit, const PlacedControl& placed,
-                                  const PageContext& context) {
+void PageWindow::CreateFolderEdit(FolderEdit& edit, const PlacedControl& placed) {
     folderEdits_.push_back(&edit);
     // Disabled until the page's loading says otherwise.
     edit.Create(window_, placed.id, BoundsOf(placed, dpi_), font_, false,
-                [this, context](FolderEdit& sender) {
-                    Guarded(*context.dialogs, [&] { Browse(sender, *context.folderPicker); });
+                [this](FolderEdit& sender) {
+                    Guarded(*lent_.dialogs, [&] { Browse(sender, *lent_.folderPicker); });
                 });
-    edit.SetGlyph(context.folderGlyph, context.folderGlyphSize);
-    edit.SetMarkGlyph(context.missingGlyph, context.missingGlyphSize);
-    edit.SetTooltip(context.tooltip);
+    edit.SetGlyph(lent_.folderGlyph, lent_.folderGlyphSize);
+    edit.SetMarkGlyph(lent_.missingGlyph, lent_.missingGlyphSize);
+    edit.SetTooltip(lent_.tooltip);
     const HWND control = edit.Handle();
     if (control != nullptr) {
         HwndSetTag(control, placed.tag);
@@ -243,11 +288,25 @@ void PageWindow::SetPageFont(HFONT font) {
     font_ = font;
     for (HWND child = GetWindow(window_, GW_CHILD); child != nullptr;
          child = GetWindow(child, GW_HWNDNEXT)) {
-        SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+        // The folder lists draw with the page's font themselves.
+        if (std::find(folderLists_.begin(), folderLists_.end(), child) == folderLists_.end()) {
+            SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+        }
     }
     for (FolderEdit* edit : folderEdits_) {
         edit->SetFont(font);
     }
+}
+
+void PageWindow::SetPageLook(const PageLook& look) {
+    lent_.folderGlyph = look.folderGlyph;
+    lent_.folderGlyphSize = look.folderGlyphSize;
+    lent_.missingGlyphSize = look.missingGlyphSize;
+    for (FolderEdit* edit : folderEdits_) {
+        edit->SetGlyph(look.folderGlyph, look.folderGlyphSize);
+        edit->SetMarkGlyph(lent_.missingGlyph, look.missingGlyphSize);
+    }
+    SetPageFont(look.font);
 }
 
 void PageWindow::ApplyTabOrder(std::vector<HWND> order) {
@@ -309,6 +368,12 @@ void PageWindow::PlaceControls(const std::vector<PlacedControl>& layout, UINT dp
         SetWindowPos(control, nullptr, bounds.left, bounds.top, bounds.right - bounds.left,
                      bounds.bottom - bounds.top, SWP_NOZORDER | SWP_NOACTIVATE);
         if (placed.kind == ControlKind::FolderList) {
+            // Each entry keeps the height measured when it went in.
+            const LRESULT count = SendMessageW(control, CB_GETCOUNT, 0, 0);
+            for (LRESULT entry = 0; entry < count; ++entry) {
+                SendMessageW(control, CB_SETITEMHEIGHT, static_cast<WPARAM>(entry),
+                             Scale(kFolderEntryHeight, dpi));
+            }
             SetSelectionHeight(control, dpi);
         }
     }

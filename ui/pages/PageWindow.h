@@ -3,9 +3,11 @@
 // for screen readers, and the colours of disabled edits.
 #pragma once
 #include <windows.h>
+#include <shellapi.h>
 
 #include <array>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "shell/FolderProbe.h"
@@ -35,6 +37,14 @@ protected:
     void CreatePageWindow(HWND parent, int id, int tag, const PageContext& context);
     // One message to the page window; false leaves it to DefWindowProc.
     virtual bool OnPageMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) = 0;
+    // Folders dragged from Explorer may be dropped on the page's rows: OnFoldersDropped hears of
+    // them.
+    void AcceptDroppedFolders() const;
+    // Folders were dropped on the row of the folder edit made row-th (from 0), in order.
+    virtual void OnFoldersDropped(int row, const std::vector<std::wstring>& folders) {
+        (void)row;
+        (void)folders;
+    }
 
     HWND window_ = nullptr;
     HFONT font_ = nullptr;  // the frame's; set by SetPageFont
@@ -45,8 +55,7 @@ protected:
     HWND CreatePlacedControl(const PlacedControl& placed);
     // Creates a folder edit, disabled, with its glyph and its button's tooltip; the button runs
     // the folder picker.
-    void CreateFolderEdit(FolderEdit& edit, const PlacedControl& placed,
-                          const PageContext& context);
+    void CreateFolderEdit(FolderEdit& edit, const PlacedControl& placed);
     // The hidden label of row (1 to 4) of a column: named after the column's label with the
     // place's number (a screen reader names a control after the static text right before it; the
     // first row has the column's label itself).
@@ -55,6 +64,8 @@ protected:
     static const PlacedControl& PlacedOf(const std::vector<PlacedControl>& layout, int id);
     // The font on every control of the page, the folder edits' buttons included.
     void SetPageFont(HFONT font);
+    // The font and the folder edits' glyphs at another DPI; PlaceControls follows.
+    void SetPageLook(const PageLook& look);
     // Puts the controls in this tab order (SetTabOrder); pages ask on every load, and the order
     // is only set when it differs from the last one set.
     void ApplyTabOrder(std::vector<HWND> order);
@@ -75,8 +86,11 @@ private:
     // the probe.
     std::vector<FolderEdit*> folderEdits_;
     std::unique_ptr<shell::FolderProbe> probe_;
-    std::vector<HWND> tabOrder_;  // as last set by ApplyTabOrder
-    HFONT placedFont_ = nullptr;  // the font the controls are placed for, at dpi_
+    std::vector<HWND> tabOrder_;     // as last set by ApplyTabOrder
+    std::vector<HWND> folderLists_;  // made by CreatePlacedControl: they take no font
+    HFONT placedFont_ = nullptr;     // the font the controls are placed for, at dpi_
+    // What folder edits are made with, as the frame last lent it.
+    PageContext lent_;
     // What a folder list reports for its selection field once set to the entry height at
     // dpi_ (0: not seen yet): a list made reporting the same needs no setting.
     LRESULT settledField_ = 0;
@@ -84,6 +98,9 @@ private:
     // on its way to start them.
     std::vector<size_t> checksDue_;
 
+    // The row whose folder edit lies level with the point (page coordinates); -1 for none.
+    int FolderRowAt(POINT point) const;
+    void OnDrop(HDROP drop);
     // A folder edit's text changed: its folder is checked anew.
     void OnFolderTextChanged(HWND edit);
     // The checks due start, each for what its edit holds then.

@@ -53,12 +53,13 @@ int WindowsPage::Picture() const {
 
 void WindowsPage::Create(HWND parent) {
     CreatePageWindow(parent, kIdWindowsPage, kWindowsPageTag, context_);
+    AcceptDroppedFolders();
     // Made in the tab order loading sets (Load), along each row: setting it then moves nothing.
     const auto make = [this](int id) {
         const PlacedControl& placed = PlacedOf(Layout(), id);
         switch (placed.kind) {
             case ControlKind::FolderEdit:
-                CreateFolderEdit(rows_[placed.id - kIdWindowsFolder0].folder, placed, context_);
+                CreateFolderEdit(rows_[placed.id - kIdWindowsFolder0].folder, placed);
                 break;
             case ControlKind::FolderList:
                 rows_[placed.id - kIdFolderList0].folders = CreatePlacedControl(placed);
@@ -104,6 +105,23 @@ void WindowsPage::LayOut(UINT dpi) {
     PlaceControls(Layout(), dpi);
 }
 
+void WindowsPage::SetLook(const PageLook& look) {
+    SetPageLook(look);
+    if (look.dpi != dpi_ && folderIcons_) {
+        // The list's pictures of the last DPI go; placing the controls sets the entries' height.
+        MakeFolderIcons(look.dpi);
+        for (const auto& item : folderItems_) {
+            item->iconIndex = shell::kIconNotLookedUp;
+        }
+    }
+}
+
+void WindowsPage::MakeFolderIcons(UINT dpi) {
+    folderIcons_ = shell::CreateFolderIconList(Scale(kFolderEntryHeight, dpi));
+    iconIndexOf_ = shell::RememberingLookup(
+        shell::ExtractingIconLookup(folderIcons_.get(), GetParent(window_)));
+}
+
 bool WindowsPage::Available() const {
     return shell::IsWin2KOrLater(context_.queryVersion());
 }
@@ -111,9 +129,7 @@ bool WindowsPage::Available() const {
 void WindowsPage::Open() {
     // Each folder is located and its icon looked up once, whatever the number of lists, and
     // only when one of its entries is first drawn.
-    folderIcons_ = shell::CreateFolderIconList();
-    iconIndexOf_ =
-        shell::RememberingLookup(shell::ExtractingIconLookup(folderIcons_.get(), GetParent(window_)));
+    MakeFolderIcons(dpi_);
     for (Row& row : rows_) {
         shell::FillFolderListUnlooked(row.folders, folderItems_);
     }
@@ -165,6 +181,14 @@ void WindowsPage::LoadRow(int row) {
         }
     }
     // A number of no listed folder: the first entry stays, and so does the Custom box.
+}
+
+void WindowsPage::OnFoldersDropped(int row, const std::vector<std::wstring>& folders) {
+    for (size_t i = 0; i < folders.size() && static_cast<size_t>(row) + i < rows_.size(); ++i) {
+        Row& target = rows_[static_cast<size_t>(row) + i];
+        target.custom.SetChecked(true);
+        target.folder.SetText(folders[i]);
+    }
 }
 
 void WindowsPage::OnCustomToggled(int row) {
@@ -322,7 +346,7 @@ bool WindowsPage::OnPageMessage(UINT message, WPARAM wParam, LPARAM lParam, LRES
         case WM_MEASUREITEM: {
             auto* item = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
             if (item != nullptr && item->CtlType == ODT_COMBOBOX) {
-                MeasureFolderEntry(*item, context_.dpi);
+                MeasureFolderEntry(*item, dpi_);
                 result = TRUE;
                 return true;
             }

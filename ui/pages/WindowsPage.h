@@ -28,6 +28,7 @@ public:
     HWND Handle() const override { return window_; }
     void SetFont(HFONT font) override;
     void LayOut(UINT dpi) override;
+    void SetLook(const PageLook& look) override;
 
     // Before Windows 2000/ME the file dialogs have no Places Bar.
     bool Available() const override;
@@ -69,12 +70,16 @@ private:
     };
 
     bool OnPageMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
+    // Custom on and the folder in the edit, from that row down.
+    void OnFoldersDropped(int row, const std::vector<std::wstring>& folders) override;
     void OnCustomToggled(int row);
     void NotifyChanged();
     void LoadRow(int row);
     WindowsPlace PlaceOfRow(int row) const;
     int RowOfFolderList(HWND combo) const;
     HBRUSH OnControlColour(HDC dc, HWND control, bool isStatic);
+    // The folders' icons at dpi, each looked up anew when first drawn.
+    void MakeFolderIcons(UINT dpi);
 
     PageContext context_;
     std::array<Row, 5> rows_;

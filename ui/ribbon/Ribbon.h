@@ -58,6 +58,8 @@ public:
     HWND Window() const { return window_; }
     HWND Button(int id) const;
     HWND Tooltips();  // made or asked for by the first call (the ribbon's making)
+    // The large pictures the buttons draw (loaded now if they were not yet).
+    HIMAGELIST Images() const { return images_ ? images_() : nullptr; }
     bool InKeyTipMode() const { return keyTipMode_; }
     // Called by the owner's message loop for every message before TranslateMessage and
     // IsDialogMessage. Returns true when the message was consumed (Alt access letters, key tips).
