@@ -32,7 +32,8 @@ UniqueFile OpenFile(const wchar_t* file, DWORD access, DWORD disposition, const 
 }  // namespace
 
 std::string ReadFileBytes(const std::wstring& path) {
-    const UniqueFile file = OpenFile(path.c_str(), GENERIC_READ, OPEN_EXISTING, L"Cannot read", path);
+    const UniqueFile file =
+        OpenFile(path.c_str(), GENERIC_READ, OPEN_EXISTING, L"Cannot read", path);
     const DWORD cbFile = GetFileSize(file.get(), nullptr);
     if (cbFile == INVALID_FILE_SIZE || cbFile > kMaxFileBytes) {
         Fail(L"Cannot read", path, cbFile == INVALID_FILE_SIZE ? GetLastError() : ERROR_FILE_TOO_LARGE);
@@ -66,7 +67,8 @@ void WriteFileBytes(const std::wstring& path, const std::string& bytes) {
         }
     });
     {
-        const UniqueFile file = OpenFile(temporary, GENERIC_WRITE, CREATE_ALWAYS, L"Cannot write", path);
+        const UniqueFile file =
+            OpenFile(temporary, GENERIC_WRITE, CREATE_ALWAYS, L"Cannot write", path);
         DWORD cbWritten = 0;
         if (!WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &cbWritten,
                        nullptr)) {

@@ -35,25 +35,32 @@ struct State {
     std::atomic<uint64_t> calls{0};
     std::atomic<uint64_t> failAt{0};
     std::atomic<DWORD> error{0};
+    std::atomic<uint64_t> thenFailAt{0};
+    std::atomic<DWORD> thenError{0};
     std::atomic<const char*> failed{nullptr};
+    std::atomic<const char*> thenFailed{nullptr};
     std::atomic<const char*> trace[kTraceLength];
 };
 State state;
 
-// True when this call is the one to fail.
-bool CountCall(const char* name) {
+// The error to fail this call with; ERROR_SUCCESS lets it through.
+DWORD CountCall(const char* name) {
     if (!state.armed.load()) {
-        return false;
+        return ERROR_SUCCESS;
     }
     const uint64_t number = ++state.calls;
     if (number <= kTraceLength) {
         state.trace[number - 1] = name;
     }
-    if (number != state.failAt.load()) {
-        return false;
+    if (number == state.failAt.load()) {
+        state.failed = name;
+        return state.error.load();
     }
-    state.failed = name;
-    return true;
+    if (number == state.thenFailAt.load()) {
+        state.thenFailed = name;
+        return state.thenError.load();
+    }
+    return ERROR_SUCCESS;
 }
 
 template <typename R>
@@ -86,8 +93,8 @@ struct StandIn<Id, R (*)(A...)> {
     static inline const char* name = nullptr;
     static inline Style style = Style::Status;
     static R WINAPI Call(A... args) {
-        if (CountCall(name)) {
-            return Failure<R>(style, state.error.load());
+        if (const DWORD error = CountCall(name); error != ERROR_SUCCESS) {
+            return Failure<R>(style, error);
         }
         return reinterpret_cast<R (*)(A...)>(original)(args...);
     }
@@ -148,11 +155,21 @@ const std::vector<Entry>& Entries() {
 // the tests' own (the sandbox, scratch files and folders) or the test framework's and the
 // runtime's, with "File" in their names but nothing to do with files.
 constexpr const char* kLeftAlone[] = {
-    "RegCloseKey",       "CloseHandle",          "ILFree",
-    "RegOverridePredefKey", "RegSetKeySecurity", "RegGetKeySecurity",
-    "RegDeleteTreeW",    "RegFlushKey",          "GetTempPathW",
-    "FindFirstFileW",    "FindNextFileW",        "GetTempFileNameA",
-    "GetModuleFileNameA", "GetModuleFileNameW",  "FileTimeToSystemTime",
+    "RegCloseKey",
+    "CloseHandle",
+    "ILFree",
+    "RegOverridePredefKey",
+    "RegSetKeySecurity",
+    "RegGetKeySecurity",
+    "RegDeleteTreeW",
+    "RegFlushKey",
+    "GetTempPathW",
+    "FindFirstFileW",
+    "FindNextFileW",
+    "GetTempFileNameA",
+    "GetModuleFileNameA",
+    "GetModuleFileNameW",
+    "FileTimeToSystemTime",
     "GetSystemTimeAsFileTime",
 };
 
@@ -188,21 +205,33 @@ FaultInjector::~FaultInjector() {
     Patches().clear();
 }
 
-void FaultInjector::Arm(uint64_t failAt, DWORD error) {
+void FaultInjector::Arm(uint64_t failAt, DWORD error, uint64_t thenFailAt, DWORD thenError) {
     state.armed = false;
     state.calls = 0;
     state.failAt = failAt;
+    state.thenFailAt = failAt != 0 ? thenFailAt : 0;
+    state.thenError = thenError;
+    state.thenFailed = nullptr;
     state.error = error;
     state.failed = nullptr;
     state.armed = true;
 }
 
-void FaultInjector::Disarm() { state.armed = false; }
+void FaultInjector::Disarm() {
+    state.armed = false;
+}
 
-uint64_t FaultInjector::Calls() const { return state.calls.load(); }
+uint64_t FaultInjector::Calls() const {
+    return state.calls.load();
+}
 
 std::string FaultInjector::FailedFunction() const {
     const char* failed = state.failed.load();
+    return failed != nullptr ? failed : "";
+}
+
+std::string FaultInjector::ThenFailedFunction() const {
+    const char* failed = state.thenFailed.load();
     return failed != nullptr ? failed : "";
 }
 
@@ -230,13 +259,12 @@ std::vector<std::string> FaultInjector::Unpatched() {
     std::vector<std::string> names;
     for (const char* dll : {"advapi32.dll", "kernel32.dll", "shell32.dll"}) {
         ForEachImport(GetModuleHandleW(nullptr), dll, [&](const char* name, ImportSlot*) {
-            const bool standIn = std::any_of(Entries().begin(), Entries().end(), [&](const Entry& e) {
-                return std::strcmp(e.name, name) == 0;
-            });
-            const bool leftAlone = std::any_of(std::begin(kLeftAlone), std::end(kLeftAlone),
-                                               [&](const char* alone) {
-                                                   return std::strcmp(alone, name) == 0;
-                                               });
+            const bool standIn =
+                std::any_of(Entries().begin(), Entries().end(),
+                            [&](const Entry& e) { return std::strcmp(e.name, name) == 0; });
+            const bool leftAlone =
+                std::any_of(std::begin(kLeftAlone), std::end(kLeftAlone),
+                            [&](const char* alone) { return std::strcmp(alone, name) == 0; });
             if (OnTheScenarioPaths(dll, name) && !standIn && !leftAlone) {
                 names.emplace_back(name);
             }

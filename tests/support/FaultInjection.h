@@ -36,8 +36,9 @@ public:
     FaultInjector(const FaultInjector&) = delete;
     FaultInjector& operator=(const FaultInjector&) = delete;
 
-    // Counts the calls from now on and fails the failAt-th (1-based) with error; 0 fails none.
-    void Arm(uint64_t failAt, DWORD error);
+    // Counts the calls from now on and fails the failAt-th (1-based) with error, and the
+    // thenFailAt-th with thenError when it is not 0; failAt 0 fails none.
+    void Arm(uint64_t failAt, DWORD error, uint64_t thenFailAt = 0, DWORD thenError = 0);
     // Stops counting: the test's own calls go through uncounted.
     void Disarm();
 
@@ -45,6 +46,8 @@ public:
     uint64_t Calls() const;
     // The function whose call was failed; empty when none was.
     std::string FailedFunction() const;
+    // The function whose call was failed second; empty when none was.
+    std::string ThenFailedFunction() const;
     // The functions called since Arm, in order (at most the first few thousand).
     std::vector<std::string> Trace() const;
 

@@ -1,5 +1,6 @@
 #include "support/FaultReplay.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -58,44 +59,71 @@ FaultInjector& Injector() {
 struct Run {
     Replay replay;
     uint64_t calls = 0;
+    Holdings before;
+    Holdings after;
+    std::map<UINT_PTR, std::wstring> handlesBefore;
 };
 
-Run RunOnce(const Scenario& scenario, uint64_t failAt, InjectedError error) {
+// A second failure, for the undo's replays: which call, with which error.
+struct Then {
+    uint64_t call = 0;
+    InjectedError error{ERROR_SUCCESS, "none"};
+};
+
+Run Perform(const Scenario& scenario, uint64_t failAt, InjectedError error, Then then,
+            bool describeHandles = false) {
     FaultInjector& faults = Injector();
     const bool windows = static_cast<bool>(scenario.open);
+    Run run;
+    run.replay = Replay{failAt, error, {}, then.call, then.error, {}};
+    // Only a window makes GDI and USER objects; counting them takes a while under Wine.
+    const auto holdings = [windows] { return windows ? Now() : Holdings{-1, -1, LiveHandles()}; };
     scenario.arrange();
-    const Holdings before = Now();
-    const auto handlesBefore = windows ? std::map<UINT_PTR, std::wstring>{} : OpenHandles();
+    if (describeHandles) {
+        run.handlesBefore = OpenHandles();
+    }
+    run.before = holdings();
     if (windows) {
         scenario.open();
     }
-    Replay replay{failAt, error, {}};
     {
         std::lock_guard lock(watch.mutex);
-        watch.running = std::string(scenario.name) + ", " + replay.Describe();
+        watch.running = std::string(scenario.name) + ", " + run.replay.Describe();
         ++watch.runs;
     }
-    faults.Arm(failAt, error.code);
+    faults.Arm(failAt, error.code, then.call, then.error.code);
     scenario.act();
     faults.Disarm();
     {
         std::lock_guard lock(watch.mutex);
         watch.running.clear();
     }
-    replay.function = faults.FailedFunction();
-    const Run run{replay, faults.Calls()};
+    run.replay.function = faults.FailedFunction();
+    run.replay.thenFunction = faults.ThenFailedFunction();
+    run.calls = faults.Calls();
     if (windows) {
         scenario.close();
     }
-    SCOPED_TRACE(std::string(scenario.name) + ": " + replay.Describe());
-    const Holdings after = Now();
-    EXPECT_EQ(after.handles, before.handles)
-        << "kernel handles" << (windows ? "" : Described(handlesBefore, OpenHandles()));
-    if (windows) {
-        EXPECT_EQ(after.gdi, before.gdi) << "GDI objects";
-        EXPECT_EQ(after.user, before.user) << "USER objects";
+    run.after = holdings();
+    return run;
+}
+
+// A count that grows once may be the system making what it keeps for the process's lifetime
+// (Wine makes a critical section's semaphore when two threads first meet there); a leak grows
+// again when the same replay runs again.
+Run RunOnce(const Scenario& scenario, uint64_t failAt, InjectedError error, bool countLeaks,
+            Then then = {}) {
+    const Run run = Perform(scenario, failAt, error, then);
+    SCOPED_TRACE(std::string(scenario.name) + ": " + run.replay.Describe());
+    scenario.check(run.replay);
+    if (countLeaks && run.after != run.before) {
+        const Run again = Perform(scenario, failAt, error, then, !scenario.open);
+        EXPECT_EQ(again.after.handles, again.before.handles)
+            << "kernel handles"
+            << (scenario.open ? "" : Described(again.handlesBefore, OpenHandles()));
+        EXPECT_EQ(again.after.gdi, again.before.gdi) << "GDI objects";
+        EXPECT_EQ(again.after.user, again.before.user) << "USER objects";
     }
-    scenario.check(replay);
     return run;
 }
 
@@ -105,8 +133,14 @@ std::string Replay::Describe() const {
     if (call == 0) {
         return "nothing failed";
     }
-    return "call " + std::to_string(call) + " (" + (function.empty() ? "not reached" : function) +
-           ") failed with " + error.name;
+    std::string text = "call " + std::to_string(call) + " (" +
+                       (function.empty() ? "not reached" : function) + ") failed with " +
+                       error.name;
+    if (thenCall != 0) {
+        text += ", then call " + std::to_string(thenCall) + " (" +
+                (thenFunction.empty() ? "not reached" : thenFunction) + ") with " + thenError.name;
+    }
+    return text;
 }
 
 bool FullReplay() {
@@ -120,8 +154,8 @@ ReplayFigures ReplayEveryCall(const Scenario& scenario) {
     ReplayFigures figures;
     // Twice unfailed: the first run makes what the system makes once per process (a shell
     // image list, a root key kept open), which the second must then not make again.
-    RunOnce(scenario, 0, {ERROR_SUCCESS, "none"});
-    figures.calls = RunOnce(scenario, 0, {ERROR_SUCCESS, "none"}).calls;
+    RunOnce(scenario, 0, {ERROR_SUCCESS, "none"}, false);
+    figures.calls = RunOnce(scenario, 0, {ERROR_SUCCESS, "none"}, true).calls;
     constexpr size_t kErrorCount = std::size(kInjectedErrors);
     for (uint64_t call = 1; call <= figures.calls; ++call) {
         for (size_t e = 0; e < kErrorCount; ++e) {
@@ -129,7 +163,7 @@ ReplayFigures ReplayEveryCall(const Scenario& scenario) {
             if (!FullReplay() && e != (call - 1) % kErrorCount) {
                 continue;
             }
-            RunOnce(scenario, call, kInjectedErrors[e]);
+            RunOnce(scenario, call, kInjectedErrors[e], true);
             ++figures.replays;
             if (::testing::Test::HasFailure()) {
                 return figures;  // the first replay that breaks a promise is the one to read
@@ -137,6 +171,45 @@ ReplayFigures ReplayEveryCall(const Scenario& scenario) {
         }
     }
     std::printf("[ replays ] %s: %llu calls, %llu replays\n", scenario.name,
+                static_cast<unsigned long long>(figures.calls),
+                static_cast<unsigned long long>(figures.replays));
+    return figures;
+}
+
+ReplayFigures ReplayEveryUndoCall(const Scenario& scenario,
+                                  const std::vector<std::string>& changingFunctions) {
+    FaultInjector& faults = Injector();
+    StartWatchdog(faults);
+    ReplayFigures figures;
+    RunOnce(scenario, 0, {ERROR_SUCCESS, "none"}, false);
+    const std::vector<std::string> trace = faults.Trace();
+    uint64_t trigger = 0;
+    for (uint64_t call = 1; call <= trace.size(); ++call) {
+        if (std::find(changingFunctions.begin(), changingFunctions.end(), trace[call - 1]) !=
+            changingFunctions.end()) {
+            trigger = call;
+        }
+    }
+    EXPECT_NE(trigger, 0u) << "no change to undo";
+    const InjectedError denied = kInjectedErrors[0];
+    const uint64_t calls = RunOnce(scenario, trigger, denied, true).calls;
+    figures.calls = calls - trigger;
+    constexpr size_t kErrorCount = std::size(kInjectedErrors);
+    for (uint64_t call = trigger + 1; call <= calls; ++call) {
+        for (size_t e = 0; e < kErrorCount; ++e) {
+            if (!FullReplay() && e != (call - 1) % kErrorCount) {
+                continue;
+            }
+            // The undo's own call fails with the error in turn; the step that started it stays
+            // refused, as a read-only key refuses it.
+            RunOnce(scenario, trigger, denied, true, Then{call, kInjectedErrors[e]});
+            ++figures.replays;
+            if (::testing::Test::HasFailure()) {
+                return figures;
+            }
+        }
+    }
+    std::printf("[ replays ] %s, its undo: %llu calls, %llu replays\n", scenario.name,
                 static_cast<unsigned long long>(figures.calls),
                 static_cast<unsigned long long>(figures.replays));
     return figures;

@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "support/FaultInjection.h"
 
@@ -21,6 +22,10 @@ struct Replay {
     uint64_t call = 0;
     InjectedError error{ERROR_SUCCESS, "none"};
     std::string function;  // the function whose call failed; empty when none was reached
+    // A second call failed after the first, in the undo's replays: which, and its function.
+    uint64_t thenCall = 0;
+    InjectedError thenError{ERROR_SUCCESS, "none"};
+    std::string thenFunction;
     bool Failed() const { return !function.empty(); }
     std::string Describe() const;
 };
@@ -29,8 +34,12 @@ struct Scenario {
     using Step = std::function<void()>;
     Scenario(const char* name_, Step arrange_, Step act_, std::function<void(const Replay&)> check_,
              Step open_ = {}, Step close_ = {})
-        : name(name_), arrange(std::move(arrange_)), act(std::move(act_)),
-          check(std::move(check_)), open(std::move(open_)), close(std::move(close_)) {}
+        : name(name_),
+          arrange(std::move(arrange_)),
+          act(std::move(act_)),
+          check(std::move(check_)),
+          open(std::move(open_)),
+          close(std::move(close_)) {}
 
     const char* name;
     std::function<void()> arrange;             // puts the world in its starting state
@@ -52,5 +61,11 @@ struct ReplayFigures {
 bool FullReplay();
 
 ReplayFigures ReplayEveryCall(const Scenario& scenario);
+
+// For an operation that undoes what it did when a step fails: the last call to one of the
+// changing functions is failed (access denied), which starts the undo, and then each call after
+// it is failed as well, in turn. The figures count the calls after the first failure.
+ReplayFigures ReplayEveryUndoCall(const Scenario& scenario,
+                                  const std::vector<std::string>& changingFunctions);
 
 }  // namespace lumendock::test

@@ -141,8 +141,8 @@ namespace {
 using NtQueryObjectFn = LONG(WINAPI*)(HANDLE, int, void*, ULONG, ULONG*);
 
 std::wstring KindOf(HANDLE handle) {
-    static const auto query = reinterpret_cast<NtQueryObjectFn>(reinterpret_cast<void*>(
-        GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQueryObject")));
+    static const auto query = reinterpret_cast<NtQueryObjectFn>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQueryObject")));
     if (query == nullptr) {
         return L"?";
     }
@@ -177,8 +177,8 @@ std::string Described(const std::map<UINT_PTR, std::wstring>& before,
         const auto was = before.find(value);
         if (was == before.end() || was->second != kind) {
             char line[160];
-            snprintf(line, sizeof line, "\n  new: %#llx %ls", static_cast<unsigned long long>(value),
-                     kind.c_str());
+            snprintf(line, sizeof line, "\n  new: %#llx %ls",
+                     static_cast<unsigned long long>(value), kind.c_str());
             text += line;
         }
     }
