@@ -309,81 +309,74 @@ const ImportCase kImportCases[] = {
     {"Import of a REGEDIT4 file", Utf8FromWide(ImportText(L"REGEDIT4"))},
 };
 
-class ImportReplay : public FaultReplayTest, public ::testing::WithParamInterface<ImportCase> {};
+class ImportReplay : public FaultReplayTest, public ::testing::WithParamInterface<ImportCase> {
+protected:
+    // The file imported over every place set; what the import said lands in message_.
+    Scenario Import(const char* name, std::function<void(const Replay&)> check) {
+        return Scenario(
+            name,
+            [this] {
+                PlantEveryPlace(sandbox);
+                folder_.Empty();
+                WriteFileBytes(file_, GetParam().bytes);
+                before_ = sandbox.Snapshot();
+                message_.reset();
+            },
+            [this] {
+                try {
+                    ImportSettingsFile(HKEY_CURRENT_USER, file_);
+                } catch (const Exception& e) {
+                    message_ = e.Message();
+                }
+            },
+            std::move(check));
+    }
+
+    const std::wstring file_ = folder_.File(L"import.reg");
+    RegistryTree before_;
+    std::optional<std::wstring> message_;
+};
 
 TEST_P(ImportReplay, LeavesTheRegistryAsItWasOrFullyImported) {
     const ImportCase& c = GetParam();
-    const std::wstring file = folder_.File(L"import.reg");
-    RegistryTree before;
+    const std::wstring& file = file_;
+    const RegistryTree& before = before_;
+    const std::optional<std::wstring>& message = message_;
     RegistryTree imported;
-    std::optional<std::wstring> message;
-    Replays({c.what,
-             [&] {
-                 PlantEveryPlace(sandbox);
-                 folder_.Empty();
-                 WriteFileBytes(file, c.bytes);
-                 before = sandbox.Snapshot();
-                 message.reset();
-             },
-             [&] {
-                 try {
-                     ImportSettingsFile(HKEY_CURRENT_USER, file);
-                 } catch (const Exception& e) {
-                     message = e.Message();
-                 }
-             },
-             [&](const Replay& replay) {
-                 EXPECT_TRUE(ReadFileBytes(file) == c.bytes) << "the imported file changed";
-                 if (!replay.Failed()) {
-                     ASSERT_FALSE(message) << Utf8FromWide(*message);
-                     imported = sandbox.Snapshot();
-                     ASSERT_NE(imported, before);
-                 } else if (message) {
-                     EXPECT_TRUE(Contains(*message, Reason(replay))) << Utf8FromWide(*message);
-                     EXPECT_EQ(sandbox.Snapshot(), before)
-                         << "a failed import changed the registry";
-                 } else if (!AbsenceReported(replay)) {
-                     EXPECT_EQ(sandbox.Snapshot(), imported) << "an import went wrong unreported";
-                 }
-             }});
+    Replays(Import(c.what, [&](const Replay& replay) {
+        EXPECT_TRUE(ReadFileBytes(file) == c.bytes) << "the imported file changed";
+        if (!replay.Failed()) {
+            ASSERT_FALSE(message) << Utf8FromWide(*message);
+            imported = sandbox.Snapshot();
+            ASSERT_NE(imported, before);
+        } else if (message) {
+            EXPECT_TRUE(Contains(*message, Reason(replay))) << Utf8FromWide(*message);
+            EXPECT_EQ(sandbox.Snapshot(), before) << "a failed import changed the registry";
+        } else if (!AbsenceReported(replay)) {
+            EXPECT_EQ(sandbox.Snapshot(), imported) << "an import went wrong unreported";
+        }
+    }));
 }
 
 // The import's undo, with a failure in each of its steps: the registry comes back as it was, or
 // the user is told it did not.
 TEST_P(ImportReplay, AFailureWhileUndoingIsReported) {
     const ImportCase& c = GetParam();
-    const std::wstring file = folder_.File(L"import.reg");
-    RegistryTree before;
-    std::optional<std::wstring> message;
+    const RegistryTree& before = before_;
+    const std::optional<std::wstring>& message = message_;
     const std::string name = std::string(c.what) + ", undone";
-    const Scenario scenario(
-        name.c_str(),
-        [&] {
-            PlantEveryPlace(sandbox);
-            folder_.Empty();
-            WriteFileBytes(file, c.bytes);
-            before = sandbox.Snapshot();
-            message.reset();
-        },
-        [&] {
-            try {
-                ImportSettingsFile(HKEY_CURRENT_USER, file);
-            } catch (const Exception& e) {
-                message = e.Message();
-            }
-        },
-        [&](const Replay& replay) {
-            if (!replay.Failed()) {
-                return;  // the run that finds the last change
-            }
-            ASSERT_TRUE(message) << "a refused change went unreported";
-            EXPECT_TRUE(Contains(*message, Reason(replay))) << Utf8FromWide(*message);
-            if (sandbox.Snapshot() != before &&
-                !AbsenceReported(replay.thenFunction, replay.thenError.code)) {
-                EXPECT_TRUE(Contains(*message, L"The registry is left partly changed:"))
-                    << "an undo that failed went unreported: " << Utf8FromWide(*message);
-            }
-        });
+    const Scenario scenario = Import(name.c_str(), [&](const Replay& replay) {
+        if (!replay.Failed()) {
+            return;  // the run that finds the last change
+        }
+        ASSERT_TRUE(message) << "a refused change went unreported";
+        EXPECT_TRUE(Contains(*message, Reason(replay))) << Utf8FromWide(*message);
+        if (sandbox.Snapshot() != before &&
+            !AbsenceReported(replay.thenFunction, replay.thenError.code)) {
+            EXPECT_TRUE(Contains(*message, L"The registry is left partly changed:"))
+                << "an undo that failed went unreported: " << Utf8FromWide(*message);
+        }
+    });
     const ReplayFigures figures = ReplayEveryUndoCall(
         scenario, {"RegSetValueExW", "RegDeleteValueW", "RegDeleteKeyW", "RegCreateKeyExW"});
     EXPECT_GT(figures.calls, 0u) << "the undo makes no call";
