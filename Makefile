@@ -1,5 +1,5 @@
 # The two set-up commands: `make run` and `make test`. Both install what is missing first.
-.PHONY: all deps build build-x86_64 build-i686 test run screenshot artwork bench dist clean
+.PHONY: all deps build build-x86_64 build-i686 test faults run screenshot artwork bench dist clean
 
 JOBS ?= $(shell nproc)
 ROOT := $(CURDIR)
@@ -28,6 +28,12 @@ build: build-x86_64 build-i686
 
 test: build
 	tools/with-display.sh ctest --test-dir build/x86_64 --output-on-failure --verbose -j $(JOBS) $(CTEST_ARGS)
+
+# Every registry, file and shell call of each fault scenario failed with every error in turn
+# (`make test` runs a slice: each call once, the errors taken in turn).
+faults: build-x86_64
+	LUMENDOCK_FAULTS=all tools/with-display.sh tools/wine-exec.sh \
+	    build/x86_64/tests/fault_replay_tests.exe --gtest_brief=1
 
 run: build-x86_64
 	tools/wine-exec.sh build/x86_64/Lumendock.exe

@@ -116,11 +116,16 @@ int Reset(const std::wstring& which, Registry& registry, std::wstring& out, std:
             continue;
         }
         known = true;
+        registry.ForgetLastError();
         if (target.reset(registry, dialogs)) {
             out += L"Restored the defaults of " + std::wstring(target.what) + L".\n";
         } else {
+            const LONG why = registry.LastError();
             err += L"The defaults of " + std::wstring(target.what) +
-                   L" could not be restored: the registry kept a value or key.\n";
+                   L" could not be restored: the registry kept a value or key." +
+                   (why != ERROR_SUCCESS ? L" " + SystemErrorText(static_cast<unsigned long>(why))
+                                         : std::wstring()) +
+                   L"\n";
             code = kFailed;
         }
     }

@@ -31,12 +31,6 @@ bool IsSet(HKEY key, const wchar_t* name) {
     return value && *value != 0;
 }
 
-// True when the value is gone afterwards: deleted now, or never there.
-bool RemoveValue(HKEY key, const wchar_t* name) {
-    const LONG rc = RegDeleteValueW(key, name);
-    return rc == ERROR_SUCCESS || rc == ERROR_FILE_NOT_FOUND;
-}
-
 // A read-only key still holds the value: then deleting it must fail loudly, not be skipped.
 bool ValueVisible(HKEY root, const wchar_t* name) {
     UniqueHKey key;
@@ -87,7 +81,7 @@ void SaveDialogOptions(Registry& registry, Dialogs& dialogs, const DialogOptions
                     continue;
                 }
                 registry.WriteInteger(name, 1);  // throws when the key is not open
-            } else if (open ? !RemoveValue(registry.CurrentKey(), name)
+            } else if (open ? !registry.RemoveValue(name)
                             : ValueVisible(registry.RootKey(), name)) {
                 throw RegistryError(FormatOne(kSetFailed, name));
             }
@@ -106,7 +100,7 @@ bool RestoreDialogOptionsDefaults(Registry& registry) {
     const bool open = registry.OpenKey(kComdlg32PolicyKey, false);
     bool ok = true;
     for (const DialogOptionInfo& info : kDialogOptions) {
-        ok = (open ? RemoveValue(registry.CurrentKey(), info.valueName)
+        ok = (open ? registry.RemoveValue(info.valueName)
                    : !ValueVisible(registry.RootKey(), info.valueName)) &&
              ok;
     }

@@ -24,12 +24,14 @@ struct KeyImage {
     std::vector<std::pair<std::wstring, KeyImage>> subkeys;
 };
 
-// Nothing when the key cannot be opened for reading.
+// Nothing when the key does not exist. Throws RegistryError "Cannot read <key>: <reason>" when
+// the key, a value or a subkey cannot be read: an image that left something out would lose it
+// when the key came back.
 std::optional<KeyImage> CaptureKey(HKEY root, const std::wstring& key);
 
-// Creates the key and writes the image back over what is there. Best effort: an undo that fails
-// has nothing better to fall back on.
-void RestoreKey(HKEY root, const std::wstring& key, const KeyImage& image);
+// Creates the key and writes the image back over what is there, going on past a failure to put
+// back what it can. Returns the first failure's error, ERROR_SUCCESS when everything came back.
+LONG RestoreKey(HKEY root, const std::wstring& key, const KeyImage& image);
 
 LONG SetRawValue(HKEY key, const std::wstring& name, DWORD type, const RegBytes& data);
 

@@ -20,29 +20,60 @@ std::wstring KeyText(const std::wstring& key) { return std::wstring(kCurrentUser
                         SystemErrorText(static_cast<unsigned long>(rc)));
 }
 
+std::wstring Reason(LONG rc) { return SystemErrorText(static_cast<unsigned long>(rc)); }
+
+// Whether the key is there; a key the registry will not look at is no answer either way, and
+// guessing would have the undo remove a key the user had.
 bool KeyExists(HKEY root, const std::wstring& key) {
     UniqueHKey handle;
-    return RegOpenKeyExW(root, key.c_str(), 0, KEY_QUERY_VALUE, handle.put()) == ERROR_SUCCESS;
+    const LONG rc = RegOpenKeyExW(root, key.c_str(), 0, KEY_QUERY_VALUE, handle.put());
+    if (rc == ERROR_FILE_NOT_FOUND) {
+        return false;
+    }
+    if (rc != ERROR_SUCCESS) {
+        throw RegistryError(L"Cannot read " + KeyText(key) + L": " + Reason(rc));
+    }
+    return true;
 }
 
+// Each change done so far, with how to take it back. An undo that fails says what it could not
+// put back, so that the user is never told "nothing changed" when something did.
 class Journal {
 public:
     explicit Journal(HKEY root) : root_(root) {}
-    ~Journal() {
+
+    // Takes every change back, the last first; what could not be put back, one line each.
+    std::wstring Undo() {
+        std::wstring failures;
         for (auto undo = undos_.rbegin(); undo != undos_.rend(); ++undo) {
-            (*undo)();
+            std::wstring failure;
+            try {
+                failure = (*undo)();
+            } catch (const Exception& e) {
+                failure = e.Message();  // a key the undo could not even look at
+            }
+            if (!failure.empty()) {
+                failures += L"\r\n" + failure;
+            }
         }
+        undos_.clear();
+        return failures;
     }
-    void Commit() { undos_.clear(); }
 
     void RemoveKey(const std::wstring& key) {
         std::optional<KeyImage> image = CaptureKey(root_, key);
         if (!image) {
             return;
         }
-        undos_.push_back([this, key, image = std::move(*image)] { RestoreKey(root_, key, image); });
-        if (!Registry(root_).DeleteKey(key) && KeyExists(root_, key)) {
-            Refused(L"to remove " + KeyText(key), ERROR_ACCESS_DENIED);
+        undos_.push_back([this, key, image = std::move(*image)]() -> std::wstring {
+            const LONG rc = RestoreKey(root_, key, image);
+            return rc == ERROR_SUCCESS ? L""
+                                       : L"Could not put back " + KeyText(key) + L": " + Reason(rc);
+        });
+        Registry registry(root_);
+        if (!registry.DeleteKey(key) && KeyExists(root_, key)) {
+            const LONG why = registry.LastError();
+            Refused(L"to remove " + KeyText(key), why != ERROR_SUCCESS ? why : ERROR_ACCESS_DENIED);
         }
     }
 
@@ -51,7 +82,12 @@ public:
         for (size_t end = key.find(L'\\'); ; end = key.find(L'\\', end + 1)) {
             const std::wstring prefix = key.substr(0, end);
             if (!KeyExists(root_, prefix)) {
-                undos_.push_back([this, prefix] { Registry(root_).DeleteKey(prefix); });
+                undos_.push_back([this, prefix]() -> std::wstring {
+                    if (Registry(root_).DeleteKey(prefix) || !KeyExists(root_, prefix)) {
+                        return L"";
+                    }
+                    return L"Could not remove " + KeyText(prefix) + L" again.";
+                });
                 break;
             }
             if (end == std::wstring::npos) {
@@ -71,40 +107,42 @@ public:
     void ChangeValue(const RegOperation& op) {
         UniqueHKey handle = CreateKey(op.key);
         ValueImage old{op.name, REG_NONE, {}};
-        if (QueryRawValue(handle.get(), op.name, old.type, old.data)) {
-            undos_.push_back([this, key = op.key, old = std::move(old)] {
-                UniqueHKey undoKey;
-                if (RegOpenKeyExW(root_, key.c_str(), 0, KEY_SET_VALUE, undoKey.put()) ==
-                    ERROR_SUCCESS) {
-                    SetRawValue(undoKey.get(), old.name, old.type, old.data);
-                }
-            });
-        } else {
-            undos_.push_back([this, key = op.key, name = op.name] {
-                UniqueHKey undoKey;
-                if (RegOpenKeyExW(root_, key.c_str(), 0, KEY_SET_VALUE, undoKey.put()) ==
-                    ERROR_SUCCESS) {
-                    RegDeleteValueW(undoKey.get(), name.c_str());
-                }
-            });
+        LONG rcOld = ERROR_SUCCESS;
+        const bool existed = QueryRawValue(handle.get(), op.name, old.type, old.data, &rcOld);
+        if (!existed && rcOld != ERROR_FILE_NOT_FOUND) {
+            throw RegistryError(L"Cannot read \"" + op.name + L"\" in " + KeyText(op.key) + L": " +
+                                Reason(rcOld));
         }
+        undos_.push_back([this, key = op.key, existed, old = std::move(old)]() -> std::wstring {
+            UniqueHKey undoKey;
+            LONG rc = RegOpenKeyExW(root_, key.c_str(), 0, KEY_SET_VALUE, undoKey.put());
+            if (rc == ERROR_SUCCESS) {
+                rc = existed ? SetRawValue(undoKey.get(), old.name, old.type, old.data)
+                             : RegDeleteValueW(undoKey.get(), old.name.c_str());
+            }
+            if (rc == ERROR_SUCCESS || (!existed && rc == ERROR_FILE_NOT_FOUND)) {
+                return L"";
+            }
+            return L"Could not put back \"" + old.name + L"\" in " + KeyText(key) + L": " +
+                   Reason(rc);
+        });
         const LONG rc = op.kind == RegOperation::Kind::SetValue
                             ? SetRawValue(handle.get(), op.name, op.type, op.data)
                             : RegDeleteValueW(handle.get(), op.name.c_str());
-        if (rc != ERROR_SUCCESS && rc != ERROR_FILE_NOT_FOUND) {
+        // A value to remove that is not there is already as asked; one to set never is.
+        const bool removal = op.kind == RegOperation::Kind::RemoveValue;
+        const bool done = rc == ERROR_SUCCESS || (rc == ERROR_FILE_NOT_FOUND && removal);
+        if (!done) {
             Refused(L"to change \"" + op.name + L"\" in " + KeyText(op.key), rc);
         }
     }
 
 private:
     HKEY root_;
-    std::vector<std::function<void()>> undos_;
+    std::vector<std::function<std::wstring()>> undos_;
 };
 
-}  // namespace
-
-void ApplySettingsPlan(HKEY root, const SettingsPlan& plan) {
-    Journal journal(root);
+void Apply(Journal& journal, const SettingsPlan& plan) {
     for (const RegOperation& op : plan) {
         switch (op.kind) {
             case RegOperation::Kind::RemoveKey:
@@ -119,7 +157,25 @@ void ApplySettingsPlan(HKEY root, const SettingsPlan& plan) {
                 break;
         }
     }
-    journal.Commit();
+}
+
+}  // namespace
+
+void ApplySettingsPlan(HKEY root, const SettingsPlan& plan) {
+    Journal journal(root);
+    try {
+        Apply(journal, plan);
+    } catch (const Exception& e) {
+        const std::wstring undoFailures = journal.Undo();
+        if (undoFailures.empty()) {
+            throw;
+        }
+        throw RegistryError(e.Message() + L"\r\nThe registry is left partly changed:" +
+                            undoFailures);
+    } catch (...) {
+        journal.Undo();
+        throw;
+    }
 }
 
 }  // namespace lumendock

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <optional>
 
+#include "base/Errors.h"
 #include "base/FileBytes.h"
 #include "base/Handle.h"
 #include "store/RegFileSyntax.h"
@@ -54,8 +55,19 @@ std::optional<std::wstring> ValueLine(const SettingsValue& value, DWORD type, co
     return std::nullopt;
 }
 
+// A key or value the registry would not read: an export that wrote it as removed would undo
+// the user's setting wherever the file is imported.
+[[noreturn]] void Unreadable(const std::wstring& what, LONG rc) {
+    throw RegistryError(L"Cannot read " + what + L": " +
+                        SystemErrorText(static_cast<unsigned long>(rc)));
+}
+
+std::wstring KeyName(const SettingsKey& key) {
+    return std::wstring(kCurrentUserRoot) + L'\\' + key.path;
+}
+
 void AppendKey(std::wstring& out, const SettingsKey& key, HKEY handle) {
-    const std::wstring name = std::wstring(kCurrentUserRoot) + L'\\' + key.path;
+    const std::wstring name = KeyName(key);
     if (key.role == SettingsKeyRole::Replaced || (key.Removable() && handle == nullptr)) {
         out += kRegLineEnd + (L"[-" + name + L"]") + kRegLineEnd;
     }
@@ -67,8 +79,11 @@ void AppendKey(std::wstring& out, const SettingsKey& key, HKEY handle) {
         DWORD type = REG_NONE;
         RegBytes data;
         std::optional<std::wstring> line;
-        if (QueryRawValue(handle, value.name, type, data)) {
+        LONG rc = ERROR_FILE_NOT_FOUND;
+        if (handle != nullptr && QueryRawValue(handle, value.name, type, data, &rc)) {
             line = ValueLine(value, type, data);
+        } else if (rc != ERROR_FILE_NOT_FOUND) {
+            Unreadable(L"\"" + std::wstring(value.name) + L"\" in " + name, rc);
         }
         if (line) {
             out += *line + kRegLineEnd;
@@ -89,8 +104,11 @@ std::wstring ExportSettings(HKEY root) {
             continue;
         }
         UniqueHKey handle;
-        if (RegOpenKeyExW(root, key.path.c_str(), 0, KEY_QUERY_VALUE, handle.put()) != ERROR_SUCCESS) {
+        const LONG rc = RegOpenKeyExW(root, key.path.c_str(), 0, KEY_QUERY_VALUE, handle.put());
+        if (rc == ERROR_FILE_NOT_FOUND) {
             handle.reset();
+        } else if (rc != ERROR_SUCCESS) {
+            Unreadable(KeyName(key), rc);
         }
         AppendKey(out, key, handle.get());
     }

@@ -9,7 +9,8 @@
 namespace lumendock {
 
 // The file's text: header, then each key of SettingsKeys in order, CR LF line ends.
-// A value of a type the dialogs do not take is written as removed.
+// A value of a type the dialogs do not take is written as removed. A key or value the registry
+// will not read throws RegistryError "Cannot read <key or value>: <reason>".
 std::wstring ExportSettings(HKEY root);
 
 // The text as UTF-16LE with a byte-order mark, into path. Throws "Cannot write <path>: ...".

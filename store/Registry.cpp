@@ -18,33 +18,59 @@ constexpr wchar_t kInvalidType[] = L"Invalid data type for '%s'";
 constexpr wchar_t kGetFailed[] = L"Failed to get data for '%s'";
 constexpr wchar_t kSetFailed[] = L"Failed to set data for '%s'";
 
-bool DeleteTree(HKEY root, const std::wstring& relative) {
+// ERROR_SUCCESS when the key went; ERROR_FILE_NOT_FOUND when it was not there; otherwise the first
+// failure on the way: a subkey that stays makes the key's own deletion fail too, but the first
+// failure is the one that says why.
+LONG DeleteTree(HKEY root, const std::wstring& relative) {
+    LONG first = ERROR_SUCCESS;
+    const auto note = [&first](LONG rc) {
+        if (first == ERROR_SUCCESS) {
+            first = rc;
+        }
+    };
     {
         UniqueHKey key;
-        if (RegOpenKeyExW(root, relative.c_str(), 0, KEY_ALL_ACCESS, key.put()) != ERROR_SUCCESS) {
-            return false;
+        const LONG rcOpen = RegOpenKeyExW(root, relative.c_str(), 0, KEY_ALL_ACCESS, key.put());
+        if (rcOpen != ERROR_SUCCESS) {
+            return rcOpen;
         }
         DWORD cSubKeys = 0;
         DWORD cchMaxSubKey = 0;
-        if (RegQueryInfoKeyW(key.get(), nullptr, nullptr, nullptr, &cSubKeys, &cchMaxSubKey,
-                             nullptr, nullptr, nullptr, nullptr, nullptr,
-                             nullptr) == ERROR_SUCCESS) {
+        const LONG rcInfo =
+            RegQueryInfoKeyW(key.get(), nullptr, nullptr, nullptr, &cSubKeys, &cchMaxSubKey,
+                             nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+        note(rcInfo);
+        if (rcInfo == ERROR_SUCCESS) {
             std::vector<wchar_t> subKey(static_cast<size_t>(cchMaxSubKey) + 1);
             for (DWORD i = cSubKeys; i-- > 0;) {
                 DWORD cchSubKey = static_cast<DWORD>(subKey.size());
-                if (RegEnumKeyExW(key.get(), i, subKey.data(), &cchSubKey, nullptr, nullptr,
-                                  nullptr, nullptr) == ERROR_SUCCESS) {
-                    DeleteTree(root, relative + L'\\' + std::wstring(subKey.data(), cchSubKey));
+                const LONG rcEnum = RegEnumKeyExW(key.get(), i, subKey.data(), &cchSubKey, nullptr,
+                                                  nullptr, nullptr, nullptr);
+                note(rcEnum);
+                if (rcEnum == ERROR_SUCCESS) {
+                    note(DeleteTree(root,
+                                    relative + L'\\' + std::wstring(subKey.data(), cchSubKey)));
                 }
             }
         }
     }
-    return RegDeleteKeyW(root, relative.c_str()) == ERROR_SUCCESS;
+    const LONG rcDelete = RegDeleteKeyW(root, relative.c_str());
+    if (rcDelete == ERROR_SUCCESS) {
+        return ERROR_SUCCESS;
+    }
+    return first != ERROR_SUCCESS ? first : rcDelete;
 }
 
 }  // namespace
 
-bool QueryRawValue(HKEY key, const std::wstring& name, DWORD& type, std::vector<BYTE>& data) {
+bool QueryRawValue(HKEY key, const std::wstring& name, DWORD& type, std::vector<BYTE>& data,
+                   LONG* error) {
+    LONG rc = ERROR_INVALID_HANDLE;
+    auto report = scope_exit([&] {
+        if (error != nullptr) {
+            *error = rc;
+        }
+    });
     if (key == nullptr) {
         return false;
     }
@@ -56,7 +82,7 @@ bool QueryRawValue(HKEY key, const std::wstring& name, DWORD& type, std::vector<
         // Never a null buffer, so that the API always copies and reports what it copied.
         data.assign(static_cast<size_t>(cbData) + sizeof(wchar_t), 0);
         DWORD cbGot = static_cast<DWORD>(data.size());
-        const LONG rc = RegQueryValueExW(key, name.c_str(), nullptr, &type, data.data(), &cbGot);
+        rc = RegQueryValueExW(key, name.c_str(), nullptr, &type, data.data(), &cbGot);
         if (rc == ERROR_SUCCESS) {
             data.resize(cbGot);
             return true;
@@ -84,7 +110,10 @@ bool Registry::OpenKey(std::wstring_view path, bool canCreate) {
                                     KEY_ALL_ACCESS, nullptr, key.put(), nullptr)
                   : RegOpenKeyExW(root_, relative.c_str(), 0, KEY_ALL_ACCESS, key.put());
     if (rc != ERROR_SUCCESS) {
-        lastError_ = rc;
+        // Asked only to open, a key that is not there is an answer, not a failure.
+        if (canCreate || rc != ERROR_FILE_NOT_FOUND) {
+            lastError_ = rc;
+        }
         return false;
     }
     current_ = std::move(key);
@@ -99,10 +128,18 @@ bool Registry::ValueExists(std::wstring_view name) const {
 
 RegDataType Registry::GetDataType(std::wstring_view name) const {
     DWORD type = REG_NONE;
-    if (CurrentKey() == nullptr ||
-        RegQueryValueExW(CurrentKey(), std::wstring(name).c_str(), nullptr, &type, nullptr,
-                         nullptr) != ERROR_SUCCESS) {
+    if (CurrentKey() == nullptr) {
         return RegDataType::Unknown;
+    }
+    const LONG rc = RegQueryValueExW(CurrentKey(), std::wstring(name).c_str(), nullptr, &type,
+                                     nullptr, nullptr);
+    if (rc == ERROR_FILE_NOT_FOUND) {
+        return RegDataType::Unknown;
+    }
+    // A type the registry would not tell is no type at all: the reader must not go on to read
+    // the value as text and then call a number an invalid type.
+    if (rc != ERROR_SUCCESS) {
+        Fail(kGetFailed, name);
     }
     switch (type) {
         case REG_SZ:
@@ -180,12 +217,30 @@ void Registry::WriteString(std::wstring_view name, std::wstring_view text) {
 bool Registry::DeleteKey(std::wstring_view path) {
     const std::wstring relative = RelativeKeyPath(path);
     // An empty path names the root itself, which is never ours to delete.
-    return !relative.empty() && DeleteTree(root_, relative);
+    if (relative.empty()) {
+        return false;
+    }
+    const LONG rc = DeleteTree(root_, relative);
+    // A key that is not there is no failure to tell of.
+    if (rc != ERROR_SUCCESS && rc != ERROR_FILE_NOT_FOUND) {
+        lastError_ = rc;
+    }
+    return rc == ERROR_SUCCESS;
 }
 
 bool Registry::DeleteValue(std::wstring_view name) {
-    return CurrentKey() != nullptr &&
-           RegDeleteValueW(CurrentKey(), std::wstring(name).c_str()) == ERROR_SUCCESS;
+    return CurrentKey() != nullptr && RemoveValue(name) && lastRemoval_ == ERROR_SUCCESS;
+}
+
+bool Registry::RemoveValue(std::wstring_view name) {
+    lastRemoval_ = CurrentKey() != nullptr
+                       ? RegDeleteValueW(CurrentKey(), std::wstring(name).c_str())
+                       : ERROR_INVALID_HANDLE;
+    if (lastRemoval_ != ERROR_SUCCESS && lastRemoval_ != ERROR_FILE_NOT_FOUND) {
+        lastError_ = lastRemoval_;
+        return false;
+    }
+    return true;
 }
 
 }  // namespace lumendock

@@ -33,6 +33,8 @@ public:
     void CloseKey() { current_.reset(); }
 
     bool ValueExists(std::wstring_view name) const;
+    // Unknown for a missing value or another type; throws "Failed to get data for '%s'" when
+    // the registry will not say.
     RegDataType GetDataType(std::wstring_view name) const;
 
     // The signed number of a REG_DWORD value. Fewer than 4 bytes of data read as the bytes there,
@@ -49,13 +51,19 @@ public:
     void WriteString(std::wstring_view name, std::wstring_view text);
 
     // Deletes path with everything below it, each key's subkeys from the last to the first. False,
-    // never throwing, when the key is absent or cannot be deleted. The current key stays open.
+    // never throwing, when the key is absent or cannot be deleted (LastError says which, and
+    // why). The current key stays open.
     bool DeleteKey(std::wstring_view path);
-    // Deletes a value of the current key; false when it is missing or cannot be deleted.
+    // Deletes a value of the current key; false when it is missing or cannot be deleted (then
+    // LastError says why).
     bool DeleteValue(std::wstring_view name);
+    // Deletes a value of the current key; true when it is gone afterwards, deleted now or never
+    // there. LastError says why not.
+    bool RemoveValue(std::wstring_view name);
 
-    // The Win32 error of the last open or write that failed, for telling the user why.
+    // The Win32 error of the last open, write or deletion that failed, for telling the user why.
     LONG LastError() const { return lastError_; }
+    void ForgetLastError() { lastError_ = ERROR_SUCCESS; }
 
 private:
     // Throws "Failed to set data for '%s'" and records why.
@@ -64,10 +72,13 @@ private:
     HKEY root_;
     UniqueHKey current_;
     LONG lastError_ = ERROR_SUCCESS;
+    LONG lastRemoval_ = ERROR_SUCCESS;
 };
 
-// Reads a whole value of any type and size. False when it cannot be queried (missing, no key).
-bool QueryRawValue(HKEY key, const std::wstring& name, DWORD& type, std::vector<BYTE>& data);
+// Reads a whole value of any type and size. False when it cannot be queried (missing, no key),
+// with the system's error in *error when asked for.
+bool QueryRawValue(HKEY key, const std::wstring& name, DWORD& type, std::vector<BYTE>& data,
+                   LONG* error = nullptr);
 
 // The path as the Win32 API wants it below the root: without its leading backslash.
 std::wstring RelativeKeyPath(std::wstring_view path);

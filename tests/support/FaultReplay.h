@@ -1,0 +1,71 @@
+// Replays a scenario once per call it makes into the system, failing that call: the scenario is
+// run once to count its calls, then again for each call (and each error, in the full replay),
+// and after every run the test checks what the program promises under failure. A watchdog ends
+// the whole program, naming the replay, when a replay stops moving.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "support/FaultInjection.h"
+
+namespace lumendock::test {
+
+// One run of a scenario: which call failed, with which error. call 0 is the counting run, in
+// which nothing failed.
+struct Replay {
+    uint64_t call = 0;
+    InjectedError error{ERROR_SUCCESS, "none"};
+    std::string function;  // the function whose call failed; empty when none was reached
+    // A second call failed after the first, in the undo's replays: which, and its function.
+    uint64_t thenCall = 0;
+    InjectedError thenError{ERROR_SUCCESS, "none"};
+    std::string thenFunction;
+    bool Failed() const { return !function.empty(); }
+    std::string Describe() const;
+};
+
+struct Scenario {
+    using Step = std::function<void()>;
+    Scenario(const char* name_, Step arrange_, Step act_, std::function<void(const Replay&)> check_,
+             Step open_ = {}, Step close_ = {})
+        : name(name_),
+          arrange(std::move(arrange_)),
+          act(std::move(act_)),
+          check(std::move(check_)),
+          open(std::move(open_)),
+          close(std::move(close_)) {}
+
+    const char* name;
+    std::function<void()> arrange;             // puts the world in its starting state
+    std::function<void()> act;                 // what the program does: only these calls count
+    std::function<void(const Replay&)> check;  // gtest checks after each run
+    // For a window: opened after the counts of what the process holds are taken and closed
+    // before they are taken again, uncounted; the window's own work is in act.
+    std::function<void()> open;
+    std::function<void()> close;
+};
+
+struct ReplayFigures {
+    uint64_t calls = 0;    // the calls the scenario makes when nothing fails
+    uint64_t replays = 0;  // runs with one call failed
+};
+
+// The full replay (every call with every error) when LUMENDOCK_FAULTS=all, otherwise the slice
+// that `make test` runs: every call once, the errors taken in turn.
+bool FullReplay();
+
+ReplayFigures ReplayEveryCall(const Scenario& scenario);
+
+// For an operation that undoes what it did when a step fails: the last call to one of the
+// changing functions is failed (access denied), which starts the undo, and then each call after
+// it is failed as well, in turn. The figures count the calls after the first failure.
+ReplayFigures ReplayEveryUndoCall(const Scenario& scenario,
+                                  const std::vector<std::string>& changingFunctions);
+
+}  // namespace lumendock::test
