@@ -32,8 +32,8 @@
 #include "support/PolicyKeys.h"
 #include "support/RegistrySandbox.h"
 #include "support/ScratchFile.h"
-#include "ui/Layout.h"
-#include "ui/Win32Helpers.h"
+#include "ui/pages/Layout.h"
+#include "ui/controls/Win32Helpers.h"
 
 namespace lumendock::test {
 namespace {
