@@ -147,17 +147,22 @@ const std::vector<Entry>& Entries() {
         LUMENDOCK_STAND_IN("shell32.dll", SHGetPathFromIDListW, Zero),
         LUMENDOCK_STAND_IN("shell32.dll", ExtractIconExW, Zero),
         LUMENDOCK_STAND_IN("shell32.dll", CommandLineToArgvW, Zero),
+        LUMENDOCK_STAND_IN("shell32.dll", DragQueryFileW, Zero),
+        LUMENDOCK_STAND_IN("shell32.dll", DragQueryPoint, Bool),
     };
     return entries;
 }
 
-// Imports that have no stand-in on purpose: closing and freeing always go through; the rest are
+// Imports that have no stand-in on purpose: closing and freeing always go through, and so do the
+// calls that cannot fail (taking drops, letting a drop go); the rest are
 // the tests' own (the sandbox, scratch files and folders) or the test framework's and the
 // runtime's, with "File" in their names but nothing to do with files.
 constexpr const char* kLeftAlone[] = {
     "RegCloseKey",
     "CloseHandle",
     "ILFree",
+    "DragAcceptFiles",
+    "DragFinish",
     "RegOverridePredefKey",
     "RegSetKeySecurity",
     "RegGetKeySecurity",
