@@ -325,11 +325,7 @@ void MainWindow::OnDpiChanged(UINT dpi, const RECT& suggested) {
         ribbon_.SetDpi(dpi_);
         SendMessageW(pageControl_, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
         TabCtrl_SetImageList(pageControl_, smallImages_.get());
-        UniqueFont oldTooltipFont = std::move(tooltipFont_);
-        if (tooltip_ != nullptr) {
-            tooltipFont_ = TooltipFont(dpi_);
-            SendMessageW(tooltip_, WM_SETFONT, reinterpret_cast<WPARAM>(tooltipFont_.get()), FALSE);
-        }
+        SetTooltipFont();
         for (const auto& page : pages_) {
             page->SetLook(PageLook{dpi_, font_.get(), folderGlyph_.get(), folderGlyphSize_,
                                    missingGlyphSize_});
@@ -372,10 +368,20 @@ void MainWindow::FitClientArea(SIZE client) {
 HWND MainWindow::Tooltip() {
     if (tooltip_ == nullptr && hwnd_ != nullptr) {
         tooltip_ = CreateTooltipControl(hwnd_);
-        tooltipFont_ = TooltipFont(dpi_);
-        SendMessageW(tooltip_, WM_SETFONT, reinterpret_cast<WPARAM>(tooltipFont_.get()), FALSE);
+        SetTooltipFont();
     }
     return tooltip_;
+}
+
+void MainWindow::SetTooltipFont() {
+    // At the system's DPI the control has the system's font of itself.
+    if (tooltip_ == nullptr || (!tooltipFont_ && dpi_ == DpiOfWindow(nullptr))) {
+        return;
+    }
+    // The font set before goes only once the control has the new one.
+    const UniqueFont old = std::move(tooltipFont_);
+    tooltipFont_ = TooltipFont(dpi_);
+    SendMessageW(tooltip_, WM_SETFONT, reinterpret_cast<WPARAM>(tooltipFont_.get()), FALSE);
 }
 
 void MainWindow::ApplyFonts() {

@@ -165,6 +165,8 @@ private:
     HWND tooltip_ = nullptr;
     UniqueFont tooltipFont_;
     HWND Tooltip();
+    // The tooltips' font at the window's DPI.
+    void SetTooltipFont();
     HWND lastFocus_ = nullptr;
     UINT dpi_ = 96;
     // The client size LayOut last placed the controls for: showing the window sends a WM_SIZE
