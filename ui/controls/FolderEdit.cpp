@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/SystemLibrary.h"
 #include "ui/controls/Win32Helpers.h"
 
 namespace lumendock::ui {
@@ -40,12 +41,8 @@ constexpr int kMarkId = 2;
 // missing, the edit stays a plain edit.
 void CompleteFolders(HWND edit) {
     using SHAutoCompleteFn = HRESULT(WINAPI*)(HWND, DWORD);
-    static const auto autoComplete = [] {
-        const HMODULE shlwapi = LoadLibraryW(L"shlwapi.dll");
-        return shlwapi != nullptr ? reinterpret_cast<SHAutoCompleteFn>(reinterpret_cast<void*>(
-                                        GetProcAddress(shlwapi, "SHAutoComplete")))
-                                  : nullptr;
-    }();
+    static const auto autoComplete =
+        SystemFunctionAs<SHAutoCompleteFn>(L"shlwapi.dll", "SHAutoComplete");
     constexpr DWORD kFileSystemDirectories = 0x00000020;  // SHACF_FILESYS_DIRS
     if (autoComplete != nullptr) {
         autoComplete(edit, kFileSystemDirectories);
