@@ -5,6 +5,7 @@
 
 #include "BuildSettings.h"
 #include "base/Handle.h"
+#include "base/SystemLibrary.h"
 #include "cli/CommandLine.h"
 #include "cli/ConsoleOutput.h"
 #include "shell/FolderPicker.h"
@@ -14,6 +15,9 @@
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand) {
     using namespace lumendock;
+    // First, before anything loads a library by name: elevated, a DLL planted beside the program
+    // would run with the approval.
+    KeepLibrarySearchToSystemFolder();
     // A logon script's call: no window, no message box, no start counted, no web page.
     if (const std::vector<std::wstring> args = cli::ArgumentsOf(GetCommandLineW()); !args.empty()) {
         cli::ConsoleOutput console;

@@ -27,4 +27,11 @@ FARPROC SystemFunction(const wchar_t* library, const char* name) {
     }
 }
 
+bool KeepLibrarySearchToSystemFolder() {
+    using SetDefaultDllDirectoriesFn = BOOL(WINAPI*)(DWORD);
+    const auto setDirectories = SystemFunctionAs<SetDefaultDllDirectoriesFn>(
+        L"kernel32.dll", "SetDefaultDllDirectories");
+    return setDirectories != nullptr && setDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32) != FALSE;
+}
+
 }  // namespace lumendock

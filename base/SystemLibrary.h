@@ -15,6 +15,12 @@ std::wstring SystemFilePath(const wchar_t* file);
 // the library or the function is not there.
 FARPROC SystemFunction(const wchar_t* library, const char* name);
 
+// Has every library loaded by name from now on come from the system folder only, never from the
+// program's own folder or the current one: elevated, a DLL planted beside the program would run
+// with the approval. False where Windows lacks the call (XP; Vista and 7 without KB2533623),
+// and the search stays as it was.
+bool KeepLibrarySearchToSystemFolder();
+
 template <typename F>
 F SystemFunctionAs(const wchar_t* library, const char* name) {
     return reinterpret_cast<F>(reinterpret_cast<void*>(SystemFunction(library, name)));

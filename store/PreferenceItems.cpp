@@ -27,7 +27,8 @@ constexpr wchar_t kRegistrySettingsClsid[] = L"{A3CCFC41-DFDB-43a5-8D26-0FE8B954
 constexpr wchar_t kCollectionClsid[] = L"{53B533F5-224C-47e3-B01B-CA3B3F3FF4BF}";
 constexpr wchar_t kRegistryItemClsid[] = L"{9CD4B2F4-923D-47f5-A062-E897DD1DAD50}";
 
-// One Properties element's content. An item for a whole key has no value name.
+// One Properties element's content. An item for a whole key leaves name, type and value blank, as
+// the format asks of an item that acts on a key on its own.
 struct Item {
     wchar_t action;  // 'U' or 'D'
     std::wstring key;
@@ -196,7 +197,7 @@ std::vector<Item> VersionItems(HKEY root, const OfficeVersion& version) {
             RelativeKeyPath(OfficePlaceKey(version.key, L"Place" + std::to_wstring(slot)));
         const UniqueHKey key = OpenForReading(root, path);
         if (!key) {
-            items.push_back({L'D', path, L"", L"REG_SZ", L""});
+            items.push_back({L'D', path, L"", L"", L""});
             continue;
         }
         for (const SettingsValue& value : FindSettingsKey(path)->values) {

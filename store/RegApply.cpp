@@ -70,10 +70,11 @@ public:
             return rc == ERROR_SUCCESS ? L""
                                        : L"Could not put back " + KeyText(key) + L": " + Reason(rc);
         });
-        Registry registry(root_);
-        if (!registry.DeleteKey(key) && KeyExists(root_, key)) {
-            const LONG why = registry.LastError();
-            Refused(L"to remove " + KeyText(key), why != ERROR_SUCCESS ? why : ERROR_ACCESS_DENIED);
+        // "Not found" is as asked only when the key is gone indeed; while it stays, the
+        // registry's own word is the reason the user is given.
+        const LONG rc = DeleteKeyTree(root_, key);
+        if (rc != ERROR_SUCCESS && (rc != ERROR_FILE_NOT_FOUND || KeyExists(root_, key))) {
+            Refused(L"to remove " + KeyText(key), rc);
         }
     }
 

@@ -18,10 +18,13 @@ constexpr wchar_t kInvalidType[] = L"Invalid data type for '%s'";
 constexpr wchar_t kGetFailed[] = L"Failed to get data for '%s'";
 constexpr wchar_t kSetFailed[] = L"Failed to set data for '%s'";
 
-// ERROR_SUCCESS when the key went; ERROR_FILE_NOT_FOUND when it was not there; otherwise the first
-// failure on the way: a subkey that stays makes the key's own deletion fail too, but the first
-// failure is the one that says why.
-LONG DeleteTree(HKEY root, const std::wstring& relative) {
+}  // namespace
+
+LONG DeleteKeyTree(HKEY root, const std::wstring& relative) {
+    // An empty path names the root itself, which is never ours to delete.
+    if (relative.empty()) {
+        return ERROR_INVALID_PARAMETER;
+    }
     LONG first = ERROR_SUCCESS;
     const auto note = [&first](LONG rc) {
         if (first == ERROR_SUCCESS) {
@@ -48,8 +51,8 @@ LONG DeleteTree(HKEY root, const std::wstring& relative) {
                                                   nullptr, nullptr, nullptr);
                 note(rcEnum);
                 if (rcEnum == ERROR_SUCCESS) {
-                    note(DeleteTree(root,
-                                    relative + L'\\' + std::wstring(subKey.data(), cchSubKey)));
+                    note(DeleteKeyTree(
+                        root, relative + L'\\' + std::wstring(subKey.data(), cchSubKey)));
                 }
             }
         }
@@ -60,8 +63,6 @@ LONG DeleteTree(HKEY root, const std::wstring& relative) {
     }
     return first != ERROR_SUCCESS ? first : rcDelete;
 }
-
-}  // namespace
 
 bool QueryRawValue(HKEY key, const std::wstring& name, DWORD& type, std::vector<BYTE>& data,
                    LONG* error) {
@@ -215,12 +216,7 @@ void Registry::WriteString(std::wstring_view name, std::wstring_view text) {
 }
 
 bool Registry::DeleteKey(std::wstring_view path) {
-    const std::wstring relative = RelativeKeyPath(path);
-    // An empty path names the root itself, which is never ours to delete.
-    if (relative.empty()) {
-        return false;
-    }
-    const LONG rc = DeleteTree(root_, relative);
+    const LONG rc = DeleteKeyTree(root_, RelativeKeyPath(path));
     // A key that is not there is no failure to tell of.
     if (rc != ERROR_SUCCESS && rc != ERROR_FILE_NOT_FOUND) {
         lastError_ = rc;

@@ -80,6 +80,13 @@ private:
 bool QueryRawValue(HKEY key, const std::wstring& name, DWORD& type, std::vector<BYTE>& data,
                    LONG* error = nullptr);
 
+// Deletes relative (below root) with everything below it, each key's subkeys from the last to the
+// first; never the root itself (ERROR_INVALID_PARAMETER for an empty path). ERROR_SUCCESS when
+// the key went; ERROR_FILE_NOT_FOUND when the registry says it is not there (or a subkey is not);
+// otherwise the first failure on the way: a subkey that stays makes the key's own deletion fail
+// too, but the first failure is the one that says why.
+LONG DeleteKeyTree(HKEY root, const std::wstring& relative);
+
 // The path as the Win32 API wants it below the root: without its leading backslash.
 std::wstring RelativeKeyPath(std::wstring_view path);
 

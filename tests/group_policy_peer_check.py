@@ -124,7 +124,8 @@ def expected_items(keys, values):
         for slot in range(5):
             key = place_key(version, slot)
             if key.lower() not in keys:
-                items[(version, key, "")] = ("D", "REG_SZ", "")
+                # An item for a key on its own: name, type and value blank.
+                items[(version, key, "")] = ("D", "", "")
                 continue
             for name in ("Name", "Path"):
                 value = taken(values.get((key.lower(), name.lower())), False, True)
@@ -172,6 +173,9 @@ def check_preferences(folder, keys, values, fail):
             shown = p["name"] or p["key"].rsplit("\\", 1)[-1]
             if a["name"] != shown or a["status"] != shown or a["image"] != IMAGES.get(p["action"]):
                 fail("%s: name, status or image do not match %r" % (where, p))
+            if not p["name"] and (p["action"], p["type"], p["value"]) != ("D", "", ""):
+                fail("%s: an item for a key on its own is not a Delete with type and value "
+                     "blank" % where)
             if p["type"] == "REG_DWORD" and not re.match(r"[0-9A-F]{8}\Z", p["value"]):
                 fail("%s: a DWORD not as eight upper-case hex digits" % where)
             index = (version, p["key"], p["name"])
@@ -183,7 +187,7 @@ def check_preferences(folder, keys, values, fail):
         if expected.get(index) != found.get(index):
             fail("Registry.xml %r: %r, expected %r" % (index, found.get(index),
                                                        expected.get(index)))
-    return len(found)
+    return len(found), sum(1 for _, _, name in found if not name)
 
 
 def main():
@@ -198,8 +202,9 @@ def main():
 
         keys, values = read_registry(folder)
         entries = check_policy(folder, values, fail)
-        items = check_preferences(folder, keys, values, fail)
-        print("%s: Registry.pol %d entries, Registry.xml %d items" % (case, entries, items))
+        items, key_items = check_preferences(folder, keys, values, fail)
+        print("%s: Registry.pol %d entries, Registry.xml %d items (%d for a key on its own)"
+              % (case, entries, items, key_items))
     for failure in failures:
         print("FAILED " + failure)
     if not cases:

@@ -206,5 +206,31 @@ TEST_F(SandboxTest, APairBeyondTheFirstPlaneAndTabsAndLineEndsAreCarried) {
     EXPECT_NE(xml.find("value=\"C:\\a&#9;b&#13;&#10;c\""), std::string::npos);
 }
 
+// The Properties an item for the key of a place carries.
+std::string KeyItemProperties(const std::string& xml, std::wstring_view version, int slot) {
+    const std::string key = "key=\"" + Utf8FromWide(PlaceKey(version, slot)) + "\"";
+    const size_t at = xml.find(key);
+    if (at == std::string::npos) {
+        return {};
+    }
+    const size_t begin = xml.rfind("<Properties", at);
+    return xml.substr(begin, xml.find("/>", at) + 2 - begin);
+}
+
+TEST_F(SandboxTest, AMissingPlaceKeyIsDeletedByAnItemWithNameTypeAndValueBlank) {
+    PlantPlace(sandbox, L"11.0", 1, L"Team", L"D:\\Team");
+    const std::string xml = PreferenceItemsXml(HKEY_CURRENT_USER);
+
+    EXPECT_EQ(KeyItemProperties(xml, L"11.0", 0),
+              "<Properties action=\"D\" displayDecimal=\"0\" default=\"0\" "
+              "hive=\"HKEY_CURRENT_USER\" key=\"" +
+                  Utf8FromWide(PlaceKey(L"11.0", 0)) + "\" name=\"\" type=\"\" value=\"\"/>");
+    // A key that is there gets items for its values, none for the key.
+    EXPECT_NE(xml.find("key=\"" + Utf8FromWide(PlaceKey(L"11.0", 1)) + "\" name=\"Name\""),
+              std::string::npos);
+    EXPECT_EQ(xml.find("key=\"" + Utf8FromWide(PlaceKey(L"11.0", 1)) + "\" name=\"\""),
+              std::string::npos);
+}
+
 }  // namespace
 }  // namespace lumendock::test

@@ -272,14 +272,22 @@ TEST_F(RegistryTest, DeleteKeyReportsWhatItCouldNotDelete) {
     Registry registry;
 
     EXPECT_FALSE(registry.DeleteKey(L"\\Software\\Absent"));
+    EXPECT_EQ(registry.LastError(), ERROR_SUCCESS) << "an absent key is no failure";
     EXPECT_FALSE(registry.DeleteKey(L"\\")) << "the root is never deleted";
     EXPECT_FALSE(registry.DeleteKey(L""));
     EXPECT_TRUE(sandbox.KeyExists(L"Software"));
 
     // A subkey that may not be deleted keeps its parent, and the parent's values, alive.
     EXPECT_FALSE(registry.DeleteKey(L"\\Software\\Top\\Guarded"));
+    EXPECT_EQ(registry.LastError(), ERROR_ACCESS_DENIED);
     EXPECT_TRUE(sandbox.KeyExists(L"Software\\Top\\Guarded\\Locked"));
     EXPECT_EQ(sandbox.Read(L"Software\\Top\\Guarded", L"A"), (RegValue{REG_DWORD, DwordBytes(1)}));
+
+    // The codes themselves, which an import's journal tells as the registry's reason.
+    EXPECT_EQ(DeleteKeyTree(HKEY_CURRENT_USER, L"Software\\Absent"), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(DeleteKeyTree(HKEY_CURRENT_USER, L""), ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(DeleteKeyTree(HKEY_CURRENT_USER, L"Software\\Top\\Guarded"), ERROR_ACCESS_DENIED);
+    EXPECT_TRUE(sandbox.KeyExists(L"Software\\Top\\Guarded"));
 }
 
 TEST_F(RegistryTest, DeleteValue) {

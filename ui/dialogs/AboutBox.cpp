@@ -6,6 +6,7 @@
 
 #include "base/Errors.h"
 #include "base/Gdi.h"
+#include "base/SystemLibrary.h"
 #include "ui/controls/Artwork.h"
 #include "ui/controls/LinkButton.h"
 #include "ui/controls/ResourceIds.h"
@@ -109,12 +110,8 @@ POINT KeepInside(const RECT& rect, const RECT& area) {
 // Vista and later fade a window in and out; the box appears and goes at once.
 void DisableTransitions(HWND hwnd) {
     using SetAttributeFn = HRESULT(WINAPI*)(HWND, DWORD, LPCVOID, DWORD);
-    static const auto setAttribute = [] {
-        const HMODULE dwm = LoadLibraryW(L"dwmapi.dll");
-        return dwm == nullptr ? nullptr
-                              : reinterpret_cast<SetAttributeFn>(reinterpret_cast<void*>(
-                                    GetProcAddress(dwm, "DwmSetWindowAttribute")));
-    }();
+    static const auto setAttribute =
+        SystemFunctionAs<SetAttributeFn>(L"dwmapi.dll", "DwmSetWindowAttribute");
     if (setAttribute != nullptr) {
         constexpr DWORD kTransitionsForceDisabled = 3;  // DWMWA_TRANSITIONS_FORCEDISABLED
         const BOOL disabled = TRUE;
