@@ -216,6 +216,7 @@ TEST_F(FaultReplayTest, ADiskFullAtEachWriteLeavesTheEarlierExportAsItWas) {
     FaultInjector faults;
     int writes = 0;
     for (uint64_t failAt = 1;; ++failAt) {
+        SCOPED_TRACE("the disk full at call " + std::to_string(failAt));
         folder_.Empty();
         WriteFileBytes(target, earlier_);
         faults.Arm(0, 0);
