@@ -672,22 +672,25 @@ TEST_F(AboutBoxTest, DescriptionBoxIsInfoColouredWithAShadowAndTheLinksAreReadab
 // ---- Clean-up ----
 
 TEST_F(AboutBoxTest, FreesItsFontsAndIconWhenItCloses) {
+    constexpr int kIds[] = {ui::kIdAboutTitle, ui::kIdAboutCredit, ui::kIdAboutWwwLink};
     std::vector<HGDIOBJ> fonts;
     HICON icon = nullptr;
     ASSERT_TRUE(Show([&](HWND box) {
-        for (const int id : {ui::kIdAboutTitle, ui::kIdAboutCredit, ui::kIdAboutWwwLink}) {
+        for (const int id : kIds) {
             fonts.push_back(
                 reinterpret_cast<HGDIOBJ>(SendMessageW(GetDlgItem(box, id), WM_GETFONT, 0, 0)));
         }
         icon = reinterpret_cast<HICON>(
             SendMessageW(GetDlgItem(box, ui::kIdAboutIcon), STM_GETICON, 0, 0));
-        for (HGDIOBJ font : fonts) {
-            EXPECT_EQ(GetObjectType(font), static_cast<DWORD>(OBJ_FONT));
+        for (size_t i = 0; i < fonts.size(); ++i) {
+            SCOPED_TRACE("the font of control " + std::to_string(kIds[i]));
+            EXPECT_EQ(GetObjectType(fonts[i]), static_cast<DWORD>(OBJ_FONT));
         }
         PostMessageW(box, WM_COMMAND, IDOK, 0);
     }));
-    for (HGDIOBJ font : fonts) {
-        EXPECT_EQ(GetObjectType(font), 0u) << "a font outlives the box";
+    for (size_t i = 0; i < fonts.size(); ++i) {
+        SCOPED_TRACE("the font of control " + std::to_string(kIds[i]));
+        EXPECT_EQ(GetObjectType(fonts[i]), 0u) << "a font outlives the box";
     }
     ICONINFO info{};
     ASSERT_NE(icon, nullptr);
@@ -702,6 +705,7 @@ TEST_F(AboutBoxTest, TwentyOpensLeaveNoGdiObjectsBehind) {
     ASSERT_TRUE(Show([](HWND box) { PostMessageW(box, WM_COMMAND, IDOK, 0); }));
     const std::optional<int> before = LiveGdiObjects();
     for (int i = 0; i < 20; ++i) {
+        SCOPED_TRACE("open " + std::to_string(i + 1));
         ASSERT_TRUE(Show([](HWND box) { PostMessageW(box, WM_COMMAND, IDOK, 0); }));
     }
     EXPECT_EQ(LiveGdiObjects(), before);

@@ -244,6 +244,7 @@ TEST_F(AccessibilityTest, FocusShowsOnEveryTabStop) {
         PressKey(VK_TAB);
         int stops = 0;
         for (bool last = false; !last && stops < 64; ++stops) {
+            SCOPED_TRACE("Tab " + std::to_string(stops + 1));
             const HWND focus = GetFocus();
             ASSERT_NE(focus, nullptr);
             last = focus == form->PageControl();

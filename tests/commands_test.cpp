@@ -128,6 +128,7 @@ TEST_F(CommandsTest, RefusedWindowsWriteStopsTheSaveWithTwoBoxesAndNoSuccess) {
     EXPECT_EQ(hourglassAtBox, (std::vector<bool>{true, false}));
     EXPECT_FALSE(form->ShowsHourglass());
     for (const wchar_t* version : kVersions) {
+        SCOPED_TRACE(Utf8FromWide(version));
         EXPECT_FALSE(sandbox.KeyExists(PlaceKey(version, 0))) << "no Office row after a failure";
     }
 }
@@ -299,6 +300,7 @@ TEST_P(OfficeDefaults, DeletesThePlacesAndClearsTheSwitch) {
     for (const wchar_t* version : kVersions) {
         SCOPED_TRACE(Utf8FromWide(version));
         for (int slot = 0; slot < 5; ++slot) {
+            SCOPED_TRACE("slot " + std::to_string(slot));
             EXPECT_FALSE(sandbox.KeyExists(PlaceKey(version, slot)));
         }
         // Switched off by the handler, or already by the start-up.
@@ -307,6 +309,7 @@ TEST_P(OfficeDefaults, DeletesThePlacesAndClearsTheSwitch) {
     EXPECT_TRUE(sandbox.KeyExists(PlacesKey(L"9.0") + L"\\StandardPlaces\\Desktop"));
     // The rows are disabled and still show what was loaded.
     for (int row : {0, 4}) {
+        SCOPED_TRACE("row " + std::to_string(row));
         EXPECT_FALSE(IsWindowEnabled(office().NameEdit(row)));
         EXPECT_FALSE(office().Folder(row).Enabled());
     }

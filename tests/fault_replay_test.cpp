@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include "base/Errors.h"
@@ -188,6 +189,21 @@ TEST_F(SandboxTest, AnArmedCallFailsWithItsErrorAndTheOthersGoThrough) {
                                                         "RegQueryValueExW", "GetFileAttributesW"}));
 }
 
+// A second injector would take the first one's stand-ins for the system's functions, which
+// would then call themselves; and its end would take the first one's away.
+TEST_F(SandboxTest, ASecondInjectorWhileOneLivesIsRefused) {
+    sandbox.PlantDword(kBar, L"Place0", 5);
+    FaultInjector faults;
+    EXPECT_NONFATAL_FAILURE({ const FaultInjector second; }, "A second FaultInjector");
+    faults.Arm(1, ERROR_NOT_ENOUGH_QUOTA);
+    HKEY key = nullptr;
+    EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, kBar, 0, KEY_READ, &key), ERROR_NOT_ENOUGH_QUOTA);
+    EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, kBar, 0, KEY_READ, &key), ERROR_SUCCESS);
+    faults.Disarm();
+    RegCloseKey(key);
+    EXPECT_EQ(faults.Calls(), 2u);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Export
 
@@ -200,6 +216,7 @@ TEST_F(FaultReplayTest, ADiskFullAtEachWriteLeavesTheEarlierExportAsItWas) {
     FaultInjector faults;
     int writes = 0;
     for (uint64_t failAt = 1;; ++failAt) {
+        SCOPED_TRACE("the disk full at call " + std::to_string(failAt));
         folder_.Empty();
         WriteFileBytes(target, earlier_);
         faults.Arm(0, 0);
@@ -235,37 +252,40 @@ TEST_F(FaultReplayTest, Export) {
     std::string clean;
     std::optional<std::wstring> message;
     RegistryTree before;
-    Replays({"Export",
-             [&] {
-                 PlantEveryPlace(sandbox);
-                 folder_.Empty();
-                 WriteFileBytes(target, earlier_);
-                 before = sandbox.Snapshot();
-                 message.reset();
-             },
-             [&] {
-                 try {
-                     ExportSettingsFile(HKEY_CURRENT_USER, target);
-                 } catch (const Exception& e) {
-                     message = e.Message();
-                 }
-             },
-             [&](const Replay& replay) {
-                 EXPECT_EQ(sandbox.Snapshot(), before);
-                 EXPECT_EQ(FilesIn(folder_.Path()), std::set<std::wstring>{L"settings.reg"})
-                     << "a temporary file left beside the target";
-                 if (!replay.Failed()) {
-                     ASSERT_FALSE(message) << Utf8FromWide(*message);
-                     clean = ReadFileBytes(target);
-                 } else if (message) {
-                     EXPECT_TRUE(Contains(*message, Reason(replay))) << Utf8FromWide(*message);
-                     EXPECT_TRUE(ReadFileBytes(target) == earlier_)
-                         << "the earlier export was lost";
-                 } else if (!AbsenceReported(replay)) {
-                     EXPECT_TRUE(ReadFileBytes(target) == clean)
-                         << "a wrong export went unreported";
-                 }
-             }});
+    Replays({.name = "Export",
+             .arrange =
+                 [&] {
+                     PlantEveryPlace(sandbox);
+                     folder_.Empty();
+                     WriteFileBytes(target, earlier_);
+                     before = sandbox.Snapshot();
+                     message.reset();
+                 },
+             .act =
+                 [&] {
+                     try {
+                         ExportSettingsFile(HKEY_CURRENT_USER, target);
+                     } catch (const Exception& e) {
+                         message = e.Message();
+                     }
+                 },
+             .check =
+                 [&](const Replay& replay) {
+                     EXPECT_EQ(sandbox.Snapshot(), before);
+                     EXPECT_EQ(FilesIn(folder_.Path()), std::set<std::wstring>{L"settings.reg"})
+                         << "a temporary file left beside the target";
+                     if (!replay.Failed()) {
+                         ASSERT_FALSE(message) << Utf8FromWide(*message);
+                         clean = ReadFileBytes(target);
+                     } else if (message) {
+                         EXPECT_TRUE(Contains(*message, Reason(replay))) << Utf8FromWide(*message);
+                         EXPECT_TRUE(ReadFileBytes(target) == earlier_)
+                             << "the earlier export was lost";
+                     } else if (!AbsenceReported(replay)) {
+                         EXPECT_TRUE(ReadFileBytes(target) == clean)
+                             << "a wrong export went unreported";
+                     }
+                 }});
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -313,23 +333,24 @@ class ImportReplay : public FaultReplayTest, public ::testing::WithParamInterfac
 protected:
     // The file imported over every place set; what the import said lands in message_.
     Scenario Import(const char* name, std::function<void(const Replay&)> check) {
-        return Scenario(
-            name,
-            [this] {
-                PlantEveryPlace(sandbox);
-                folder_.Empty();
-                WriteFileBytes(file_, GetParam().bytes);
-                before_ = sandbox.Snapshot();
-                message_.reset();
-            },
-            [this] {
-                try {
-                    ImportSettingsFile(HKEY_CURRENT_USER, file_);
-                } catch (const Exception& e) {
-                    message_ = e.Message();
-                }
-            },
-            std::move(check));
+        return Scenario{.name = name,
+                        .arrange =
+                            [this] {
+                                PlantEveryPlace(sandbox);
+                                folder_.Empty();
+                                WriteFileBytes(file_, GetParam().bytes);
+                                before_ = sandbox.Snapshot();
+                                message_.reset();
+                            },
+                        .act =
+                            [this] {
+                                try {
+                                    ImportSettingsFile(HKEY_CURRENT_USER, file_);
+                                } catch (const Exception& e) {
+                                    message_ = e.Message();
+                                }
+                            },
+                        .check = std::move(check)};
     }
 
     const std::wstring file_ = folder_.File(L"import.reg");
@@ -442,55 +463,59 @@ TEST_P(CommandLineReplay, ExitsOneWithTheReasonOrDoesItsWork) {
     int code = -1;
     std::wstring out;
     std::wstring err;
-    Replays({c.what,
-             [&] {
-                 PlantEveryPlace(sandbox);
-                 folder_.Empty();
-                 WriteFileBytes(file, fileBytes);
-                 before = sandbox.Snapshot();
-                 out.clear();
-                 err.clear();
-             },
-             [&] {
-                 Registry registry;
-                 code = cli::RunCommandLine(args, registry, out, err);
-             },
-             [&](const Replay& replay) {
-                 const RegistryTree now = sandbox.Snapshot();
-                 const std::string nowFile = ReadFileBytes(file);
-                 EXPECT_EQ(FilesIn(folder_.Path()), std::set<std::wstring>{L"settings.reg"});
-                 // Others' keys and values are never touched.
-                 EXPECT_EQ(Without(Without(now, L"Software\\Microsoft\\Office"), kComdlg32),
-                           Without(Without(before, L"Software\\Microsoft\\Office"), kComdlg32));
-                 EXPECT_EQ(now.values.at({kComdlg32, L"Foreign"}), TextValue(L"kept"));
-                 if (!replay.Failed()) {
-                     ASSERT_EQ(code, cli::kDone) << Utf8FromWide(err);
-                     clean = now;
-                     cleanFile = nowFile;
-                     return;
-                 }
-                 if (code == cli::kDone) {
-                     EXPECT_EQ(err, L"");
-                     if (!AbsenceReported(replay)) {
-                         EXPECT_EQ(now, clean) << "the command went wrong and exited 0";
-                         EXPECT_TRUE(nowFile == cleanFile) << "the command went wrong and exited 0";
+    Replays({.name = c.what,
+             .arrange =
+                 [&] {
+                     PlantEveryPlace(sandbox);
+                     folder_.Empty();
+                     WriteFileBytes(file, fileBytes);
+                     before = sandbox.Snapshot();
+                     out.clear();
+                     err.clear();
+                 },
+             .act =
+                 [&] {
+                     Registry registry;
+                     code = cli::RunCommandLine(args, registry, out, err);
+                 },
+             .check =
+                 [&](const Replay& replay) {
+                     const RegistryTree now = sandbox.Snapshot();
+                     const std::string nowFile = ReadFileBytes(file);
+                     EXPECT_EQ(FilesIn(folder_.Path()), std::set<std::wstring>{L"settings.reg"});
+                     // Others' keys and values are never touched.
+                     EXPECT_EQ(Without(Without(now, L"Software\\Microsoft\\Office"), kComdlg32),
+                               Without(Without(before, L"Software\\Microsoft\\Office"), kComdlg32));
+                     EXPECT_EQ(now.values.at({kComdlg32, L"Foreign"}), TextValue(L"kept"));
+                     if (!replay.Failed()) {
+                         ASSERT_EQ(code, cli::kDone) << Utf8FromWide(err);
+                         clean = now;
+                         cleanFile = nowFile;
+                         return;
                      }
-                     return;
-                 }
-                 EXPECT_EQ(code, cli::kFailed);
-                 if (c.args[0] != L"/reset") {
-                     EXPECT_EQ(out, L"");  // a reset says which of its parts it did restore
-                 }
-                 if (!AbsenceReported(replay)) {
-                     EXPECT_TRUE(GivesReason(err, replay)) << Utf8FromWide(err);
-                 }
-                 if (c.args[0] == L"/export") {
-                     EXPECT_TRUE(nowFile == fileBytes) << "the earlier export was lost";
-                 }
-                 if (c.args[0] == L"/import") {
-                     EXPECT_EQ(now, before) << "a failed import changed the registry";
-                 }
-             }});
+                     if (code == cli::kDone) {
+                         EXPECT_EQ(err, L"");
+                         if (!AbsenceReported(replay)) {
+                             EXPECT_EQ(now, clean) << "the command went wrong and exited 0";
+                             EXPECT_TRUE(nowFile == cleanFile)
+                                 << "the command went wrong and exited 0";
+                         }
+                         return;
+                     }
+                     EXPECT_EQ(code, cli::kFailed);
+                     if (c.args[0] != L"/reset") {
+                         EXPECT_EQ(out, L"");  // a reset says which of its parts it did restore
+                     }
+                     if (!AbsenceReported(replay)) {
+                         EXPECT_TRUE(GivesReason(err, replay)) << Utf8FromWide(err);
+                     }
+                     if (c.args[0] == L"/export") {
+                         EXPECT_TRUE(nowFile == fileBytes) << "the earlier export was lost";
+                     }
+                     if (c.args[0] == L"/import") {
+                         EXPECT_EQ(now, before) << "a failed import changed the registry";
+                     }
+                 }});
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, CommandLineReplay, ::testing::ValuesIn(kCommandCases),
@@ -508,25 +533,28 @@ TEST_F(FaultReplayTest, FolderChecks) {
                                              std::wstring(temp)};
     std::vector<bool> clean;
     std::vector<bool> found;
-    Replays({"The folder checks", [&] { found.clear(); },
-             [&] {
-                 for (const std::wstring& path : paths) {
-                     found.push_back(shell::FolderExists(path));
-                 }
-             },
-             [&](const Replay& replay) {
-                 if (!replay.Failed()) {
-                     clean = found;
-                     return;
-                 }
-                 for (size_t i = 0; i < paths.size(); ++i) {
-                     // One that cannot tell counts as there; only "not found" says missing.
-                     if (found[i] != clean[i] && !AbsenceReported(replay)) {
-                         EXPECT_TRUE(found[i]) << "a check that could not tell said missing: "
-                                               << Utf8FromWide(paths[i]);
+    Replays({.name = "The folder checks",
+             .arrange = [&] { found.clear(); },
+             .act =
+                 [&] {
+                     for (const std::wstring& path : paths) {
+                         found.push_back(shell::FolderExists(path));
                      }
-                 }
-             }});
+                 },
+             .check =
+                 [&](const Replay& replay) {
+                     if (!replay.Failed()) {
+                         clean = found;
+                         return;
+                     }
+                     for (size_t i = 0; i < paths.size(); ++i) {
+                         // One that cannot tell counts as there; only "not found" says missing.
+                         if (found[i] != clean[i] && !AbsenceReported(replay)) {
+                             EXPECT_TRUE(found[i]) << "a check that could not tell said missing: "
+                                                   << Utf8FromWide(paths[i]);
+                         }
+                     }
+                 }});
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -605,14 +633,19 @@ protected:
 };
 
 TEST_F(WindowReplayTest, StartUpWithEveryPlaceSet) {
-    Replays({"Start-up with every place set", [&] { Arrange(); }, [&] { OpenWindow(); },
-             [&](const Replay& replay) {
-                 CheckCommon(replay);
-                 if (!replay.Failed()) {
-                     EXPECT_EQ(dialogs.shown, std::vector<ShownMessage>{}) << Texts(dialogs.shown);
-                 }
-             },
-             [] {}, [&] { Close(); }});
+    Replays({.name = "Start-up with every place set",
+             .arrange = [&] { Arrange(); },
+             .act = [&] { OpenWindow(); },
+             .check =
+                 [&](const Replay& replay) {
+                     CheckCommon(replay);
+                     if (!replay.Failed()) {
+                         EXPECT_EQ(dialogs.shown, std::vector<ShownMessage>{})
+                             << Texts(dialogs.shown);
+                     }
+                 },
+             .window = true,
+             .close = [&] { Close(); }});
 }
 
 struct PageCase {
@@ -645,47 +678,56 @@ protected:
 TEST_P(PageReplay, Save) {
     const std::string name = std::string("Save from the ") + GetParam().what;
     RegistryTree saved;
-    Replays({name.c_str(), [&] { Arrange(); }, [&] { Click(form->ribbon().Button(ui::kIdSave)); },
-             [&](const Replay& replay) {
-                 CheckCommon(replay);
-                 const ShownMessage success{MessageKind::Information,
-                                            L"PlacesBar changes made successfully.",
-                                            MessageButtons::Ok};
-                 if (!replay.Failed()) {
-                     ASSERT_EQ(dialogs.shown, std::vector<ShownMessage>{success});
-                     saved = sandbox.Snapshot();
-                     return;
-                 }
-                 const bool succeeded = std::find(dialogs.shown.begin(), dialogs.shown.end(),
-                                                  success) != dialogs.shown.end();
-                 if (succeeded) {
-                     EXPECT_EQ(dialogs.shown.size(), 1u) << "success beside a failure";
-                     EXPECT_EQ(sandbox.Snapshot(), saved) << "a failed save reported success";
-                 } else {
-                     EXPECT_TRUE(ToldWithReason(dialogs.shown, replay)) << Texts(dialogs.shown);
-                 }
-             },
-             [&] {
-                 Open();
-                 Edit();
-             },
-             [&] { Close(); }});
+    Replays({.name = name.c_str(),
+             .arrange = [&] { Arrange(); },
+             .act = [&] { Click(form->ribbon().Button(ui::kIdSave)); },
+             .check =
+                 [&](const Replay& replay) {
+                     CheckCommon(replay);
+                     const ShownMessage success{MessageKind::Information,
+                                                L"PlacesBar changes made successfully.",
+                                                MessageButtons::Ok};
+                     if (!replay.Failed()) {
+                         ASSERT_EQ(dialogs.shown, std::vector<ShownMessage>{success});
+                         saved = sandbox.Snapshot();
+                         return;
+                     }
+                     const bool succeeded = std::find(dialogs.shown.begin(), dialogs.shown.end(),
+                                                      success) != dialogs.shown.end();
+                     if (succeeded) {
+                         EXPECT_EQ(dialogs.shown.size(), 1u) << "success beside a failure";
+                         EXPECT_EQ(sandbox.Snapshot(), saved) << "a failed save reported success";
+                     } else {
+                         EXPECT_TRUE(ToldWithReason(dialogs.shown, replay)) << Texts(dialogs.shown);
+                     }
+                 },
+             .window = true,
+             .open =
+                 [&] {
+                     Open();
+                     Edit();
+                 },
+             .close = [&] { Close(); }});
 }
 
 TEST_P(PageReplay, Defaults) {
     const std::string name = std::string("Defaults on the ") + GetParam().what;
-    Replays({name.c_str(), [&] { Arrange(); },
-             [&] {
-                 dialogs.answers = {MessageResult::Yes};
-                 Click(form->ribbon().Button(ui::kIdDefaults));
-             },
-             [&](const Replay& replay) { CheckCommon(replay); },
-             [&] {
-                 Open();
-                 form->SetActivePage(GetParam().tag);
-                 PumpMessages(form.get());
-             },
-             [&] { Close(); }});
+    Replays({.name = name.c_str(),
+             .arrange = [&] { Arrange(); },
+             .act =
+                 [&] {
+                     dialogs.answers = {MessageResult::Yes};
+                     Click(form->ribbon().Button(ui::kIdDefaults));
+                 },
+             .check = [&](const Replay& replay) { CheckCommon(replay); },
+             .window = true,
+             .open =
+                 [&] {
+                     Open();
+                     form->SetActivePage(GetParam().tag);
+                     PumpMessages(form.get());
+                 },
+             .close = [&] { Close(); }});
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, PageReplay, ::testing::ValuesIn(kPageCases), CaseName());
@@ -693,13 +735,17 @@ INSTANTIATE_TEST_SUITE_P(Pages, PageReplay, ::testing::ValuesIn(kPageCases), Cas
 // The Options page shown for the first time makes its preview of the Places Bar, asking the
 // shell for each place's name and icon.
 TEST_F(WindowReplayTest, TheOptionsPagesPreview) {
-    Replays({"The Options page's preview", [&] { Arrange(); },
-             [&] {
-                 form->SetActivePage(ui::kOptionsPageTag);
-                 PumpMessages(form.get());
-             },
-             [&](const Replay& replay) { CheckCommon(replay); }, [&] { Open(); },
-             [&] { Close(); }});
+    Replays({.name = "The Options page's preview",
+             .arrange = [&] { Arrange(); },
+             .act =
+                 [&] {
+                     form->SetActivePage(ui::kOptionsPageTag);
+                     PumpMessages(form.get());
+                 },
+             .check = [&](const Replay& replay) { CheckCommon(replay); },
+             .window = true,
+             .open = [&] { Open(); },
+             .close = [&] { Close(); }});
 }
 
 }  // namespace

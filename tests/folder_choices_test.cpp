@@ -137,6 +137,7 @@ TEST_F(ComboFixture, FillListsEveryFolderSortedWithEachItemBesideItsName) {
     // The order of the choices in the lookups, and a few numbers pinned down.
     ASSERT_EQ(asked.size(), 18u);
     for (size_t i = 0; i < asked.size(); ++i) {
+        SCOPED_TRACE("lookup " + std::to_string(i));
         EXPECT_EQ(asked[i], kSpecialFolderChoices[i].csidl);
     }
     EXPECT_EQ(SpecialFolderAt(combo_, 0)->csidl, 0);    // Desktop
@@ -161,6 +162,7 @@ TEST_F(ComboFixture, ListsOfOneStartShareTheAnswersButNotTheItems) {
     }
     ASSERT_EQ(items.size(), 36u);
     for (size_t i = 0; i < 18; ++i) {
+        SCOPED_TRACE("item " + std::to_string(i));
         EXPECT_NE(items[i].get(), items[i + 18].get());
         EXPECT_EQ(items[i]->iconIndex, items[i + 18]->iconIndex);
         EXPECT_EQ(items[i]->iconIndex, items[i]->csidl == 10 ? -1 : 200 + items[i]->csidl);
@@ -173,7 +175,7 @@ TEST_F(ComboFixture, UnlookedListAsksForEachIconOnceWhenFirstWanted) {
     ASSERT_EQ(SendMessageW(combo_, CB_GETCOUNT, 0, 0), 18);
     EXPECT_EQ(SendMessageW(combo_, CB_GETCURSEL, 0, 0), 0);
     for (int i = 0; i < 18; ++i) {
-        ASSERT_NE(SpecialFolderAt(combo_, i), nullptr);
+        ASSERT_NE(SpecialFolderAt(combo_, i), nullptr) << "entry " << i;
         EXPECT_EQ(SpecialFolderAt(combo_, i)->iconIndex, kIconNotLookedUp) << "entry " << i;
     }
     std::map<int32_t, int> asked;
@@ -182,7 +184,9 @@ TEST_F(ComboFixture, UnlookedListAsksForEachIconOnceWhenFirstWanted) {
         return csidl == 10 ? -1 : 300 + csidl;  // a folder without an icon is kept too
     };
     for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round + 1));
         for (int i = 0; i < 18; ++i) {
+            SCOPED_TRACE("entry " + std::to_string(i));
             SpecialFolder& item = *SpecialFolderAt(combo_, i);
             EXPECT_EQ(IconIndexOf(item, lookup), item.csidl == 10 ? -1 : 300 + item.csidl);
             EXPECT_EQ(item.iconIndex, item.csidl == 10 ? -1 : 300 + item.csidl);
@@ -251,7 +255,7 @@ TEST_F(ComboFixture, DetachLeavesEntriesWithoutItems) {
     DetachSpecialFolders(combo_);
     EXPECT_EQ(SendMessageW(combo_, CB_GETCOUNT, 0, 0), 18);
     for (int i = 0; i < 18; ++i) {
-        EXPECT_EQ(SpecialFolderAt(combo_, i), nullptr);
+        EXPECT_EQ(SpecialFolderAt(combo_, i), nullptr) << "entry " << i;
     }
 }
 

@@ -116,44 +116,118 @@ TEST_P(ShowTest, OpensAsAskedAndPaintedThrough) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, ShowTest, ::testing::ValuesIn(kShowCases), CaseName());
 
+// The pages' controls as the window layout draws them: place and size in pixels at 96 DPI within
+// the page, caption and tag. The figures are held here rather than read from the pages' own
+// tables, so that a wrong one there shows.
+struct LaidOutControl {
+    const char* what;
+    int pageTag;  // ui::kWindowsPageTag or ui::kOfficePageTag
+    int rows;     // 1, or 5: one a row, each 24 pixels below the one above
+    HWND (*find)(MainWindowRig& rig, int row);
+    int x, y, width, height;
+    const wchar_t* caption;  // null: not compared (lists and edits)
+    bool tagIsRow;           // the tag is the row; otherwise 0
+    // A one-line label takes the size of its text: width and height are the layout's, in its own
+    // font, and only the place is compared (under Wine's font the text is wider).
+    bool sizedToText;
+};
+
+// A label of the page, by its caption: the pages hand out no label but the info text.
+HWND PageLabel(HWND page, const wchar_t* caption) {
+    return FindWindowExW(page, nullptr, L"Static", caption);
+}
+
+constexpr wchar_t kWindowsInfo[] =
+    L"Windows 2000/ME/XP/Vista Dialogs have 5 buttons on the left hand Outlook-style bar known as "
+    L"the PlacesBar.  This utility allows you to change them to be any folder you wish.  You can "
+    L"always go back to the defaults by pressing the Defaults button.";
+constexpr wchar_t kOfficeInfo[] =
+    L"Office 2000/XP/2003/2007 Dialogs have 5 buttons on the left hand Outlook-style bar known as "
+    L"the PlacesBar.  This utility allows you to add an additional 5 personal folders.  You can "
+    L"always go back to the defaults by pressing the Defaults button.";
+
+const LaidOutControl kLaidOutControls[] = {
+    {"Windows info label", ui::kWindowsPageTag, 1,
+     [](MainWindowRig& rig, int) { return rig.windows().InfoLabel(); }, 8, 8, 448, 39, kWindowsInfo,
+     false, false},
+    {"System Folders label", ui::kWindowsPageTag, 1,
+     [](MainWindowRig& rig, int) { return PageLabel(rig.windows().Handle(), L"System Folders"); },
+     48, 61, 71, 13, L"System Folders", false, true},
+    {"Windows User Folders label", ui::kWindowsPageTag, 1,
+     [](MainWindowRig& rig, int) { return PageLabel(rig.windows().Handle(), L"User Folders"); },
+     272, 61, 59, 13, L"User Folders", false, true},
+    // A drop-down list's window is its closed field: the list that drops is not part of it.
+    {"folder list", ui::kWindowsPageTag, 5,
+     [](MainWindowRig& rig, int row) { return rig.windows().FolderList(row); }, 8, 77, 177, 22,
+     nullptr, false, false},
+    {"Custom box", ui::kWindowsPageTag, 5,
+     [](MainWindowRig& rig, int row) { return rig.windows().CustomBox(row).Handle(); }, 188, 80, 57,
+     17, L"Custom", true, false},
+    {"Windows folder edit", ui::kWindowsPageTag, 5,
+     [](MainWindowRig& rig, int row) { return rig.windows().Folder(row).Handle(); }, 249, 78, 236,
+     21, nullptr, false, false},
+    {"Office info label", ui::kOfficePageTag, 1,
+     [](MainWindowRig& rig, int) { return rig.office().InfoLabel(); }, 8, 3, 470, 39, kOfficeInfo,
+     false, false},
+    {"Office switch", ui::kOfficePageTag, 1,
+     [](MainWindowRig& rig, int) { return rig.office().Switch().Handle(); }, 76, 48, 397, 17,
+     L"Add 5 more custom places to the Office 2000/XP/2003/2007 PlacesBar", false, false},
+    {"Folder Name label", ui::kOfficePageTag, 1,
+     [](MainWindowRig& rig, int) { return PageLabel(rig.office().Handle(), L"Folder Name"); }, 24,
+     66, 60, 13, L"Folder Name", false, true},
+    {"Office User Folders label", ui::kOfficePageTag, 1,
+     [](MainWindowRig& rig, int) { return PageLabel(rig.office().Handle(), L"User Folders"); }, 232,
+     66, 59, 13, L"User Folders", false, true},
+    {"name edit", ui::kOfficePageTag, 5,
+     [](MainWindowRig& rig, int row) { return rig.office().NameEdit(row); }, 7, 83, 132, 21,
+     nullptr, true, false},
+    {"Office folder edit", ui::kOfficePageTag, 5,
+     [](MainWindowRig& rig, int row) { return rig.office().Folder(row).Handle(); }, 147, 83, 337,
+     21, nullptr, false, false},
+};
+
+std::string Describe(int x, int y, int width, int height) {
+    return std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(width) + "x" +
+           std::to_string(height);
+}
+
 TEST_F(MainWindowTest, EveryPageControlSitsAtItsPlaceWithItsCaptionAndTag) {
+    dpi = 96;
     OpenWindow();
     // The Office page makes its controls when it first shows.
     form->SetActivePage(ui::kOfficePageTag);
-    const std::pair<HWND, const std::vector<ui::PlacedControl>*> pages[] = {
-        {windows().Handle(), &ui::WindowsPage::Layout()},
-        {office().Handle(), &ui::OfficePage::Layout()}};
-    for (const auto& [page, layout] : pages) {
-        for (const ui::PlacedControl& placed : *layout) {
-            const HWND control = GetDlgItem(page, placed.id);
-            ASSERT_NE(control, nullptr) << "control " << placed.id;
-            RECT rect = RectInParent(control);
-            // A combo's window is its closed field; the drop-down list is not part of it.
-            const std::string expected = std::to_string(placed.x) + "," + std::to_string(placed.y) +
-                                         " " + std::to_string(placed.width) + "x" +
-                                         std::to_string(placed.height);
-            if (placed.kind == ui::ControlKind::Label) {
-                // Sized to its text: its place is fixed, and nothing of the caption is cut off.
-                EXPECT_EQ(rect.left, placed.x) << "control " << placed.id;
-                EXPECT_EQ(rect.top, placed.y) << "control " << placed.id;
+    for (const LaidOutControl& laid : kLaidOutControls) {
+        const HWND page =
+            laid.pageTag == ui::kWindowsPageTag ? windows().Handle() : office().Handle();
+        for (int row = 0; row < laid.rows; ++row) {
+            SCOPED_TRACE(std::string(laid.what) + ", row " + std::to_string(row));
+            const HWND control = laid.find(*this, row);
+            ASSERT_NE(control, nullptr);
+            ASSERT_EQ(GetParent(control), page);
+            RECT rect{};
+            GetWindowRect(control, &rect);
+            MapWindowPoints(nullptr, page, reinterpret_cast<POINT*>(&rect), 2);
+            const int y = laid.y + 24 * row;
+            if (laid.sizedToText) {
+                // Its place is fixed, and nothing of the caption is cut off.
+                EXPECT_EQ(rect.left, laid.x);
+                EXPECT_EQ(rect.top, y);
                 HDC dc = GetDC(control);
                 SIZE extent{};
                 {
                     SelectGuard font(
                         dc, reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
-                    GetTextExtentPoint32W(dc, placed.caption, lstrlenW(placed.caption), &extent);
+                    GetTextExtentPoint32W(dc, laid.caption, lstrlenW(laid.caption), &extent);
                 }
                 ReleaseDC(control, dc);
-                EXPECT_GE(rect.right - rect.left, extent.cx) << "control " << placed.id;
+                EXPECT_GE(rect.right - rect.left, extent.cx);
             } else {
-                EXPECT_EQ(Describe(rect), expected) << "control " << placed.id;
+                EXPECT_EQ(Describe(rect), Describe(laid.x, y, laid.width, laid.height));
             }
-            if (placed.kind != ui::ControlKind::FolderList &&
-                placed.kind != ui::ControlKind::FolderEdit &&
-                placed.kind != ui::ControlKind::NameEdit) {
-                EXPECT_EQ(HwndGetText(control), placed.caption) << "control " << placed.id;
+            if (laid.caption != nullptr) {
+                EXPECT_EQ(HwndGetText(control), laid.caption);
             }
-            EXPECT_EQ(ui::HwndGetTag(control), placed.tag) << "control " << placed.id;
+            EXPECT_EQ(ui::HwndGetTag(control), laid.tagIsRow ? row : 0);
         }
     }
     // Only typing is limited: a longer name set from code is kept whole.

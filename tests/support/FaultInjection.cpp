@@ -8,6 +8,8 @@
 #include <cstring>
 #include <memory>
 
+#include <gtest/gtest.h>
+
 #include "support/ImportPatch.h"
 
 namespace lumendock::test {
@@ -193,9 +195,18 @@ std::vector<std::unique_ptr<ImportPatch>>& Patches() {
     return patches;
 }
 
+// The injector whose stand-ins are in place. A second one would take them for the system's
+// functions, and each would then call itself.
+std::atomic<const FaultInjector*> living{nullptr};
+
 }  // namespace
 
 FaultInjector::FaultInjector() {
+    const FaultInjector* none = nullptr;
+    if (!living.compare_exchange_strong(none, this)) {
+        ADD_FAILURE() << "A second FaultInjector was made while one lives: refused";
+        return;
+    }
     for (const Entry& entry : Entries()) {
         auto patch = std::make_unique<ImportPatch>(entry.dll, entry.name, entry.standIn);
         if (*patch) {
@@ -206,8 +217,12 @@ FaultInjector::FaultInjector() {
 }
 
 FaultInjector::~FaultInjector() {
+    if (living.load() != this) {
+        return;  // refused: the living one's stand-ins stay
+    }
     Disarm();
     Patches().clear();
+    living = nullptr;
 }
 
 void FaultInjector::Arm(uint64_t failAt, DWORD error, uint64_t thenFailAt, DWORD thenError) {

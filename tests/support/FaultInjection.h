@@ -28,7 +28,8 @@ inline constexpr InjectedError kInjectedErrors[] = {
     {ERROR_MORE_DATA, "more data"},
 };
 
-// While one lives, the stand-ins are in place; only one may live at a time.
+// While one lives, the stand-ins are in place. Only one may live at a time: a second is refused
+// with a test failure and changes nothing.
 class FaultInjector {
 public:
     FaultInjector();

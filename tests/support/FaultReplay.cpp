@@ -1,11 +1,12 @@
 #include "support/FaultReplay.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <mutex>
 #include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -15,45 +16,65 @@ namespace lumendock::test {
 
 namespace {
 
-// A replay that makes no call into the system for this long has stopped moving.
-constexpr DWORD kStallMs = 30000;
+// One replay, every step of it, may take this long. A window's takes a second or two under Wine,
+// so only a hang, or a loop that never ends, runs past it; and it ends well before ctest's limit
+// on the whole program, naming what hung.
+constexpr ULONGLONG kReplayLimitMs = 120000;
 
 struct Watch {
     std::mutex mutex;
     std::string running;  // the replay under way, empty between replays
-    std::atomic<uint64_t> runs{0};
+    const char* step = "";
+    ULONGLONG deadline = 0;
 };
 Watch watch;
 
-DWORD WINAPI Watchdog(void* injector) {
-    const auto* faults = static_cast<const FaultInjector*>(injector);
-    uint64_t lastRuns = ~0ull;
-    uint64_t lastCalls = ~0ull;
+DWORD WINAPI Watchdog(void*) {
     for (;;) {
-        Sleep(kStallMs);
-        const uint64_t runs = watch.runs.load();
-        const uint64_t calls = faults->Calls();
+        Sleep(1000);
         std::lock_guard lock(watch.mutex);
-        if (!watch.running.empty() && runs == lastRuns && calls == lastCalls) {
-            std::fprintf(stderr, "\nA replay stopped moving for %lu s: %s\n", kStallMs / 1000,
-                         watch.running.c_str());
+        if (!watch.running.empty() && GetTickCount64() > watch.deadline) {
+            std::fprintf(stderr, "\nA replay ran past its %llu s while %s: %s\n",
+                         kReplayLimitMs / 1000, watch.step, watch.running.c_str());
             std::fflush(stderr);
             TerminateProcess(GetCurrentProcess(), 3);
         }
-        lastRuns = runs;
-        lastCalls = calls;
     }
 }
 
-void StartWatchdog(const FaultInjector& faults) {
-    static const HANDLE thread =
-        CreateThread(nullptr, 0, Watchdog, const_cast<FaultInjector*>(&faults), 0, nullptr);
-    (void)thread;
-}
+// Watches one replay from its first step to its last check.
+class Watched {
+public:
+    explicit Watched(std::string replay) {
+        static const HANDLE thread = CreateThread(nullptr, 0, Watchdog, nullptr, 0, nullptr);
+        (void)thread;
+        std::lock_guard lock(watch.mutex);
+        watch.running = std::move(replay);
+        watch.step = "arranging";
+        watch.deadline = GetTickCount64() + kReplayLimitMs;
+    }
+    ~Watched() {
+        std::lock_guard lock(watch.mutex);
+        watch.running.clear();
+    }
+    Watched(const Watched&) = delete;
+    Watched& operator=(const Watched&) = delete;
 
-FaultInjector& Injector() {
-    static FaultInjector injector;
-    return injector;
+    // The step under way; and the replay anew once its calls are known.
+    static void Step(const char* step, std::string replay = {}) {
+        std::lock_guard lock(watch.mutex);
+        watch.step = step;
+        if (!replay.empty()) {
+            watch.running = std::move(replay);
+        }
+    }
+};
+
+void Take(const std::function<void()>& step, const char* doing) {
+    Watched::Step(doing);
+    if (step) {
+        step();
+    }
 }
 
 struct Run {
@@ -70,40 +91,26 @@ struct Then {
     InjectedError error{ERROR_SUCCESS, "none"};
 };
 
-Run Perform(const Scenario& scenario, uint64_t failAt, InjectedError error, Then then,
-            bool describeHandles = false) {
-    FaultInjector& faults = Injector();
-    const bool windows = static_cast<bool>(scenario.open);
+Run Perform(FaultInjector& faults, const Scenario& scenario, uint64_t failAt, InjectedError error,
+            Then then, bool describeHandles = false) {
+    const bool window = scenario.window;
     Run run;
     run.replay = Replay{failAt, error, {}, then.call, then.error, {}};
     // Only a window makes GDI and USER objects; counting them takes a while under Wine.
-    const auto holdings = [windows] { return windows ? Now() : Holdings{-1, -1, LiveHandles()}; };
-    scenario.arrange();
+    const auto holdings = [window] { return window ? Now() : Holdings{-1, -1, LiveHandles()}; };
+    Take(scenario.arrange, "arranging");
     if (describeHandles) {
         run.handlesBefore = OpenHandles();
     }
     run.before = holdings();
-    if (windows) {
-        scenario.open();
-    }
-    {
-        std::lock_guard lock(watch.mutex);
-        watch.running = std::string(scenario.name) + ", " + run.replay.Describe();
-        ++watch.runs;
-    }
+    Take(scenario.open, "opening");
     faults.Arm(failAt, error.code, then.call, then.error.code);
-    scenario.act();
+    Take(scenario.act, "acting");
     faults.Disarm();
-    {
-        std::lock_guard lock(watch.mutex);
-        watch.running.clear();
-    }
     run.replay.function = faults.FailedFunction();
     run.replay.thenFunction = faults.ThenFailedFunction();
     run.calls = faults.Calls();
-    if (windows) {
-        scenario.close();
-    }
+    Take(scenario.close, "closing");
     run.after = holdings();
     return run;
 }
@@ -111,16 +118,22 @@ Run Perform(const Scenario& scenario, uint64_t failAt, InjectedError error, Then
 // A count that grows once may be the system making what it keeps for the process's lifetime
 // (Wine makes a critical section's semaphore when two threads first meet there); a leak grows
 // again when the same replay runs again.
-Run RunOnce(const Scenario& scenario, uint64_t failAt, InjectedError error, bool countLeaks,
-            Then then = {}) {
-    const Run run = Perform(scenario, failAt, error, then);
+Run RunOnce(FaultInjector& faults, const Scenario& scenario, uint64_t failAt, InjectedError error,
+            bool countLeaks, Then then = {}) {
+    const Replay planned{failAt,    error,      "not yet reached",
+                         then.call, then.error, "not yet reached"};
+    const Watched watched(std::string(scenario.name) + ", " + planned.Describe());
+    const Run run = Perform(faults, scenario, failAt, error, then);
     SCOPED_TRACE(std::string(scenario.name) + ": " + run.replay.Describe());
-    scenario.check(run.replay);
+    Watched::Step("checking", std::string(scenario.name) + ", " + run.replay.Describe());
+    if (scenario.check) {
+        scenario.check(run.replay);
+    }
     if (countLeaks && run.after != run.before) {
-        const Run again = Perform(scenario, failAt, error, then, !scenario.open);
+        const Run again = Perform(faults, scenario, failAt, error, then, !scenario.window);
         EXPECT_EQ(again.after.handles, again.before.handles)
             << "kernel handles"
-            << (scenario.open ? "" : Described(again.handlesBefore, OpenHandles()));
+            << (scenario.window ? "" : Described(again.handlesBefore, OpenHandles()));
         EXPECT_EQ(again.after.gdi, again.before.gdi) << "GDI objects";
         EXPECT_EQ(again.after.user, again.before.user) << "USER objects";
     }
@@ -149,13 +162,12 @@ bool FullReplay() {
 }
 
 ReplayFigures ReplayEveryCall(const Scenario& scenario) {
-    FaultInjector& faults = Injector();
-    StartWatchdog(faults);
+    FaultInjector faults;
     ReplayFigures figures;
     // Twice unfailed: the first run makes what the system makes once per process (a shell
     // image list, a root key kept open), which the second must then not make again.
-    RunOnce(scenario, 0, {ERROR_SUCCESS, "none"}, false);
-    figures.calls = RunOnce(scenario, 0, {ERROR_SUCCESS, "none"}, true).calls;
+    RunOnce(faults, scenario, 0, {ERROR_SUCCESS, "none"}, false);
+    figures.calls = RunOnce(faults, scenario, 0, {ERROR_SUCCESS, "none"}, true).calls;
     constexpr size_t kErrorCount = std::size(kInjectedErrors);
     for (uint64_t call = 1; call <= figures.calls; ++call) {
         for (size_t e = 0; e < kErrorCount; ++e) {
@@ -163,7 +175,7 @@ ReplayFigures ReplayEveryCall(const Scenario& scenario) {
             if (!FullReplay() && e != (call - 1) % kErrorCount) {
                 continue;
             }
-            RunOnce(scenario, call, kInjectedErrors[e], true);
+            RunOnce(faults, scenario, call, kInjectedErrors[e], true);
             ++figures.replays;
             if (::testing::Test::HasFailure()) {
                 return figures;  // the first replay that breaks a promise is the one to read
@@ -178,10 +190,9 @@ ReplayFigures ReplayEveryCall(const Scenario& scenario) {
 
 ReplayFigures ReplayEveryUndoCall(const Scenario& scenario,
                                   const std::vector<std::string>& changingFunctions) {
-    FaultInjector& faults = Injector();
-    StartWatchdog(faults);
+    FaultInjector faults;
     ReplayFigures figures;
-    RunOnce(scenario, 0, {ERROR_SUCCESS, "none"}, false);
+    RunOnce(faults, scenario, 0, {ERROR_SUCCESS, "none"}, false);
     const std::vector<std::string> trace = faults.Trace();
     uint64_t trigger = 0;
     for (uint64_t call = 1; call <= trace.size(); ++call) {
@@ -192,7 +203,7 @@ ReplayFigures ReplayEveryUndoCall(const Scenario& scenario,
     }
     EXPECT_NE(trigger, 0u) << "no change to undo";
     const InjectedError denied = kInjectedErrors[0];
-    const uint64_t calls = RunOnce(scenario, trigger, denied, true).calls;
+    const uint64_t calls = RunOnce(faults, scenario, trigger, denied, true).calls;
     figures.calls = calls - trigger;
     constexpr size_t kErrorCount = std::size(kInjectedErrors);
     for (uint64_t call = trigger + 1; call <= calls; ++call) {
@@ -202,7 +213,7 @@ ReplayFigures ReplayEveryUndoCall(const Scenario& scenario,
             }
             // The undo's own call fails with the error in turn; the step that started it stays
             // refused, as a read-only key refuses it.
-            RunOnce(scenario, trigger, denied, true, Then{call, kInjectedErrors[e]});
+            RunOnce(faults, scenario, trigger, denied, true, Then{call, kInjectedErrors[e]});
             ++figures.replays;
             if (::testing::Test::HasFailure()) {
                 return figures;

@@ -1,7 +1,8 @@
 // Replays a scenario once per call it makes into the system, failing that call: the scenario is
 // run once to count its calls, then again for each call (and each error, in the full replay),
 // and after every run the test checks what the program promises under failure. A watchdog ends
-// the whole program, naming the replay, when a replay stops moving.
+// the whole program, naming the scenario and the replay, when one replay (every step of it, its
+// checks included) runs past its time.
 #pragma once
 
 #include <windows.h>
@@ -9,7 +10,6 @@
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "support/FaultInjection.h"
@@ -30,25 +30,21 @@ struct Replay {
     std::string Describe() const;
 };
 
+// A scenario, its steps named:
+//   Scenario{.name = "...", .arrange = ..., .act = ..., .check = ...}
+// and a window's with `.window = true` and its .open and .close. A step left out does nothing.
 struct Scenario {
     using Step = std::function<void()>;
-    Scenario(const char* name_, Step arrange_, Step act_, std::function<void(const Replay&)> check_,
-             Step open_ = {}, Step close_ = {})
-        : name(name_),
-          arrange(std::move(arrange_)),
-          act(std::move(act_)),
-          check(std::move(check_)),
-          open(std::move(open_)),
-          close(std::move(close_)) {}
-
-    const char* name;
-    std::function<void()> arrange;             // puts the world in its starting state
-    std::function<void()> act;                 // what the program does: only these calls count
-    std::function<void(const Replay&)> check;  // gtest checks after each run
-    // For a window: opened after the counts of what the process holds are taken and closed
-    // before they are taken again, uncounted; the window's own work is in act.
-    std::function<void()> open;
-    std::function<void()> close;
+    const char* name = "";
+    Step arrange{};                              // puts the world in its starting state
+    Step act{};                                  // what the program does: only these calls count
+    std::function<void(const Replay&)> check{};  // gtest checks after each run
+    // A window's scenario counts the process's GDI and USER objects as well as its handles; its
+    // window is opened after the counts are taken and closed before they are taken again,
+    // uncounted. The window's own work is in act.
+    bool window = false;
+    Step open{};
+    Step close{};
 };
 
 struct ReplayFigures {
