@@ -197,6 +197,10 @@ TEST_F(SandboxTest, AnArmedCallFailsWithItsErrorAndTheOthersGoThrough) {
               ERROR_SUCCESS);
     EXPECT_EQ(value, 5u);
     RegCloseKey(key);  // left alone: not counted
+    {
+        const FaultInjector::Uncounted uncounted;  // as the tests' own stand-ins do their work
+        EXPECT_EQ(GetFileAttributesW(L"Z:\\no such folder"), INVALID_FILE_ATTRIBUTES);
+    }
     EXPECT_EQ(GetFileAttributesW(L"Z:\\no such folder"), INVALID_FILE_ATTRIBUTES);
     faults.Disarm();
     EXPECT_EQ(faults.Calls(), 4u);

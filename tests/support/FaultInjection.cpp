@@ -45,10 +45,12 @@ struct State {
     std::atomic<const char*> trace[kTraceLength];
 };
 State state;
+// Calls made under FaultInjector::Uncounted on this thread.
+thread_local int uncounted = 0;
 
 // The error to fail this call with; ERROR_SUCCESS lets it through.
 DWORD CountCall(const char* name) {
-    if (!state.armed.load()) {
+    if (!state.armed.load() || uncounted > 0) {
         return ERROR_SUCCESS;
     }
     const uint64_t number = ++state.calls;
@@ -145,7 +147,14 @@ const std::vector<Entry>& Entries() {
         LUMENDOCK_STAND_IN("kernel32.dll", DeleteFileW, Bool),
         LUMENDOCK_STAND_IN("kernel32.dll", GetFileSize, AllOnes),
         LUMENDOCK_STAND_IN("kernel32.dll", GetFileAttributesW, AllOnes),
+        LUMENDOCK_STAND_IN("kernel32.dll", GetTempPathW, Zero),
         LUMENDOCK_STAND_IN("kernel32.dll", GetTempFileNameW, Zero),
+        LUMENDOCK_STAND_IN("kernel32.dll", GetModuleFileNameW, Zero),
+        // The wait for the elevated step: the one that pumps messages, the plain one it falls
+        // back on, and its exit code.
+        LUMENDOCK_STAND_IN("user32.dll", MsgWaitForMultipleObjects, AllOnes),
+        LUMENDOCK_STAND_IN("kernel32.dll", WaitForSingleObject, AllOnes),
+        LUMENDOCK_STAND_IN("kernel32.dll", GetExitCodeProcess, Bool),
         LUMENDOCK_STAND_IN("shell32.dll", SHGetFileInfoW, Zero),
         LUMENDOCK_STAND_IN("shell32.dll", SHGetSpecialFolderLocation, HResult),
         LUMENDOCK_STAND_IN("shell32.dll", SHParseDisplayName, HResult),
@@ -179,12 +188,10 @@ constexpr const char* kLeftAlone[] = {
     "RegGetKeySecurity",
     "RegDeleteTreeW",
     "RegFlushKey",
-    "GetTempPathW",
     "FindFirstFileW",
     "FindNextFileW",
     "GetTempFileNameA",
     "GetModuleFileNameA",
-    "GetModuleFileNameW",
     "FileTimeToSystemTime",
     "GetSystemTimeAsFileTime",
 };
@@ -247,6 +254,14 @@ void FaultInjector::Arm(uint64_t failAt, DWORD error, uint64_t thenFailAt, DWORD
 
 void FaultInjector::Disarm() {
     state.armed = false;
+}
+
+FaultInjector::Uncounted::Uncounted() {
+    ++uncounted;
+}
+
+FaultInjector::Uncounted::~Uncounted() {
+    --uncounted;
 }
 
 uint64_t FaultInjector::Calls() const {

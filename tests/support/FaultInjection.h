@@ -1,8 +1,8 @@
 // Makes the program's calls into the system fail on demand: every registry, security (token and
-// SID), file and shell function the program imports is pointed, through the import table, at a stand-in that counts
-// the call and, at the chosen one, answers as the system does when it fails, without calling it.
-// Closing calls (RegCloseKey, CloseHandle, ILFree...) always go through: a close that did not
-// close would be a leak of the test's own making.
+// SID), file and shell function the program imports is pointed, through the import table, at a
+// stand-in that counts the call and, at the chosen one, answers as the system does when it fails,
+// without calling it. Closing calls (RegCloseKey, CloseHandle, ILFree...) always go through: a
+// close that did not close would be a leak of the test's own making.
 #pragma once
 
 #include <windows.h>
@@ -42,6 +42,17 @@ public:
     void Arm(uint64_t failAt, DWORD error, uint64_t thenFailAt = 0, DWORD thenError = 0);
     // Stops counting: the test's own calls go through uncounted.
     void Disarm();
+
+    // While one lives, this thread's calls go through uncounted: a stand-in of the tests' own
+    // does with it, in this process, what is no part of the program (the consent prompt and the
+    // elevated step, another process in truth).
+    class Uncounted {
+    public:
+        Uncounted();
+        ~Uncounted();
+        Uncounted(const Uncounted&) = delete;
+        Uncounted& operator=(const Uncounted&) = delete;
+    };
 
     // Calls counted since Arm, on any thread.
     uint64_t Calls() const;
