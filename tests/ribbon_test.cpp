@@ -132,6 +132,7 @@ Picture Render(HWND ribbon) {
     Picture picture = RenderWindow(ribbon);
     for (HWND child = GetWindow(ribbon, GW_CHILD); child != nullptr;
          child = GetWindow(child, GW_HWNDNEXT)) {
+        SCOPED_TRACE("button " + std::to_string(GetDlgCtrlID(child)));
         RECT rect{};
         GetWindowRect(child, &rect);
         MapWindowPoints(nullptr, ribbon, reinterpret_cast<POINT*>(&rect), 2);
@@ -1068,6 +1069,7 @@ TEST_P(RibbonDpiTest, PaintsAsANewRibbonAfterItsGlyphOrDpiChanged) {
         {"twice the DPI", dpi_ * 2, LoadIconW(nullptr, IDI_WINLOGO)},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
         Close();
         Open(dpi_);
         Render(ribbon_.Window());  // painted once before the change
