@@ -608,6 +608,7 @@ TEST_P(RibbonClickTest, ReachesTheParentAsTheCommandOfThatButton) {
         });
         ASSERT_EQ(received.size(), c.clicks);
         for (const Command& command : received) {
+            SCOPED_TRACE("click " + std::to_string(&command - received.data() + 1));
             EXPECT_EQ(command.id, row.id);
             EXPECT_EQ(command.code, BN_CLICKED);
             EXPECT_EQ(command.source, button);
