@@ -868,8 +868,9 @@ void HostileRun::Start() {
     EXPECT_EQ(!shown.empty() && shown.front().text == kPrompt, first)
         << "the donation prompt with the counter at " << counter;
     EXPECT_EQ(rig_.links.calls.size(), static_cast<size_t>((first ? 1 : 0) + (second ? 1 : 0)));
-    for (const RecordingLinkOpener::Call& call : rig_.links.calls) {
-        EXPECT_EQ(call.link, ui::DonationLink(rig_.linkSettings));
+    for (size_t i = 0; i < rig_.links.calls.size(); ++i) {
+        EXPECT_EQ(rig_.links.calls[i].link, ui::DonationLink(rig_.linkSettings))
+            << "link opened " << i + 1;
     }
     EXPECT_LE(errors.size(), 1u) << "one error ends the start-up";
     EXPECT_LE(shown.size(), first ? 2u : 1u);

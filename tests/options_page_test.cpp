@@ -76,6 +76,7 @@ TEST_F(OptionsPageTest, IsTheThirdTabWithTheSwitchesInOrder) {
                                        L"Hide the list of recent files"};
     RECT previous{};
     for (size_t i = 0; i < kDialogOptionCount; ++i) {
+        SCOPED_TRACE("box " + std::to_string(i));
         const HWND box = options().OptionBox(i).Handle();
         EXPECT_EQ(ui::HwndGetText(box), captions[i]);
         RECT rect{};
@@ -172,8 +173,8 @@ TEST_P(SaveFailure, WarnsNamingTheValueAndReportsNoSuccess) {
               0u);
     EXPECT_NE(dialogs.shown[0].text.find(std::wstring(L"'") + c.value + L"'"), std::wstring::npos)
         << Utf8FromWide(dialogs.shown[0].text);
-    for (const ShownMessage& shown : dialogs.shown) {
-        EXPECT_NE(shown.text, kSaved);
+    for (size_t i = 0; i < dialogs.shown.size(); ++i) {
+        EXPECT_NE(dialogs.shown[i].text, kSaved) << "message " << i;
     }
 }
 

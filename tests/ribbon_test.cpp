@@ -132,6 +132,7 @@ Picture Render(HWND ribbon) {
     Picture picture = RenderWindow(ribbon);
     for (HWND child = GetWindow(ribbon, GW_CHILD); child != nullptr;
          child = GetWindow(child, GW_HWNDNEXT)) {
+        SCOPED_TRACE("button " + std::to_string(GetDlgCtrlID(child)));
         RECT rect{};
         GetWindowRect(child, &rect);
         MapWindowPoints(nullptr, ribbon, reinterpret_cast<POINT*>(&rect), 2);
@@ -607,6 +608,7 @@ TEST_P(RibbonClickTest, ReachesTheParentAsTheCommandOfThatButton) {
         });
         ASSERT_EQ(received.size(), c.clicks);
         for (const Command& command : received) {
+            SCOPED_TRACE("click " + std::to_string(&command - received.data() + 1));
             EXPECT_EQ(command.id, row.id);
             EXPECT_EQ(command.code, BN_CLICKED);
             EXPECT_EQ(command.source, button);
@@ -1068,6 +1070,7 @@ TEST_P(RibbonDpiTest, PaintsAsANewRibbonAfterItsGlyphOrDpiChanged) {
         {"twice the DPI", dpi_ * 2, LoadIconW(nullptr, IDI_WINLOGO)},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
         Close();
         Open(dpi_);
         Render(ribbon_.Window());  // painted once before the change
