@@ -219,13 +219,16 @@ std::variant<SettingsPlan, ImportRefusal> ParseSettingsFile(std::string_view byt
     }
 }
 
-void ImportSettingsFile(HKEY root, const std::wstring& path) {
-    const std::string bytes = ReadFileBytes(path);
-    std::variant<SettingsPlan, ImportRefusal> parsed = ParseSettingsFile(bytes);
+SettingsPlan ReadSettingsFile(const std::wstring& path) {
+    std::variant<SettingsPlan, ImportRefusal> parsed = ParseSettingsFile(ReadFileBytes(path));
     if (const ImportRefusal* refusal = std::get_if<ImportRefusal>(&parsed)) {
         throw Exception(path + L" was not imported: " + refusal->Message());
     }
-    ApplySettingsPlan(root, std::get<SettingsPlan>(parsed));
+    return std::move(std::get<SettingsPlan>(parsed));
+}
+
+void ImportSettingsFile(HKEY root, const std::wstring& path) {
+    ApplySettingsPlan(root, ReadSettingsFile(path));
 }
 
 }  // namespace lumendock

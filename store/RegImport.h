@@ -21,6 +21,10 @@ struct ImportRefusal {
 
 std::variant<SettingsPlan, ImportRefusal> ParseSettingsFile(std::string_view bytes);
 
+// Reads and checks the file. Throws Exception for a file that cannot be read ("Cannot read
+// <path>: ...") or is refused ("<path> was not imported: line 7: ...").
+SettingsPlan ReadSettingsFile(const std::wstring& path);
+
 // Reads, checks and applies the file all or nothing. Throws Exception for a file that cannot be
 // read ("Cannot read <path>: ...") or is refused ("<path> was not imported: line 7: ..."), and
 // the applier's RegistryError when the registry refuses a change (nothing is left half-applied).

@@ -149,6 +149,7 @@ const std::vector<Entry>& Entries() {
         LUMENDOCK_STAND_IN("shell32.dll", CommandLineToArgvW, Zero),
         LUMENDOCK_STAND_IN("shell32.dll", DragQueryFileW, Zero),
         LUMENDOCK_STAND_IN("shell32.dll", DragQueryPoint, Bool),
+        LUMENDOCK_STAND_IN("shell32.dll", ShellExecuteExW, Bool),
     };
     return entries;
 }

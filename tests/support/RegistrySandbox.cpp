@@ -244,6 +244,10 @@ void RegistrySandbox::MakeReadOnly(std::wstring_view path) {
     readOnly_.emplace_back(path);
 }
 
+void RegistrySandbox::MakeWritable(std::wstring_view path) {
+    SetDacl(root_, path, L"D:(A;;KA;;;WD)");
+}
+
 void RegistrySandbox::MakeUncreatable(std::wstring_view path) {
     const std::wstring relative = RelativeKeyPath(path);
     const size_t cut = relative.rfind(L'\\');

@@ -81,6 +81,8 @@ public:
 
     // The key (created when absent) opens for reading but refuses full access.
     void MakeReadOnly(std::wstring_view path);
+    // Full access again for a key made read-only.
+    void MakeWritable(std::wstring_view path);
     // The key can be neither opened nor created: its parent is made volatile, and a non-volatile
     // key may not be created below a volatile one. The parent must not exist yet.
     void MakeUncreatable(std::wstring_view path);
