@@ -1162,7 +1162,8 @@ INSTANTIATE_TEST_SUITE_P(Dpi, RibbonDpiTest, ::testing::Values(96u, 144u),
 // ---------------------------------------------------------------------------------------------
 // Screenshots for a developer's eyes: set LUMENDOCK_RIBBON_SHOTS to a folder and this writes
 // ribbon-96.bmp and ribbon-144.bmp there, each the ribbon plain, with Save hovered, Defaults
-// pressed and Test focused, in key-tip mode after "D", and at half width.
+// pressed and Test focused, with the shield on Save and Defaults, in key-tip mode after "D", and
+// at half width.
 
 bool SaveBitmap(const std::string& path, const Picture& picture) {
     return test::SaveBmp(WideFromUtf8(path), picture.width, picture.height, picture.pixels);
@@ -1219,6 +1220,11 @@ TEST_P(RibbonDpiTest, WritesScreenshotsWhenAsked) {
     SendMessageW(ribbon_.Button(kSave), WM_MOUSELEAVE, 0, 0);
     SendMessageW(ribbon_.Button(kDefaults), BM_SETSTATE, FALSE, 0);
     FocusEdit();
+    ribbon_.SetShield(kSave, true);
+    ribbon_.SetShield(kDefaults, true);
+    shots.push_back(Render(ribbon));
+    ribbon_.SetShield(kSave, false);
+    ribbon_.SetShield(kDefaults, false);
     Type("{alt}");
     shots.push_back(onScreen());
     Type("D");
