@@ -3,6 +3,7 @@
 
 #include <exception>
 #include <string>
+#include <utility>
 
 namespace lumendock {
 
@@ -19,10 +20,17 @@ private:
     std::string utf8_;
 };
 
-// A registry read or write that failed; the message names the value.
+// A registry read or write that failed; the message names the value. The system's error code
+// travels with it where the call gave one (0 when it did not), for a caller that passes the
+// failure on as a number: the elevated step's exit code.
 class RegistryError : public Exception {
 public:
-    using Exception::Exception;
+    explicit RegistryError(std::wstring message, long systemError = 0)
+        : Exception(std::move(message)), systemError_(systemError) {}
+    long SystemError() const noexcept { return systemError_; }
+
+private:
+    long systemError_;
 };
 
 // Abandons the whole operation after the user has already been told why. Nobody reports it.

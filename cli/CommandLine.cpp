@@ -6,8 +6,10 @@
 #include "base/Errors.h"
 #include "base/Handle.h"
 #include "store/DialogOptions.h"
+#include "store/ElevatedChange.h"
 #include "store/GroupPolicyExport.h"
 #include "store/OfficePlaces.h"
+#include "store/PolicyRights.h"
 #include "store/RegExport.h"
 #include "store/RegImport.h"
 #include "store/SettingsKeys.h"
@@ -63,10 +65,63 @@ std::wstring OptionName(const std::wstring& arg) {
     return Lower(arg.substr(1));
 }
 
+// Asked for reading only: a key this process may not write is still there. One the registry
+// will not even show is no proof that it went.
 bool KeyExists(Registry& registry, std::wstring_view path) {
-    const bool exists = registry.OpenKey(path, false);
-    registry.CloseKey();
-    return exists;
+    UniqueHKey key;
+    return RegOpenKeyExW(registry.RootKey(), RelativeKeyPath(path).c_str(), 0, KEY_QUERY_VALUE,
+                         key.put()) != ERROR_FILE_NOT_FOUND;
+}
+
+// The Group Policy keys the plan would change where this process may not write: the command
+// line asks no approval, it says what would work.
+std::vector<std::wstring> ProtectedKeys(HKEY root, const SettingsPlan& plan) {
+    std::vector<std::wstring> keys;
+    if (!PlanTouchesPolicy(plan) || MayWritePolicyKeys(root)) {
+        return keys;
+    }
+    for (const wchar_t* key : {kComdlg32PolicyKey, kPlacesBarKey}) {
+        const std::wstring path = RelativeKeyPath(key);
+        SettingsPlan part;
+        for (const RegOperation& op : plan) {
+            if (SameRegistryName(op.key, path)) {
+                part.push_back(op);
+            }
+        }
+        if (!part.empty() && PlanWouldChange(root, part)) {
+            keys.push_back(path);
+        }
+    }
+    return keys;
+}
+
+std::wstring ProtectedKeysText(const std::vector<std::wstring>& keys) {
+    std::wstring text;
+    for (const std::wstring& key : keys) {
+        text += std::wstring(kCurrentUserRoot) + L'\\' + key +
+                L" is a Group Policy key: only administrators may change it.\n";
+    }
+    return text +
+           L"Run the command from an elevated prompt (it then changes the settings of the account "
+           L"that runs it), or deploy the settings through Group Policy (/export-gpo).\n";
+}
+
+// Applies the file all or nothing. Where the policy keys are closed to this process, lines for
+// them that would change nothing (an exported file holds them all) are left out rather than
+// refused by the registry.
+int Import(const std::wstring& path, Registry& registry, std::wstring& out, std::wstring& err) {
+    SettingsPlan plan = ReadSettingsFile(path);
+    if (PlanTouchesPolicy(plan) && !MayWritePolicyKeys(registry.RootKey())) {
+        const std::vector<std::wstring> keys = ProtectedKeys(registry.RootKey(), plan);
+        if (!keys.empty()) {
+            err += path + L" was not imported: " + ProtectedKeysText(keys);
+            return kFailed;
+        }
+        std::erase_if(plan, [](const RegOperation& op) { return IsPolicyKey(op.key); });
+    }
+    ApplySettingsPlan(registry.RootKey(), plan);
+    out += L"Imported the settings from " + path + L".\n";
+    return kDone;
 }
 
 // Each reset does what the Defaults button does on its page, without asking; false when the
@@ -99,12 +154,13 @@ struct ResetTarget {
     const wchar_t* name;
     const wchar_t* what;
     bool (*reset)(Registry&, Dialogs&);
+    SettingsPlan (*plan)();  // what the reset does to the policy keys; none for the Office places
 };
 
 constexpr ResetTarget kResetTargets[] = {
-    {L"windows", L"the Windows places", ResetWindows},
-    {L"office", L"the Office places", ResetOffice},
-    {L"options", L"the file dialogs' switches", ResetOptions},
+    {L"windows", L"the Windows places", ResetWindows, WindowsPlacesDefaultsPlan},
+    {L"office", L"the Office places", ResetOffice, nullptr},
+    {L"options", L"the file dialogs' switches", ResetOptions, DialogOptionsDefaultsPlan},
 };
 
 int Reset(const std::wstring& which, Registry& registry, std::wstring& out, std::wstring& err) {
@@ -117,7 +173,14 @@ int Reset(const std::wstring& which, Registry& registry, std::wstring& out, std:
         }
         known = true;
         registry.ForgetLastError();
-        if (target.reset(registry, dialogs)) {
+        const std::vector<std::wstring> protectedKeys =
+            target.plan != nullptr ? ProtectedKeys(registry.RootKey(), target.plan())
+                                   : std::vector<std::wstring>{};
+        if (!protectedKeys.empty()) {
+            err += L"The defaults of " + std::wstring(target.what) + L" could not be restored: " +
+                   ProtectedKeysText(protectedKeys);
+            code = kFailed;
+        } else if (target.reset(registry, dialogs)) {
             out += L"Restored the defaults of " + std::wstring(target.what) + L".\n";
         } else {
             const LONG why = registry.LastError();
@@ -159,6 +222,11 @@ int RunCommandLine(const std::vector<std::wstring>& args, Registry& registry, st
         return BadArguments(err, L"No option given.");
     }
     const std::wstring option = OptionName(args[0]);
+    // The elevated step another instance of the program starts: no text, only the exit code.
+    if (option == kApplyForOption) {
+        return static_cast<int>(args.size() == 3 ? ApplyForUser(args[1], args[2])
+                                                 : ExitCodeOf({ElevatedOutcome::Kind::Refused}));
+    }
     const bool takesOne = option == L"export" || option == L"import" || option == L"export-gpo" ||
                           option == L"reset";
     if (option == L"?" || option == L"help") {
@@ -191,8 +259,7 @@ int RunCommandLine(const std::vector<std::wstring>& args, Registry& registry, st
             ExportSettingsFile(registry.RootKey(), operand);
             out += L"Exported the settings to " + operand + L".\n";
         } else {
-            ImportSettingsFile(registry.RootKey(), operand);
-            out += L"Imported the settings from " + operand + L".\n";
+            return Import(operand, registry, out, err);
         }
         return kDone;
     } catch (const Exception& e) {

@@ -54,12 +54,25 @@ struct ElevatedOutcome {
     size_t operation = 0;  // index into the plan
     LONG error = ERROR_SUCCESS;
 };
+// The operation of an exit code that is none of the step's own (the process ended some other
+// way, a crash for one): OutcomeOf gives LeftPartlyChanged with this operation and the exit code
+// itself as error, since nobody knows how far it got.
+inline constexpr size_t kUnknownOperation = static_cast<size_t>(-1);
+
+// The exit code: 0 Applied, 1 Refused, and for the two registry outcomes
+//   bit 31-30  0 (clear of the 0xC0000000 and 0x80000000 codes of a crash or a killed process)
+//   bit 29     1 (marks the code as the step's own, so it is never 1, 2 or STILL_ACTIVE (259))
+//   bit 28     1 for LeftPartlyChanged
+//   bit 27-16  the operation's index (the step refuses a plan of 0xFFF operations or more)
+//   bit 15-0   the Win32 error (the registry's errors fit; 0 when the call gave none)
+// so 0x20030005 is "operation 3 refused with ERROR_ACCESS_DENIED, the earlier ones undone".
 DWORD ExitCodeOf(const ElevatedOutcome& outcome);
 ElevatedOutcome OutcomeOf(DWORD exitCode);
 
 // What the asker tells the user when the outcome is not Applied, naming the value (or key) of the
 // plan's operation as a refused write does: "Failed to set data for 'Place2'" and the system's
-// reason.
+// reason. The operation's index counts the request as the step read it back, which may hold a key
+// line more than the plan (a value's key must be named before it); this takes care of that.
 std::wstring DescribeElevatedFailure(const SettingsPlan& plan, const ElevatedOutcome& outcome);
 
 // The elevated side: reads the request at path, checks it as the importer does, and applies it

@@ -12,7 +12,8 @@ std::optional<KeyImage> CaptureKey(HKEY root, const std::wstring& key) {
     const auto check = [&key](LONG rc) {
         if (rc != ERROR_SUCCESS) {
             throw RegistryError(L"Cannot read HKEY_CURRENT_USER\\" + key + L": " +
-                                SystemErrorText(static_cast<unsigned long>(rc)));
+                                    SystemErrorText(static_cast<unsigned long>(rc)),
+                                rc);
         }
     };
     UniqueHKey handle;

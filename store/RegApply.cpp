@@ -15,12 +15,15 @@ namespace {
 
 std::wstring KeyText(const std::wstring& key) { return std::wstring(kCurrentUserRoot) + L'\\' + key; }
 
-[[noreturn]] void Refused(const std::wstring& what, LONG rc) {
-    throw RegistryError(L"The registry refused " + what + L": " +
-                        SystemErrorText(static_cast<unsigned long>(rc)));
+std::wstring Reason(LONG rc) { return SystemErrorText(static_cast<unsigned long>(rc)); }
+
+std::wstring RefusalText(const std::wstring& what, LONG rc) {
+    return L"The registry refused " + what + L": " + Reason(rc);
 }
 
-std::wstring Reason(LONG rc) { return SystemErrorText(static_cast<unsigned long>(rc)); }
+[[noreturn]] void Refused(const std::wstring& what, LONG rc) {
+    throw RegistryError(RefusalText(what, rc), rc);
+}
 
 // Whether the key is there; a key the registry will not look at is no answer either way, and
 // guessing would have the undo remove a key the user had.
@@ -31,7 +34,7 @@ bool KeyExists(HKEY root, const std::wstring& key) {
         return false;
     }
     if (rc != ERROR_SUCCESS) {
-        throw RegistryError(L"Cannot read " + KeyText(key) + L": " + Reason(rc));
+        throw RegistryError(L"Cannot read " + KeyText(key) + L": " + Reason(rc), rc);
     }
     return true;
 }
@@ -99,19 +102,25 @@ public:
                                         KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, handle.put(),
                                         nullptr);
         if (rc != ERROR_SUCCESS) {
-            Refused(L"to create " + KeyText(key), rc);
+            throw RegistryError(KeyCreationRefusal(key, rc), rc);
         }
         return handle;
     }
 
     void ChangeValue(const RegOperation& op) {
+        // A value to remove from a key that is not there is already as asked: no key is made
+        // for it (a settings file's [key] line makes one; a Defaults plan must not).
+        if (op.kind == RegOperation::Kind::RemoveValue && !KeyExists(root_, op.key)) {
+            return;
+        }
         UniqueHKey handle = CreateKey(op.key);
         ValueImage old{op.name, REG_NONE, {}};
         LONG rcOld = ERROR_SUCCESS;
         const bool existed = QueryRawValue(handle.get(), op.name, old.type, old.data, &rcOld);
         if (!existed && rcOld != ERROR_FILE_NOT_FOUND) {
             throw RegistryError(L"Cannot read \"" + op.name + L"\" in " + KeyText(op.key) + L": " +
-                                Reason(rcOld));
+                                    Reason(rcOld),
+                                rcOld);
         }
         undos_.push_back([this, key = op.key, existed, old = std::move(old)]() -> std::wstring {
             UniqueHKey undoKey;
@@ -142,8 +151,10 @@ private:
     std::vector<std::function<std::wstring()>> undos_;
 };
 
-void Apply(Journal& journal, const SettingsPlan& plan) {
-    for (const RegOperation& op : plan) {
+// current ends at the operation that failed.
+void Apply(Journal& journal, const SettingsPlan& plan, size_t& current) {
+    for (current = 0; current < plan.size(); ++current) {
+        const RegOperation& op = plan[current];
         switch (op.kind) {
             case RegOperation::Kind::RemoveKey:
                 journal.RemoveKey(op.key);
@@ -163,19 +174,30 @@ void Apply(Journal& journal, const SettingsPlan& plan) {
 
 void ApplySettingsPlan(HKEY root, const SettingsPlan& plan) {
     Journal journal(root);
+    size_t current = 0;
     try {
-        Apply(journal, plan);
+        Apply(journal, plan, current);
     } catch (const Exception& e) {
         const std::wstring undoFailures = journal.Undo();
-        if (undoFailures.empty()) {
-            throw;
-        }
-        throw RegistryError(e.Message() + L"\r\nThe registry is left partly changed:" +
-                            undoFailures);
+        const auto* registryError = dynamic_cast<const RegistryError*>(&e);
+        throw PlanRefusal(undoFailures.empty()
+                              ? e.Message()
+                              : e.Message() + L"\r\nThe registry is left partly changed:" +
+                                    undoFailures,
+                          current, registryError != nullptr ? registryError->SystemError() : 0,
+                          !undoFailures.empty());
     } catch (...) {
         journal.Undo();
         throw;
     }
+}
+
+std::wstring KeyRemovalRefusal(const std::wstring& key, long systemError) {
+    return RefusalText(L"to remove " + KeyText(key), systemError);
+}
+
+std::wstring KeyCreationRefusal(const std::wstring& key, long systemError) {
+    return RefusalText(L"to create " + KeyText(key), systemError);
 }
 
 }  // namespace lumendock

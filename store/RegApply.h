@@ -4,9 +4,12 @@
 
 #include <windows.h>
 
+#include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "base/Errors.h"
 #include "store/RegFileSyntax.h"
 
 namespace lumendock {
@@ -23,10 +26,33 @@ struct RegOperation {
 
 using SettingsPlan = std::vector<RegOperation>;
 
+// The registry refused operation Operation() of a plan. The message names the key or value and
+// gives the system's reason; SystemError() is that reason's code (0 when the call gave none), so
+// that a caller can pass the failure on as numbers (the elevated step's exit code).
+class PlanRefusal : public RegistryError {
+public:
+    PlanRefusal(std::wstring message, size_t operation, long systemError, bool undoFailed)
+        : RegistryError(std::move(message), systemError),
+          operation_(operation),
+          undoFailed_(undoFailed) {}
+    size_t Operation() const noexcept { return operation_; }
+    // Some of the earlier operations could not be undone; the message lists them.
+    bool UndoFailed() const noexcept { return undoFailed_; }
+
+private:
+    size_t operation_;
+    bool undoFailed_;
+};
+
 // Runs the plan in order below root. On the first operation the registry refuses, every earlier
 // one is undone (keys created are removed, keys removed come back with their values and
-// subkeys, values get their old type and data) and a RegistryError naming the key or value and
+// subkeys, values get their old type and data) and a PlanRefusal naming the key or value and
 // the system's reason is thrown.
 void ApplySettingsPlan(HKEY root, const SettingsPlan& plan);
+
+// The applier's own words when the registry refuses to remove or create a key of a plan:
+// "The registry refused to remove HKEY_CURRENT_USER\<key>: <reason>".
+std::wstring KeyRemovalRefusal(const std::wstring& key, long systemError);
+std::wstring KeyCreationRefusal(const std::wstring& key, long systemError);
 
 }  // namespace lumendock

@@ -1,6 +1,5 @@
 #include "store/RegExport.h"
 
-#include <cstring>
 #include <optional>
 
 #include "base/Errors.h"
@@ -14,45 +13,12 @@ namespace lumendock {
 
 namespace {
 
-// Text regedit can quote: a NUL-terminated string with no other NUL and no control character.
-// Anything else goes out as hex, so that its bytes survive.
-std::optional<std::wstring> QuotableText(const RegBytes& data) {
-    if (data.size() < sizeof(wchar_t) || data.size() % sizeof(wchar_t) != 0) {
-        return std::nullopt;
-    }
-    std::wstring text(data.size() / sizeof(wchar_t), L'\0');
-    std::memcpy(text.data(), data.data(), data.size());
-    if (text.back() != L'\0') {
-        return std::nullopt;
-    }
-    text.pop_back();
-    for (wchar_t c : text) {
-        if (c < L' ') {
-            return std::nullopt;
-        }
-    }
-    return text;
-}
-
 // The line for a value as stored, or nothing when the dialogs would not take it.
 std::optional<std::wstring> ValueLine(const SettingsValue& value, DWORD type, const RegBytes& data) {
-    const bool number = value.form != SettingsValueForm::Text;
-    const bool text = value.form != SettingsValueForm::Number;
-    if (number && type == REG_DWORD && data.size() == sizeof(DWORD)) {
-        DWORD dword = 0;
-        std::memcpy(&dword, data.data(), sizeof dword);
-        return RegDwordLine(value.name, dword);
+    if (!FormTakes(value.form, type) || (type == REG_DWORD && data.size() != sizeof(DWORD))) {
+        return std::nullopt;
     }
-    if (text && type == REG_SZ) {
-        if (const std::optional<std::wstring> quotable = QuotableText(data)) {
-            return QuoteRegString(value.name) + L"=" + QuoteRegString(*quotable);
-        }
-        return RegHexLine(value.name, REG_SZ, data);
-    }
-    if (text && type == REG_EXPAND_SZ) {
-        return RegHexLine(value.name, REG_EXPAND_SZ, data);
-    }
-    return std::nullopt;
+    return RegValueLine(value.name, type, data);
 }
 
 // A key or value the registry would not read: an export that wrote it as removed would undo
@@ -89,7 +55,7 @@ void AppendKey(std::wstring& out, const SettingsKey& key, HKEY handle) {
             out += *line + kRegLineEnd;
         } else if (key.role != SettingsKeyRole::Replaced) {
             // In a replaced key a missing value needs no line: the key went first.
-            out += QuoteRegString(value.name) + L"=-" + kRegLineEnd;
+            out += RegRemovedValueLine(value.name) + kRegLineEnd;
         }
     }
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 
 namespace lumendock {
 
@@ -32,6 +33,26 @@ int HexDigit(wchar_t c) {
 std::wstring FirstLine(std::wstring_view text) {
     const size_t end = text.find_first_of(L"\r\n");
     return std::wstring(TrimRegBlanks(text.substr(0, end)));
+}
+
+// Text regedit can quote: a NUL-terminated string with no other NUL and no control character.
+// Anything else goes out as hex, so that its bytes survive.
+std::optional<std::wstring> QuotableText(const RegBytes& data) {
+    if (data.size() < sizeof(wchar_t) || data.size() % sizeof(wchar_t) != 0) {
+        return std::nullopt;
+    }
+    std::wstring text(data.size() / sizeof(wchar_t), L'\0');
+    std::memcpy(text.data(), data.data(), data.size());
+    if (text.back() != L'\0') {
+        return std::nullopt;
+    }
+    text.pop_back();
+    for (wchar_t c : text) {
+        if (c < L' ') {
+            return std::nullopt;
+        }
+    }
+    return text;
 }
 
 std::optional<std::wstring> DecodeBytes(UINT codePage, DWORD flags, std::string_view bytes) {
@@ -91,6 +112,22 @@ std::wstring RegHexLine(std::wstring_view name, DWORD type, const RegBytes& data
         }
     }
     return out;
+}
+
+std::wstring RegRemovedValueLine(std::wstring_view name) { return QuoteRegString(name) + L"=-"; }
+
+std::wstring RegValueLine(std::wstring_view name, DWORD type, const RegBytes& data) {
+    if (type == REG_DWORD && data.size() == sizeof(DWORD)) {
+        DWORD dword = 0;
+        std::memcpy(&dword, data.data(), sizeof dword);
+        return RegDwordLine(name, dword);
+    }
+    if (type == REG_SZ) {
+        if (const std::optional<std::wstring> quotable = QuotableText(data)) {
+            return QuoteRegString(name) + L"=" + QuoteRegString(*quotable);
+        }
+    }
+    return RegHexLine(name, type, data);
 }
 
 std::string EncodeUnicodeRegFile(std::wstring_view text) {

@@ -25,6 +25,11 @@ std::wstring RegDwordLine(std::wstring_view name, uint32_t value);
 // `"name"=hex(2):41,00,...` (`hex:` for REG_BINARY), wrapped as regedit wraps long data: a line
 // ends in `,\` once it reaches 77 characters and the next one starts with two spaces.
 std::wstring RegHexLine(std::wstring_view name, DWORD type, const RegBytes& data);
+// `"name"=-`: the value removed.
+std::wstring RegRemovedValueLine(std::wstring_view name);
+// A value's line as regedit writes it: a four-byte REG_DWORD as `dword:`, a REG_SZ that quotes
+// (one terminating NUL, no other NUL or control character) as a string, anything else as hex.
+std::wstring RegValueLine(std::wstring_view name, DWORD type, const RegBytes& data);
 // The bytes of a version 5 file: UTF-16LE after a byte-order mark.
 std::string EncodeUnicodeRegFile(std::wstring_view text);
 

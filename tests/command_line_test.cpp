@@ -10,6 +10,7 @@
 #include "cli/CommandLine.h"
 #include "store/PolicyFile.h"
 #include "store/RegExport.h"
+#include "store/RegFileSyntax.h"
 #include "store/StartCounter.h"
 #include "support/CaseName.h"
 #include "support/ChildProcess.h"
@@ -151,6 +152,15 @@ std::wstring WithCrLf(std::wstring text) {
     return text;
 }
 
+// The arguments with kFile standing for the scratch file's path.
+std::vector<std::wstring> WithFile(const std::vector<std::wstring>& args, const ScratchFile& file) {
+    std::vector<std::wstring> out;
+    for (const std::wstring& arg : args) {
+        out.push_back(arg == kFile ? file.Path() : arg);
+    }
+    return out;
+}
+
 class CommandLineTest : public SandboxTest, public ::testing::WithParamInterface<CliCase> {};
 
 TEST_P(CommandLineTest, ExitsWithItsCodeAndPrintsWhatItDid) {
@@ -160,10 +170,7 @@ TEST_P(CommandLineTest, ExitsWithItsCodeAndPrintsWhatItDid) {
     if (!c.fileBytes.empty()) {
         file.Write(c.fileBytes);
     }
-    std::vector<std::wstring> args;
-    for (const std::wstring& arg : c.args) {
-        args.push_back(arg == kFile ? file.Path() : arg);
-    }
+    const std::vector<std::wstring> args = WithFile(c.args, file);
     Registry registry;
     std::wstring out, err;
 
@@ -205,6 +212,132 @@ TEST_F(SandboxTest, AResetTheRegistryRefusesExitsWithOne) {
               std::wstring::npos)
         << Utf8FromWide(err);
     EXPECT_EQ(sandbox.Read(kComdlg32, L"NoPlacesBar"), DwordValue(1));
+}
+
+// The Group Policy keys as Windows has them for a standard user: readable, not writable. The
+// command line asks no approval: it names the key and the two ways that work, and changes nothing.
+constexpr wchar_t kPolicies[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Policies";
+const std::wstring kBarLine = std::wstring(kComdlg32Line) + L"\\PlacesBar";
+const std::wstring kOfficeOnlyFile =
+    L"Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\" + PlaceKey(L"11.0", 2) +
+    L"]\r\n\"Name\"=\"Shared\"\r\n\"Path\"=\"S:\\\\\"\r\n";
+
+struct ProtectedCase {
+    const char* what;
+    std::function<void(RegistrySandbox&)> setUp;
+    std::vector<std::wstring> args;
+    std::wstring fileText;  // written to the scratch file first when not empty
+    int exitCode;
+    std::vector<std::wstring> named;  // the keys the message names
+    std::function<void(const RegistrySandbox&)> check;
+};
+
+void ReadOnlyPolicies(RegistrySandbox& s) {
+    s.MakeReadOnly(kPolicies);
+    s.MakeReadOnly(kComdlg32);
+    s.MakeReadOnly(kBar);
+}
+
+const ProtectedCase kProtectedCases[] = {
+    {"reset windows with a read-only Places Bar key holding values",
+     [](RegistrySandbox& s) { s.MakeReadOnly(kBar); }, {L"/reset", L"windows"}, L"", 1, {kBarLine},
+     [](const RegistrySandbox& s) { EXPECT_EQ(s.Read(kBar, L"Place0"), DwordValue(5)); }},
+    {"reset options with read-only policy keys", ReadOnlyPolicies, {L"/reset", L"options"}, L"", 1,
+     {kComdlg32Line},
+     [](const RegistrySandbox& s) { EXPECT_EQ(s.Read(kComdlg32, L"NoBackButton"), DwordValue(1)); }},
+    {"reset all with read-only policy keys", ReadOnlyPolicies, {L"/reset", L"all"}, L"", 1,
+     {kBarLine, kComdlg32Line},
+     [](const RegistrySandbox& s) {
+         EXPECT_EQ(s.Read(kBar, L"Place0"), DwordValue(5));
+         EXPECT_FALSE(AnyPlaceKey(s));  // the user's own keys are reset all the same
+     }},
+    {"reset windows with nothing to remove below a read-only Policies key",
+     [](RegistrySandbox& s) {
+         s.DeleteKey(kPolicies);
+         s.MakeReadOnly(kPolicies);
+     },
+     {L"/reset", L"windows"}, L"", 0, {}, [](const RegistrySandbox&) {}},
+    {"import of the Places Bar below a read-only Policies key",
+     [](RegistrySandbox& s) {
+         s.DeleteKey(kPolicies);
+         s.MakeReadOnly(kPolicies);
+     },
+     {L"/import", kFile}, kGoodFile, 1, {kBarLine},
+     [](const RegistrySandbox& s) { EXPECT_FALSE(s.KeyExists(kComdlg32)); }},
+    {"import of a file holding only Office places", ReadOnlyPolicies, {L"/import", kFile},
+     kOfficeOnlyFile, 0, {},
+     [](const RegistrySandbox& s) {
+         EXPECT_EQ(s.Read(PlaceKey(L"11.0", 2), L"Path"), TextValue(L"S:\\"));
+     }},
+};
+
+TEST(ProtectedKeysTest, ExitWithOneNamingTheKeyAndTheTwoWays) {
+    for (const ProtectedCase& c : kProtectedCases) {
+        SCOPED_TRACE(c.what);
+        RegistrySandbox sandbox;
+        PlantSettings(sandbox);
+        c.setUp(sandbox);
+        const RegistryTree before = sandbox.Snapshot();
+        ScratchFile file;
+        if (!c.fileText.empty()) {
+            file.Write(Utf16File(c.fileText));
+        }
+        const std::vector<std::wstring> args = WithFile(c.args, file);
+        Registry registry;
+        std::wstring out, err;
+
+        EXPECT_EQ(cli::RunCommandLine(args, registry, out, err), c.exitCode);
+
+        for (const std::wstring& key : c.named) {
+            EXPECT_NE(err.find(key + L" is a Group Policy key"), std::wstring::npos)
+                << Utf8FromWide(key) << " in " << Utf8FromWide(err);
+        }
+        if (!c.named.empty()) {
+            EXPECT_NE(err.find(L"elevated prompt"), std::wstring::npos) << Utf8FromWide(err);
+            EXPECT_NE(err.find(L"Group Policy (/export-gpo)"), std::wstring::npos);
+        } else {
+            EXPECT_EQ(err, L"");
+        }
+        if (c.exitCode == 1 && c.args[0] == L"/import") {
+            EXPECT_EQ(sandbox.Snapshot(), before);
+        }
+        c.check(sandbox);
+    }
+}
+
+// An exported file holds every policy line; where they would change nothing, the Office places
+// it brings import for a user who may not write the policy keys.
+TEST_F(SandboxTest, AnImportLeavesOutPolicyLinesThatChangeNothing) {
+    PlantSettings(sandbox);
+    const std::string exported = EncodeUnicodeRegFile(ExportSettings(HKEY_CURRENT_USER));
+    sandbox.PlantString(PlaceKey(L"10.0", 1), L"Name", L"Renamed");
+    ReadOnlyPolicies(sandbox);
+    ScratchFile file;
+    file.Write(exported);
+    Registry registry;
+    std::wstring out, err;
+
+    EXPECT_EQ(cli::RunCommandLine({L"/import", file.Path()}, registry, out, err), 0)
+        << Utf8FromWide(err);
+
+    EXPECT_EQ(sandbox.Read(PlaceKey(L"10.0", 1), L"Name"), TextValue(L"Projects"));
+    EXPECT_EQ(sandbox.Read(kBar, L"Place0"), DwordValue(5));
+}
+
+// A key the reset may write but not delete stays: the reset must say so, not report success.
+TEST_F(SandboxTest, AResetSucceedsOnlyWhenTheKeyIsGone) {
+    sandbox.PlantDword(kBar, L"Place0", 5);
+    // Reading, setting values and making subkeys; no DELETE.
+    sandbox.Restrict(kBar, L"D:(A;;0x2001F;;;WD)");
+    Registry registry;
+    std::wstring out, err;
+
+    EXPECT_EQ(cli::RunCommandLine({L"/reset", L"windows"}, registry, out, err), 1);
+
+    EXPECT_NE(err.find(L"The defaults of the Windows places could not be restored"),
+              std::wstring::npos)
+        << Utf8FromWide(err);
+    EXPECT_TRUE(sandbox.KeyExists(kBar));
 }
 
 TEST_F(SandboxTest, ExportForGroupPolicyWritesBothFilesAndNamesThem) {

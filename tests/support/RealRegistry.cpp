@@ -1,10 +1,9 @@
 #include "support/RealRegistry.h"
 
-#include <sddl.h>
-
 #include <gtest/gtest.h>
 
 #include "base/Handle.h"
+#include "store/ElevatedChange.h"
 
 namespace lumendock::test {
 
@@ -16,31 +15,10 @@ const wchar_t* const kSavedKeys[] = {
     L"Software\\Microsoft\\Office",
 };
 
-using UniqueHandle = Owner<HANDLE, &CloseHandle>;
+}  // namespace
 
 // HKEY_USERS\<the user's SID>: the same hive as HKEY_CURRENT_USER, but out of reach of an
 // override of HKEY_CURRENT_USER (a handle opened from HKEY_CURRENT_USER itself follows it).
-std::wstring CurrentUserSid() {
-    UniqueHandle token;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, token.put())) {
-        return {};
-    }
-    BYTE buffer[256] = {};
-    DWORD cbBuffer = 0;
-    if (!GetTokenInformation(token.get(), TokenUser, buffer, sizeof buffer, &cbBuffer)) {
-        return {};
-    }
-    wchar_t* text = nullptr;
-    if (!ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(buffer)->User.Sid, &text)) {
-        return {};
-    }
-    std::wstring sid = text;
-    LocalFree(text);
-    return sid;
-}
-
-}  // namespace
-
 RealRegistry::RealRegistry() {
     const std::wstring sid = CurrentUserSid();
     EXPECT_FALSE(sid.empty());

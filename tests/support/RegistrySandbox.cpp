@@ -28,7 +28,9 @@ UniqueHKey CreateBelow(HKEY root, std::wstring_view path, DWORD options = REG_OP
     return key;
 }
 
-void SetDacl(HKEY root, std::wstring_view path, const wchar_t* sddl) {
+}  // namespace
+
+void SetKeyAccess(HKEY root, std::wstring_view path, const wchar_t* sddl) {
     UniqueHKey key;
     Check(
         RegOpenKeyExW(root, RelativeKeyPath(path).c_str(), 0, WRITE_DAC | READ_CONTROL, key.put()),
@@ -42,6 +44,8 @@ void SetDacl(HKEY root, std::wstring_view path, const wchar_t* sddl) {
     Check(RegSetKeySecurity(key.get(), DACL_SECURITY_INFORMATION, sd), "RegSetKeySecurity", path);
     LocalFree(sd);
 }
+
+namespace {
 
 void Walk(HKEY key, const std::wstring& path, RegistryTree& tree) {
     tree.keys.insert(path);
@@ -152,8 +156,8 @@ RegistrySandbox::RegistrySandbox() {
 
 RegistrySandbox::~RegistrySandbox() {
     RegOverridePredefKey(HKEY_CURRENT_USER, nullptr);
-    for (const auto& path : readOnly_) {
-        SetDacl(root_, path, L"D:(A;;KA;;;WD)");
+    for (const auto& path : restricted_) {
+        SetKeyAccess(root_, path, L"D:(A;;KA;;;WD)");
     }
     RegCloseKey(root_);
     UniqueHKey parent;
@@ -228,24 +232,22 @@ std::optional<RegValue> RegistrySandbox::Read(std::wstring_view path,
     return value;
 }
 
-RegistryTree RegistrySandbox::Snapshot() const {
+RegistryTree SnapshotOf(HKEY key) {
     RegistryTree tree;
-    Walk(root_, L"", tree);
+    Walk(key, L"", tree);
     return tree;
 }
+
+RegistryTree RegistrySandbox::Snapshot() const { return SnapshotOf(root_); }
 
 std::wstring RegistrySandbox::ScratchPath() const {
     return std::wstring(kScratchParent) + L'\\' + name_;
 }
 
-void RegistrySandbox::MakeReadOnly(std::wstring_view path) {
+void RegistrySandbox::Restrict(std::wstring_view path, const wchar_t* sddl) {
     CreateBelow(root_, path);
-    SetDacl(root_, path, L"D:(A;;KR;;;WD)");
-    readOnly_.emplace_back(path);
-}
-
-void RegistrySandbox::MakeWritable(std::wstring_view path) {
-    SetDacl(root_, path, L"D:(A;;KA;;;WD)");
+    SetKeyAccess(root_, path, sddl);
+    restricted_.emplace_back(path);
 }
 
 void RegistrySandbox::MakeUncreatable(std::wstring_view path) {

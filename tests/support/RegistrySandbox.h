@@ -43,6 +43,12 @@ RegistryTree Without(RegistryTree tree, const std::wstring& branch);
 // that is the shell's doing, not the program's.
 RegistryTree WithoutShellFolders(RegistryTree tree);
 
+// Everything below an open key, as RegistrySandbox::Snapshot lists it.
+RegistryTree SnapshotOf(HKEY key);
+
+// Gives the key below root an access list of its own (SDDL, e.g. "D:(A;;KR;;;WD)" for read-only).
+void SetKeyAccess(HKEY root, std::wstring_view path, const wchar_t* sddl);
+
 // Adds the key and every key above it, as a snapshot lists them.
 void AddKeyChain(RegistryTree& tree, const std::wstring& path);
 
@@ -80,9 +86,11 @@ public:
     std::wstring ScratchPath() const;
 
     // The key (created when absent) opens for reading but refuses full access.
-    void MakeReadOnly(std::wstring_view path);
+    void MakeReadOnly(std::wstring_view path) { Restrict(path, L"D:(A;;KR;;;WD)"); }
     // Full access again for a key made read-only.
-    void MakeWritable(std::wstring_view path);
+    void MakeWritable(std::wstring_view path) { Restrict(path, L"D:(A;;KA;;;WD)"); }
+    // The key (created when absent) gets this access list until the sandbox ends.
+    void Restrict(std::wstring_view path, const wchar_t* sddl);
     // The key can be neither opened nor created: its parent is made volatile, and a non-volatile
     // key may not be created below a volatile one. The parent must not exist yet.
     void MakeUncreatable(std::wstring_view path);
@@ -90,7 +98,7 @@ public:
 private:
     HKEY root_ = nullptr;  // the scratch key, opened before the override
     std::wstring name_;
-    std::vector<std::wstring> readOnly_;
+    std::vector<std::wstring> restricted_;
 };
 
 // A test with its own sandbox.

@@ -1,0 +1,544 @@
+// The policy keys' rights and the change handed to an elevated instance: whether this process may
+// write the keys, the plans that stand for Save and Defaults, the request file, the exit code, and
+// the elevated step itself, run as the real program against another user's branch of HKEY_USERS.
+#include <array>
+#include <functional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "base/Errors.h"
+#include "base/Text.h"
+#include "store/DialogOptions.h"
+#include "store/ElevatedChange.h"
+#include "store/PolicyRights.h"
+#include "store/RegExport.h"
+#include "store/RegImport.h"
+#include "store/WindowsPlaces.h"
+#include "support/ChildProcess.h"
+#include "support/OfficeKeys.h"
+#include "support/PolicyKeys.h"
+#include "support/RealRegistry.h"
+#include "support/RecordingDialogs.h"
+#include "support/RegistrySandbox.h"
+#include "support/ScratchFile.h"
+
+namespace lumendock::test {
+namespace {
+
+using Kind = RegOperation::Kind;
+using Outcome = ElevatedOutcome::Kind;
+
+constexpr wchar_t kPolicies[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Policies";
+constexpr wchar_t kReadOnly[] = L"D:(A;;KR;;;WD)";
+constexpr wchar_t kFullAccess[] = L"D:(A;;KA;;;WD)";
+
+SettingsPlan Joined(SettingsPlan a, const SettingsPlan& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+SettingsPlan ReadBack(const std::string& bytes) {
+    std::variant<SettingsPlan, ImportRefusal> parsed = ParseSettingsFile(bytes);
+    if (const ImportRefusal* refusal = std::get_if<ImportRefusal>(&parsed)) {
+        ADD_FAILURE() << "refused: " << Utf8FromWide(refusal->Message());
+        return {};
+    }
+    return std::get<SettingsPlan>(parsed);
+}
+
+// ---- Whether this process may write the policy keys
+
+struct RightsCase {
+    const char* what;
+    std::vector<const wchar_t*> writable;  // created first
+    std::vector<const wchar_t*> readOnly;  // then given a read-only access list of their own
+    bool mayWrite;
+};
+
+const RightsCase kRightsCases[] = {
+    {"no keys at all", {}, {}, true},
+    {"keys writable", {kBar}, {}, true},
+    {"Policies read-only, nothing below it", {}, {kPolicies}, false},
+    {"comdlg32 read-only, no PlacesBar", {}, {kComdlg32}, false},
+    {"PlacesBar read-only below a writable comdlg32", {kComdlg32}, {kBar}, false},
+    // The nearest key that exists is asked, not the keys above it.
+    {"Policies read-only above writable comdlg32 and PlacesBar", {kBar}, {kPolicies}, true},
+};
+
+TEST(PolicyRightsTest, AsksTheNearestExistingKeyAndWritesNothing) {
+    for (const RightsCase& c : kRightsCases) {
+        RegistrySandbox sandbox;
+        for (const wchar_t* key : c.writable) {
+            sandbox.CreateKey(key);
+        }
+        for (const wchar_t* key : c.readOnly) {
+            sandbox.MakeReadOnly(key);
+        }
+        const RegistryTree before = sandbox.Snapshot();
+        EXPECT_EQ(MayWritePolicyKeys(HKEY_CURRENT_USER), c.mayWrite) << c.what;
+        EXPECT_EQ(sandbox.Snapshot(), before) << c.what;
+    }
+}
+
+// ---- The plans leave the registry as the stores do
+
+const std::array<WindowsPlace, kSlotCount> kPlaces = {{
+    {5, L""},
+    {-1, L"C:\\Old\\"},
+    {-1, L"D:\\Work"},  // Save adds the backslash
+    {-1, L""},
+    {17, L""},
+}};
+const DialogOptions kOptions = {true, false, true};
+
+void PlantAsSaved(RegistrySandbox& s) {
+    s.PlantDword(kBar, L"Place0", 5);
+    s.PlantString(kBar, L"Place1", L"C:\\Old\\");
+    s.PlantString(kBar, L"Place2", L"D:\\Work\\");
+    s.PlantDword(kBar, L"Place3", 0xFFFFFFFF);
+    s.PlantDword(kBar, L"Place4", 17);
+    s.PlantDword(kComdlg32, L"NoPlacesBar", 1);
+    s.PlantDword(kComdlg32, L"NoFileMru", 1);
+}
+
+struct State {
+    const char* what;
+    std::function<void(RegistrySandbox&)> plant;
+};
+
+const State kStates[] = {
+    {"nothing", [](RegistrySandbox&) {}},
+    {"values of other types, foreign values and a subkey",
+     [](RegistrySandbox& s) {
+         s.PlantDword(kBar, L"Place0", 17);
+         s.PlantString(kBar, L"Place3", L"C:\\Old", REG_EXPAND_SZ);
+         s.PlantString(kBar, L"Foreign", L"kept or not");
+         s.CreateKey(std::wstring(kBar) + L"\\Below");
+         s.PlantDword(kComdlg32, L"NoBackButton", 1);
+         s.PlantString(kComdlg32, L"NoFileMru", L"1");
+         s.PlantDword(kComdlg32, L"Foreign", 7);
+     }},
+    {"as Save leaves it", PlantAsSaved},
+    {"an empty comdlg32 key", [](RegistrySandbox& s) { s.CreateKey(kComdlg32); }},
+};
+
+struct Action {
+    const char* what;
+    SettingsPlan plan;
+    std::function<void(Registry&, Dialogs&)> store;
+};
+
+std::vector<Action> Actions() {
+    return {
+        {"Save on the Windows page", WindowsPlacesPlan(kPlaces),
+         [](Registry& r, Dialogs& d) {
+             WindowsPlacesStore store(r, d);
+             for (int slot = 0; slot < kSlotCount; ++slot) {
+                 store.WriteWin2KPlace(slot, kPlaces[slot].number, kPlaces[slot].path);
+             }
+         }},
+        {"Defaults on the Windows page", WindowsPlacesDefaultsPlan(), RestoreWindowsPlacesDefaults},
+        {"Save on the Options page", DialogOptionsPlan(kOptions),
+         [](Registry& r, Dialogs& d) { SaveDialogOptions(r, d, kOptions); }},
+        {"Save on the Options page with every switch cleared", DialogOptionsPlan({}),
+         [](Registry& r, Dialogs& d) { SaveDialogOptions(r, d, {}); }},
+        {"Defaults on the Options page", DialogOptionsDefaultsPlan(),
+         [](Registry& r, Dialogs&) { RestoreDialogOptionsDefaults(r); }},
+    };
+}
+
+// The plan applied leaves the registry as the store does. The asker sends it only when it would
+// change something, and the elevated step applies the request as it reads it back (with a key
+// line for the values, which makes the key): that too must end as the store leaves it.
+TEST(PlanTest, LeavesTheRegistryAsTheStoreDoes) {
+    for (const State& state : kStates) {
+        for (const Action& action : Actions()) {
+            SCOPED_TRACE(std::string(state.what) + ", " + action.what);
+            RegistryTree before, byStore;
+            {
+                RegistrySandbox sandbox;
+                state.plant(sandbox);
+                before = sandbox.Snapshot();
+                Registry registry;
+                RecordingDialogs dialogs;
+                action.store(registry, dialogs);
+                EXPECT_TRUE(dialogs.shown.empty());
+                byStore = sandbox.Snapshot();
+            }
+            for (const bool throughRequest : {false, true}) {
+                SCOPED_TRACE(throughRequest ? "the request read back" : "the plan itself");
+                RegistrySandbox sandbox;
+                state.plant(sandbox);
+                const bool changes = PlanWouldChange(HKEY_CURRENT_USER, action.plan);
+                EXPECT_EQ(changes, byStore != before);
+                if (!throughRequest) {
+                    ApplySettingsPlan(HKEY_CURRENT_USER, action.plan);
+                } else if (changes) {
+                    ApplySettingsPlan(HKEY_CURRENT_USER, ReadBack(RequestFileBytes(action.plan)));
+                }
+                EXPECT_EQ(sandbox.Snapshot(), byStore);
+            }
+        }
+    }
+}
+
+TEST(RequestFileTest, ReadsBackAsTheSamePlan) {
+    const std::wstring bar = RelativeKeyPath(kPlacesBarKey);
+    const auto value = [&bar](const wchar_t* name, DWORD type, Bytes data) {
+        return RegOperation{Kind::SetValue, bar, name, type, std::move(data)};
+    };
+    Bytes long300(300, 0x41);
+    const SettingsPlan awkward = {
+        {Kind::CreateKey, bar, {}, REG_NONE, {}},
+        value(L"Place0", REG_SZ, TextBytes(L"C:\\\"quoted\" \x00e9\x4e2d\\")),
+        value(L"Place1", REG_EXPAND_SZ, TextBytes(L"%USERPROFILE%\\x")),
+        value(L"Place2", REG_SZ, TextBytes(L"esc\x001b")),
+        value(L"Place3", REG_SZ, long300),  // no terminating NUL, and long enough to wrap
+        value(L"Place4", REG_DWORD, DwordBytes(0x80000001)),
+    };
+    const struct {
+        const char* what;
+        SettingsPlan plan;
+    } cases[] = {
+        {"Save on the Windows page", WindowsPlacesPlan(kPlaces)},
+        {"Defaults on the Windows page", WindowsPlacesDefaultsPlan()},
+        {"Save on the Options page", DialogOptionsPlan(kOptions)},
+        {"strings regedit cannot quote, expandable text, long data", awkward},
+        {"a plan of both pages",
+         Joined(Joined(WindowsPlacesDefaultsPlan(), DialogOptionsPlan(kOptions)),
+                WindowsPlacesPlan(kPlaces))},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ReadBack(RequestFileBytes(c.plan)), c.plan) << c.what;
+    }
+    // Values need their key named first: the request names it, which changes nothing.
+    EXPECT_EQ(ReadBack(RequestFileBytes(DialogOptionsDefaultsPlan())),
+              Joined({{Kind::CreateKey, RelativeKeyPath(kComdlg32PolicyKey), {}, REG_NONE, {}}},
+                     DialogOptionsDefaultsPlan()));
+}
+
+// An exported file read back is a plan of everything: removals, keys made again, Office places;
+// whether applying it would change anything is checked against applying it.
+struct ChangeCase {
+    const char* what;
+    std::function<void(RegistrySandbox&)> alter;  // after the export
+    bool changes;
+};
+
+const ChangeCase kChangeCases[] = {
+    {"the registry as exported", [](RegistrySandbox&) {}, false},
+    {"a place changed since", [](RegistrySandbox& s) { s.PlantDword(kBar, L"Place0", 6); }, true},
+    {"a foreign value in the Places Bar key",
+     [](RegistrySandbox& s) { s.PlantDword(kBar, L"Foreign", 1); }, true},
+    {"a key below the Places Bar key",
+     [](RegistrySandbox& s) { s.CreateKey(std::wstring(kBar) + L"\\Below"); }, true},
+    {"an Office place added", [](RegistrySandbox& s) { s.PlantString(PlaceKey(L"11.0", 4), L"Name", L"New"); },
+     true},
+    {"a switch of another type",
+     [](RegistrySandbox& s) { s.PlantString(kComdlg32, L"NoFileMru", L"1"); }, true},
+};
+
+TEST(PlanWouldChangeTest, TellsWhetherApplyingChangesAnything) {
+    for (const ChangeCase& c : kChangeCases) {
+        RegistrySandbox sandbox;
+        PlantAsSaved(sandbox);
+        sandbox.PlantString(PlaceKey(L"10.0", 1), L"Name", L"Projects");
+        sandbox.PlantString(PlaceKey(L"10.0", 1), L"Path", L"D:\\Projects");
+        const SettingsPlan plan = ReadBack(EncodeUnicodeRegFile(ExportSettings(HKEY_CURRENT_USER)));
+        // The file names every version's Places key: imported once, it has made them.
+        ApplySettingsPlan(HKEY_CURRENT_USER, plan);
+        c.alter(sandbox);
+        const RegistryTree before = sandbox.Snapshot();
+
+        EXPECT_EQ(PlanWouldChange(HKEY_CURRENT_USER, plan), c.changes) << c.what;
+        ApplySettingsPlan(HKEY_CURRENT_USER, plan);
+        EXPECT_EQ(sandbox.Snapshot() != before, c.changes) << c.what;
+    }
+}
+
+// ---- The exit code and what the asker says
+
+TEST(ExitCodeTest, CarriesTheOutcomeAndKeepsClearOfOtherCodes) {
+    const ElevatedOutcome outcomes[] = {
+        {Outcome::Applied, 0, ERROR_SUCCESS},
+        {Outcome::Refused, 0, ERROR_SUCCESS},
+        {Outcome::RegistryRefused, 0, ERROR_ACCESS_DENIED},
+        {Outcome::RegistryRefused, 0xFFE, 0xFFFF},
+        {Outcome::LeftPartlyChanged, 3, ERROR_FILE_NOT_FOUND},
+    };
+    for (const ElevatedOutcome& outcome : outcomes) {
+        const DWORD code = ExitCodeOf(outcome);
+        const ElevatedOutcome back = OutcomeOf(code);
+        SCOPED_TRACE("exit code " + std::to_string(code));
+        EXPECT_EQ(back.kind, outcome.kind);
+        EXPECT_EQ(back.operation, outcome.operation);
+        EXPECT_EQ(back.error, outcome.error);
+        if (outcome.kind == Outcome::RegistryRefused || outcome.kind == Outcome::LeftPartlyChanged) {
+            EXPECT_GT(code, 2u);
+            EXPECT_NE(code, static_cast<DWORD>(STILL_ACTIVE));
+            EXPECT_EQ(code & 0xC0000000, 0u);
+        }
+    }
+    // Codes the step never gives (bad arguments of the command line, abort(), still running, a
+    // crash) are no success and no clean refusal: nobody knows how far the step got.
+    for (const DWORD code : std::initializer_list<DWORD>{2, 3, STILL_ACTIVE, 0xC0000005}) {
+        const ElevatedOutcome outcome = OutcomeOf(code);
+        EXPECT_EQ(outcome.kind, Outcome::LeftPartlyChanged) << code;
+        EXPECT_EQ(outcome.operation, kUnknownOperation) << code;
+    }
+}
+
+TEST(DescribeTest, NamesTheValueAsARefusedWriteDoes) {
+    const std::wstring denied = L"\r\n" + SystemErrorText(ERROR_ACCESS_DENIED);
+    const SettingsPlan save = Joined(DialogOptionsPlan(kOptions), WindowsPlacesPlan(kPlaces));
+    const struct {
+        const char* what;
+        SettingsPlan plan;
+        ElevatedOutcome outcome;
+        std::wstring text;
+    } cases[] = {
+        {"a value", save, {Outcome::RegistryRefused, 7, ERROR_ACCESS_DENIED},
+         L"Failed to set data for 'Place2'" + denied},
+        {"a key, by the first value set in it", save,
+         {Outcome::RegistryRefused, 4, ERROR_ACCESS_DENIED},
+         L"Failed to set data for 'Place0'" + denied},
+        {"the key a request names before its removals", DialogOptionsDefaultsPlan(),
+         {Outcome::RegistryRefused, 0, ERROR_ACCESS_DENIED},
+         L"Failed to set data for 'NoPlacesBar'" + denied},
+        {"a removal of the key", WindowsPlacesDefaultsPlan(),
+         {Outcome::RegistryRefused, 0, ERROR_ACCESS_DENIED},
+         L"The registry refused to remove HKEY_CURRENT_USER\\" + std::wstring(kBar) + L": " +
+             SystemErrorText(ERROR_ACCESS_DENIED)},
+        {"an undo that failed too", save, {Outcome::LeftPartlyChanged, 5, ERROR_ACCESS_DENIED},
+         L"Failed to set data for 'Place0'" + denied + L"\r\nThe registry is left partly changed."},
+        {"a refused request", save, {Outcome::Refused, 0, ERROR_SUCCESS},
+         L"The elevated step refused the request: nothing was changed."},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Utf8FromWide(DescribeElevatedFailure(c.plan, c.outcome)), Utf8FromWide(c.text))
+            << c.what;
+    }
+}
+
+// ---- The elevated step, run as the real program
+
+// Under Wine as on Windows, HKEY_USERS\<the user's SID> is HKEY_CURRENT_USER itself: an elevated
+// step for its own user writes where the asker reads.
+TEST(CurrentUserSidTest, NamesTheHiveOfHkeyCurrentUser) {
+    const std::wstring sid = CurrentUserSid();
+    ASSERT_TRUE(sid.starts_with(L"S-1-")) << Utf8FromWide(sid);
+    const std::wstring key = sid + L"\\Software\\LumendockTests";
+    const std::wstring name = L"SidProbe-" + std::to_wstring(GetCurrentProcessId());
+    UniqueHKey viaUsers, viaCurrentUser;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_USERS, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                              viaUsers.put(), nullptr),
+              ERROR_SUCCESS);
+    const DWORD probe = 0x5EED;
+    ASSERT_EQ(RegSetValueExW(viaUsers.get(), name.c_str(), 0, REG_DWORD,
+                             reinterpret_cast<const BYTE*>(&probe), sizeof probe),
+              ERROR_SUCCESS);
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\LumendockTests", 0, KEY_ALL_ACCESS,
+                            viaCurrentUser.put()),
+              ERROR_SUCCESS);
+    DWORD read = 0;
+    DWORD cbRead = sizeof read;
+    EXPECT_EQ(RegQueryValueExW(viaCurrentUser.get(), name.c_str(), nullptr, nullptr,
+                               reinterpret_cast<BYTE*>(&read), &cbRead),
+              ERROR_SUCCESS);
+    EXPECT_EQ(read, probe);
+    EXPECT_EQ(RegDeleteValueW(viaCurrentUser.get(), name.c_str()), ERROR_SUCCESS);
+    EXPECT_EQ(RegQueryValueExW(viaUsers.get(), name.c_str(), nullptr, nullptr, nullptr, nullptr),
+              ERROR_FILE_NOT_FOUND);
+}
+
+constexpr wchar_t kOtherUser[] = L"S-1-5-21-1-2-3-1001";
+constexpr wchar_t kNoFile[] = L"<no file>";
+
+// The program's keys of a hive, whole; an absent key has an empty tree.
+std::vector<RegistryTree> ProgramKeysOf(HKEY root) {
+    std::vector<RegistryTree> trees;
+    for (const wchar_t* key : {kPolicies, L"Software\\Microsoft\\Office"}) {
+        UniqueHKey handle;
+        trees.push_back(RegOpenKeyExW(root, key, 0, KEY_READ, handle.put()) == ERROR_SUCCESS
+                            ? SnapshotOf(handle.get())
+                            : RegistryTree{});
+    }
+    return trees;
+}
+
+// Another user's hive, as an elevated administrator sees it below HKEY_USERS; the real
+// HKEY_CURRENT_USER's program keys stand for the elevated instance's own.
+class ElevatedStepTest : public ::testing::Test {
+protected:
+    void SetUp() override { Branch(kOtherUser); }
+
+    void TearDown() override {
+        Clean();
+        for (const std::wstring& branch : branches_) {
+            RegDeleteTreeW(HKEY_USERS, branch.c_str());
+            RegDeleteKeyW(HKEY_USERS, branch.c_str());
+        }
+    }
+
+    // HKEY_USERS\<name> with a Software key, opened.
+    HKEY Branch(const std::wstring& name) {
+        UniqueHKey software;
+        EXPECT_EQ(RegCreateKeyExW(HKEY_USERS, (name + L"\\Software").c_str(), 0, nullptr, 0,
+                                  KEY_ALL_ACCESS, nullptr, software.put(), nullptr),
+                  ERROR_SUCCESS);
+        branches_.push_back(name);
+        EXPECT_EQ(RegOpenKeyExW(HKEY_USERS, name.c_str(), 0, KEY_ALL_ACCESS,
+                                handles_.emplace_back().put()),
+                  ERROR_SUCCESS);
+        return handles_.back().get();
+    }
+    HKEY Other() const { return handles_.front().get(); }
+
+    // Takes the other user's branch back to its bare Software key.
+    void Clean() {
+        for (const auto& [root, key] : restricted_) {
+            SetKeyAccess(root, key, kFullAccess);
+        }
+        restricted_.clear();
+        RegDeleteTreeW(Other(), L"Software\\Microsoft");
+        RegDeleteKeyW(Other(), L"Software\\Microsoft");
+    }
+
+    void MakeReadOnly(HKEY root, const std::wstring& key) {
+        UniqueHKey created;
+        RegCreateKeyExW(root, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, created.put(),
+                        nullptr);
+        SetKeyAccess(root, key, kReadOnly);
+        restricted_.emplace_back(root, key);
+    }
+
+    // Lumendock.exe /apply-for "SID" "FILE".
+    DWORD Run(const std::wstring& sid, const std::wstring& file) {
+        std::wstring command = L"\"" + TestProgramFolder() + L"..\\Lumendock.exe\" /apply-for \"" +
+                               sid + L"\"";
+        if (file != kNoFile) {
+            command += L" \"" + file + L"\"";
+        }
+        const ChildResult child = RunChild(command);
+        EXPECT_TRUE(child.started);
+        EXPECT_EQ(child.out, "");
+        EXPECT_EQ(child.err, "");
+        return child.exitCode;
+    }
+
+    RealRegistry real;
+
+private:
+    std::vector<std::wstring> branches_;
+    std::vector<UniqueHKey> handles_;
+    std::vector<std::pair<HKEY, std::wstring>> restricted_;
+};
+
+const SettingsPlan kSave = Joined(DialogOptionsPlan(kOptions), WindowsPlacesPlan(kPlaces));
+const std::wstring kBarSection = L"\r\n[HKEY_CURRENT_USER\\" + std::wstring(kBar) +
+                                 L"]\r\n\"Place0\"=dword:00000005\r\n";
+
+struct StepCase {
+    const char* what;
+    std::wstring sid;
+    std::string request;  // the file's bytes; none for a missing file
+    bool fileArgument;
+    bool branchForSid;  // HKEY_USERS\<sid> made, so that only the SID's form can refuse it
+    DWORD exitCode;
+};
+
+const StepCase kStepCases[] = {
+    {"a request for the user's hive", kOtherUser, RequestFileBytes(kSave), true, false, 0},
+    {"a SID with text after it", std::wstring(kOtherUser) + L"_Classes", RequestFileBytes(kSave),
+     true, true, 1},
+    {"a SID by an alias", L"BA", RequestFileBytes(kSave), true, true, 1},
+    {"a SID with a hex authority", L"S-1-0x5-21-1-2-3-1001", RequestFileBytes(kSave), true, true,
+     1},
+    {"an empty SID", L"", RequestFileBytes(kSave), true, false, 1},
+    {"a SID with no loaded hive", L"S-1-5-21-1-2-3-1002", RequestFileBytes(kSave), true, false, 1},
+    {"a request holding a foreign key", kOtherUser,
+     Utf16File(L"Windows Registry Editor Version 5.00\r\n" + kBarSection +
+               L"\r\n[HKEY_CURRENT_USER\\Software\\Quorvatex]\r\n"),
+     true, false, 1},
+    {"a request holding a foreign value", kOtherUser,
+     Utf16File(L"Windows Registry Editor Version 5.00\r\n" + kBarSection +
+               L"\"Place5\"=dword:00000001\r\n"),
+     true, false, 1},
+    {"a missing request file", kOtherUser, "", true, false, 1},
+    {"no request file named", kOtherUser, "", false, false, 1},
+};
+
+TEST_F(ElevatedStepTest, AppliesARequestOnlyToTheAskingUsersHive) {
+    for (const StepCase& c : kStepCases) {
+        SCOPED_TRACE(c.what);
+        if (c.branchForSid) {
+            Branch(c.sid);
+        }
+        ScratchFile file;
+        if (!c.request.empty()) {
+            file.Write(c.request);
+        }
+        const RegistryTree otherBefore = SnapshotOf(Other());
+        const std::vector<RegistryTree> ownBefore = ProgramKeysOf(real.Root());
+
+        EXPECT_EQ(Run(c.sid, c.fileArgument ? file.Path() : kNoFile), c.exitCode);
+
+        EXPECT_EQ(ProgramKeysOf(real.Root()), ownBefore);
+        if (c.exitCode != 0) {
+            EXPECT_EQ(SnapshotOf(Other()), otherBefore);
+            continue;
+        }
+        RegistrySandbox expected;
+        expected.CreateKey(L"Software");
+        ApplySettingsPlan(HKEY_CURRENT_USER, kSave);
+        EXPECT_EQ(SnapshotOf(Other()), expected.Snapshot());
+        Clean();
+    }
+}
+
+TEST_F(ElevatedStepTest, ARegistryRefusalComesBackAsTheValueAndItsReason) {
+    const struct {
+        const char* what;
+        SettingsPlan plan;
+        const wchar_t* readOnly;
+        std::vector<std::pair<const wchar_t*, const wchar_t*>> planted;  // REG_DWORD 1 in kComdlg32
+        size_t operation;
+        std::wstring text;
+    } cases[] = {
+        {"the Places Bar key after the switches", kSave, kBar, {}, 4,
+         L"Failed to set data for 'Place0'"},
+        {"the switches' key, for Defaults", DialogOptionsDefaultsPlan(), kComdlg32,
+         {{kComdlg32, L"NoBackButton"}}, 0, L"Failed to set data for 'NoPlacesBar'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& [key, name] : c.planted) {
+            UniqueHKey handle;
+            RegCreateKeyExW(Other(), key, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, handle.put(),
+                            nullptr);
+            const DWORD one = 1;
+            RegSetValueExW(handle.get(), name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one),
+                           sizeof one);
+        }
+        MakeReadOnly(Other(), c.readOnly);
+        ScratchFile file;
+        file.Write(RequestFileBytes(c.plan));
+        const RegistryTree before = SnapshotOf(Other());
+
+        const ElevatedOutcome outcome = OutcomeOf(Run(kOtherUser, file.Path()));
+
+        EXPECT_EQ(outcome.kind, Outcome::RegistryRefused);
+        EXPECT_EQ(outcome.operation, c.operation);
+        EXPECT_EQ(outcome.error, ERROR_ACCESS_DENIED);
+        EXPECT_EQ(Utf8FromWide(DescribeElevatedFailure(c.plan, outcome)),
+                  Utf8FromWide(c.text + L"\r\n" + SystemErrorText(ERROR_ACCESS_DENIED)));
+        EXPECT_EQ(SnapshotOf(Other()), before);
+        Clean();
+    }
+}
+
+}  // namespace
+}  // namespace lumendock::test
