@@ -21,6 +21,7 @@
 #include "store/ElevatedChange.h"
 #include "store/RegImport.h"
 #include "support/CaseName.h"
+#include "support/ChildProcess.h"
 #include "support/ElevationStandIn.h"
 #include "support/MainWindowHarness.h"
 #include "support/OfficeKeys.h"
@@ -405,6 +406,88 @@ TEST_F(ElevationTest, WritableKeysAreWrittenAsBeforeWithoutAsking) {
                                          kConfirm}));
 }
 
+// The real program as the elevated step, for a made-up user's branch below HKEY_USERS (Wine lets
+// any process write there): the request the window writes is one the program takes, and what
+// it answers comes back as the window tells it, done or refused.
+struct RealStepCase {
+    const char* what;
+    bool barReadOnly;  // in the other user's branch
+};
+void PrintTo(const RealStepCase& c, std::ostream* os) {
+    *os << c.what;
+}
+const RealStepCase kRealStepCases[] = {{"applied", false}, {"refused", true}};
+
+class RealStep : public ElevationTest, public ::testing::WithParamInterface<RealStepCase> {
+protected:
+    void SetUp() override {
+        ElevationTest::SetUp();
+        RegCreateKeyExW(HKEY_USERS, (sid_ + L"\\Software").c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                        nullptr, UniqueHKey().put(), nullptr);
+        ASSERT_EQ(RegOpenKeyExW(HKEY_USERS, sid_.c_str(), 0, KEY_ALL_ACCESS, other_.put()),
+                  ERROR_SUCCESS);
+    }
+    void TearDown() override {
+        ElevationTest::TearDown();
+        SetKeyAccess(other_.get(), kBar, L"D:(A;;KA;;;WD)");
+        other_.reset();
+        RegDeleteTreeW(HKEY_USERS, sid_.c_str());
+        RegDeleteKeyW(HKEY_USERS, sid_.c_str());
+    }
+
+    const std::wstring sid_ = L"S-1-5-21-1-2-3-" + std::to_wstring(GetCurrentProcessId());
+    UniqueHKey other_;
+};
+
+TEST_P(RealStep, TakesTheWindowsRequestAndAnswersIt) {
+    const RealStepCase& c = GetParam();
+    if (c.barReadOnly) {
+        UniqueHKey bar;
+        RegCreateKeyExW(other_.get(), kBar, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, bar.put(),
+                        nullptr);
+        SetKeyAccess(other_.get(), kBar, L"D:(A;;KR;;;WD)");
+    }
+    ProtectPolicyKeys(sandbox);
+    OpenWindow();
+    SelectCsidl(1, kMyDocuments);
+    standIn.replies = {ElevationStandIn::Ran([this](const ElevationStandIn::Call& call) {
+        const ChildResult child =
+            RunChild(L"\"" + TestProgramFolder() + L"..\\Lumendock.exe\" /apply-for " + sid_ +
+                     L" \"" + call.requestPath + L"\"");
+        EXPECT_TRUE(child.started);
+        return child.exitCode;
+    })};
+
+    ClickCommand(ui::kIdSave);
+
+    ASSERT_EQ(standIn.calls.size(), 1u);
+    UniqueHKey bar;
+    DWORD place1 = 0;
+    DWORD cbPlace1 = sizeof place1;
+    const bool written =
+        RegOpenKeyExW(other_.get(), kBar, 0, KEY_READ, bar.put()) == ERROR_SUCCESS &&
+        RegQueryValueExW(bar.get(), L"Place1", nullptr, nullptr, reinterpret_cast<BYTE*>(&place1),
+                         &cbPlace1) == ERROR_SUCCESS;
+    if (c.barReadOnly) {
+        EXPECT_FALSE(written);
+        const std::wstring message =
+            L"Failed to set data for 'Place0'\r\n" + SystemErrorText(ERROR_ACCESS_DENIED);
+        EXPECT_EQ(
+            dialogs.shown,
+            (std::vector<ShownMessage>{
+                {MessageKind::Warning, kRefused + message, MessageButtons::Ok},
+                {MessageKind::ApplicationError, DefaultErrorText(message), MessageButtons::Ok}}));
+    } else {
+        EXPECT_TRUE(written);
+        EXPECT_EQ(place1, DWORD{kMyDocuments});
+        EXPECT_EQ(
+            dialogs.shown,
+            (std::vector<ShownMessage>{{MessageKind::Information, kSaved, MessageButtons::Ok}}));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RealStep, ::testing::ValuesIn(kRealStepCases), CaseName());
+
 // ---------------------------------------------------------------------------------------------
 // Defaults
 
@@ -443,7 +526,7 @@ TEST_P(Defaults, DeclinedKeepsTheRegistryAndThePage) {
     ClickCommand(ui::kIdDefaults);
 
     ASSERT_EQ(standIn.calls.size(), 1u);
-    EXPECT_EQ(PlanOf(standIn.calls[0].request), GetParam().plan());
+    EXPECT_EQ(standIn.calls[0].request, RequestFileBytes(GetParam().plan()));
     EXPECT_EQ(PolicyBranch(sandbox), before);
     EXPECT_TRUE(windows().CustomBox(4).Checked());
     EXPECT_TRUE(options().OptionBox(2).Checked());
@@ -489,6 +572,8 @@ TEST_F(ElevationTest, DefaultsWithNothingToRemoveAsksNothing) {
 // Import
 
 const std::wstring kOfficeLines =
+    L"\r\n[HKEY_CURRENT_USER\\Software\\Microsoft\\Office\\9.0\\Common\\Open "
+    L"Find\\Places]\r\n\"ItemSize\"=dword:00000000\r\n"
     L"\r\n[HKEY_CURRENT_USER\\Software\\Microsoft\\Office\\9.0\\Common\\Open "
     L"Find\\Places\\UserDefinedPlaces\\Place2]\r\n\"Name\"=\"Team\"\r\n\"Path\"=\"D:\\\\Team\"\r\n";
 const std::wstring kPolicyLines =

@@ -1,9 +1,14 @@
 #include "support/ElevationStandIn.h"
 
+#include <variant>
+
 #include <gtest/gtest.h>
 
 #include "base/FileBytes.h"
 #include "base/Handle.h"
+#include "store/ElevatedChange.h"
+#include "store/RegImport.h"
+#include "support/FaultInjection.h"
 #include "support/PolicyKeys.h"
 
 namespace lumendock::test {
@@ -62,6 +67,23 @@ void UnprotectPolicyKeys(RegistrySandbox& sandbox) {
     }
 }
 
+ElevationStandIn::Reply ElevationStandIn::WithOwnRights() {
+    return Ran([](const Call& call) {
+        using enum ElevatedOutcome::Kind;
+        std::variant<SettingsPlan, ImportRefusal> plan = ParseSettingsFile(call.request);
+        if (!std::holds_alternative<SettingsPlan>(plan)) {
+            return ExitCodeOf({Refused});
+        }
+        try {
+            ApplySettingsPlan(HKEY_CURRENT_USER, std::get<SettingsPlan>(plan));
+        } catch (const PlanRefusal& e) {
+            return ExitCodeOf({e.UndoFailed() ? LeftPartlyChanged : RegistryRefused, e.Operation(),
+                               e.SystemError()});
+        }
+        return ExitCodeOf({Applied});
+    });
+}
+
 ElevationStandIn::ElevationStandIn()
     : patch_("shell32.dll", "ShellExecuteExW", reinterpret_cast<void*>(&ShellExecuteExStandIn)) {
     EXPECT_EQ(active, nullptr) << "one stand-in at a time";
@@ -73,6 +95,8 @@ ElevationStandIn::~ElevationStandIn() {
 }
 
 BOOL WINAPI ElevationStandIn::ShellExecuteExStandIn(SHELLEXECUTEINFOW* info) {
+    // What follows stands for the prompt and another program: no fault replay counts its calls.
+    const FaultInjector::Paused otherProgram;
     ElevationStandIn& self = *active;
     Call call;
     call.owner = info->hwnd;
@@ -89,7 +113,7 @@ BOOL WINAPI ElevationStandIn::ShellExecuteExStandIn(SHELLEXECUTEINFOW* info) {
     call.ownerEnabled = call.owner == nullptr || IsWindowEnabled(call.owner) != FALSE;
     self.calls.push_back(call);
 
-    Reply reply;
+    Reply reply = self.fallback;
     if (!self.replies.empty()) {
         reply = std::move(self.replies.front());
         self.replies.pop_front();

@@ -49,6 +49,10 @@ public:
     static Reply Ran(std::function<DWORD(const Call&)> step) {
         return {false, ERROR_SUCCESS, std::move(step)};
     }
+    // The step with this process's own rights, as an elevated program meets a key that refuses
+    // even an administrator: the request applied below HKEY_CURRENT_USER, and a refusal passed
+    // on in the exit code as the program passes it.
+    static Reply WithOwnRights();
 
     // Only one may live at a time.
     ElevationStandIn();
@@ -60,7 +64,8 @@ public:
     bool Installed() const { return static_cast<bool>(patch_); }
 
     std::vector<Call> calls;
-    std::deque<Reply> replies;  // taken in turn; declined once the script has run out
+    std::deque<Reply> replies;  // taken in turn; then the fallback
+    Reply fallback = Declined();
 
 private:
     static BOOL WINAPI ShellExecuteExStandIn(SHELLEXECUTEINFOW* info);

@@ -227,6 +227,12 @@ void FaultInjector::Disarm() {
     state.armed = false;
 }
 
+FaultInjector::Paused::Paused() : wasArmed_(state.armed.exchange(false)) {}
+
+FaultInjector::Paused::~Paused() {
+    state.armed = wasArmed_;
+}
+
 uint64_t FaultInjector::Calls() const {
     return state.calls.load();
 }

@@ -145,7 +145,7 @@ bool MainWindow::ApplyWithApproval(const SettingsPlan& plan) {
     const std::wstring message = DescribeElevatedFailure(plan, outcome);
     services_.dialogs->Show(MessageKind::Warning, kRefusedWriteWarning + message,
                             MessageButtons::Ok);
-    throw RegistryError(message);
+    throw RegistryError(message, outcome.error);
 }
 
 void MainWindow::OnTest() {
