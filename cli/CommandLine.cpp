@@ -66,19 +66,31 @@ std::wstring OptionName(const std::wstring& arg) {
 }
 
 // Asked for reading only: a key this process may not write is still there. One the registry
-// will not even show is no proof that it went.
+// will not even show is no proof that it went, nor that it stayed.
 bool KeyExists(Registry& registry, std::wstring_view path) {
+    const std::wstring relative = RelativeKeyPath(path);
     UniqueHKey key;
-    return RegOpenKeyExW(registry.RootKey(), RelativeKeyPath(path).c_str(), 0, KEY_QUERY_VALUE,
-                         key.put()) != ERROR_FILE_NOT_FOUND;
+    const LONG rc =
+        RegOpenKeyExW(registry.RootKey(), relative.c_str(), 0, KEY_QUERY_VALUE, key.put());
+    if (rc != ERROR_SUCCESS && rc != ERROR_FILE_NOT_FOUND) {
+        throw RegistryError(L"Cannot read " + std::wstring(kCurrentUserRoot) + L'\\' + relative +
+                                L": " + SystemErrorText(static_cast<unsigned long>(rc)),
+                            rc);
+    }
+    return rc == ERROR_SUCCESS;
 }
 
-// The Group Policy keys the plan would change where this process may not write: the command
-// line asks no approval, it says what would work.
-std::vector<std::wstring> ProtectedKeys(HKEY root, const SettingsPlan& plan) {
+// The Group Policy keys the plan would change where this process may not write them, and the
+// system's reason. The command line asks no approval: it says what would work.
+struct Protection {
     std::vector<std::wstring> keys;
-    if (!PlanTouchesPolicy(plan) || MayWritePolicyKeys(root)) {
-        return keys;
+    LONG why = ERROR_SUCCESS;  // ERROR_SUCCESS: this process may write them
+};
+
+Protection ProtectionOf(HKEY root, const SettingsPlan& plan) {
+    Protection found;
+    if (!PlanTouchesPolicy(plan) || (found.why = PolicyKeysWriteError(root)) == ERROR_SUCCESS) {
+        return found;
     }
     for (const wchar_t* key : {kComdlg32PolicyKey, kPlacesBarKey}) {
         const std::wstring path = RelativeKeyPath(key);
@@ -89,17 +101,18 @@ std::vector<std::wstring> ProtectedKeys(HKEY root, const SettingsPlan& plan) {
             }
         }
         if (!part.empty() && PlanWouldChange(root, part)) {
-            keys.push_back(path);
+            found.keys.push_back(path);
         }
     }
-    return keys;
+    return found;
 }
 
-std::wstring ProtectedKeysText(const std::vector<std::wstring>& keys) {
+std::wstring ProtectionText(const Protection& found) {
     std::wstring text;
-    for (const std::wstring& key : keys) {
+    for (const std::wstring& key : found.keys) {
         text += std::wstring(kCurrentUserRoot) + L'\\' + key +
-                L" is a Group Policy key: only administrators may change it.\n";
+                L" is a Group Policy key, which only administrators may change: " +
+                SystemErrorText(static_cast<unsigned long>(found.why)) + L"\n";
     }
     return text +
            L"Run the command from an elevated prompt (it then changes the settings of the account "
@@ -111,12 +124,12 @@ std::wstring ProtectedKeysText(const std::vector<std::wstring>& keys) {
 // refused by the registry.
 int Import(const std::wstring& path, Registry& registry, std::wstring& out, std::wstring& err) {
     SettingsPlan plan = ReadSettingsFile(path);
-    if (PlanTouchesPolicy(plan) && !MayWritePolicyKeys(registry.RootKey())) {
-        const std::vector<std::wstring> keys = ProtectedKeys(registry.RootKey(), plan);
-        if (!keys.empty()) {
-            err += path + L" was not imported: " + ProtectedKeysText(keys);
-            return kFailed;
-        }
+    const Protection found = ProtectionOf(registry.RootKey(), plan);
+    if (!found.keys.empty()) {
+        err += path + L" was not imported: " + ProtectionText(found);
+        return kFailed;
+    }
+    if (found.why != ERROR_SUCCESS) {
         std::erase_if(plan, [](const RegOperation& op) { return IsPolicyKey(op.key); });
     }
     ApplySettingsPlan(registry.RootKey(), plan);
@@ -173,12 +186,11 @@ int Reset(const std::wstring& which, Registry& registry, std::wstring& out, std:
         }
         known = true;
         registry.ForgetLastError();
-        const std::vector<std::wstring> protectedKeys =
-            target.plan != nullptr ? ProtectedKeys(registry.RootKey(), target.plan())
-                                   : std::vector<std::wstring>{};
-        if (!protectedKeys.empty()) {
+        const Protection found =
+            target.plan != nullptr ? ProtectionOf(registry.RootKey(), target.plan()) : Protection{};
+        if (!found.keys.empty()) {
             err += L"The defaults of " + std::wstring(target.what) + L" could not be restored: " +
-                   ProtectedKeysText(protectedKeys);
+                   ProtectionText(found);
             code = kFailed;
         } else if (target.reset(registry, dialogs)) {
             out += L"Restored the defaults of " + std::wstring(target.what) + L".\n";

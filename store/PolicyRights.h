@@ -17,6 +17,12 @@ namespace lumendock {
 // KEY_SET_VALUE | KEY_CREATE_SUB_KEY.
 bool MayWritePolicyKeys(HKEY root);
 
+// Why not: ERROR_SUCCESS when it may, otherwise the error of the first key that would not open
+// (ERROR_ACCESS_DENIED where its access list says no). Added beside MayWritePolicyKeys for the
+// command line, which gives the system's reason with every refusal and must ask only once per
+// command, so that its answer cannot change halfway.
+LONG PolicyKeysWriteError(HKEY root);
+
 // Whether a key (below the root, no leading backslash, any case) is one of the policy keys the
 // program writes: ...\Policies\comdlg32 or ...\Policies\comdlg32\PlacesBar.
 bool IsPolicyKey(std::wstring_view key);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/Errors.h"
 #include "base/Text.h"
 #include "cli/CommandLine.h"
 #include "store/PolicyFile.h"
@@ -289,7 +290,9 @@ TEST(ProtectedKeysTest, ExitWithOneNamingTheKeyAndTheTwoWays) {
         EXPECT_EQ(cli::RunCommandLine(args, registry, out, err), c.exitCode);
 
         for (const std::wstring& key : c.named) {
-            EXPECT_NE(err.find(key + L" is a Group Policy key"), std::wstring::npos)
+            EXPECT_NE(err.find(key + L" is a Group Policy key, which only administrators may "
+                                     L"change: " + SystemErrorText(ERROR_ACCESS_DENIED)),
+                      std::wstring::npos)
                 << Utf8FromWide(key) << " in " << Utf8FromWide(err);
         }
         if (!c.named.empty()) {

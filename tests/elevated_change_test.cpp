@@ -316,6 +316,9 @@ TEST(DescribeTest, NamesTheValueAsARefusedWriteDoes) {
          L"Failed to set data for 'Place0'" + denied + L"\r\nThe registry is left partly changed."},
         {"a refused request", save, {Outcome::Refused, 0, ERROR_SUCCESS},
          L"The elevated step refused the request: nothing was changed."},
+        {"an exit code the step never gives", save, OutcomeOf(0xC0000005),
+         L"The elevated step ended unexpectedly (exit code 3221225477).\r\n"
+         L"The registry may be left partly changed."},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Utf8FromWide(DescribeElevatedFailure(c.plan, c.outcome)), Utf8FromWide(c.text))
