@@ -30,6 +30,7 @@
 #include "store/RegFileSyntax.h"
 #include "store/RegImport.h"
 #include "support/CaseName.h"
+#include "support/ElevationStandIn.h"
 #include "support/FaultInjection.h"
 #include "support/FaultReplay.h"
 #include "support/MainWindowHarness.h"
@@ -197,10 +198,6 @@ TEST_F(SandboxTest, AnArmedCallFailsWithItsErrorAndTheOthersGoThrough) {
               ERROR_SUCCESS);
     EXPECT_EQ(value, 5u);
     RegCloseKey(key);  // left alone: not counted
-    {
-        const FaultInjector::Uncounted uncounted;  // as the tests' own stand-ins do their work
-        EXPECT_EQ(GetFileAttributesW(L"Z:\\no such folder"), INVALID_FILE_ATTRIBUTES);
-    }
     EXPECT_EQ(GetFileAttributesW(L"Z:\\no such folder"), INVALID_FILE_ATTRIBUTES);
     faults.Disarm();
     EXPECT_EQ(faults.Calls(), 4u);
@@ -560,19 +557,15 @@ constexpr wchar_t kPolicies[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\
 constexpr wchar_t kGroupPolicyKeyWords[] =
     L" is a Group Policy key, which only administrators may change: ";
 
-// Every place set, and then Policies, comdlg32 and PlacesBar given each a read-only access list of
-// its own (one set this way is not inherited), the deepest first: nothing can be made below a key
-// that is read-only already.
+// Every place set, and then Policies, comdlg32 and PlacesBar read-only.
 void PlantEveryPlaceReadOnly(RegistrySandbox& sandbox) {
     for (const wchar_t* key : {kPolicies, kComdlg32, kBar}) {
         if (sandbox.KeyExists(key)) {
-            SetKeyAccess(HKEY_CURRENT_USER, key, L"D:(A;;KA;;;WD)");
+            sandbox.MakeWritable(key);
         }
     }
     PlantEveryPlace(sandbox);
-    for (const wchar_t* key : {kBar, kComdlg32, kPolicies}) {
-        sandbox.MakeReadOnly(key);
-    }
+    ProtectPolicyKeys(sandbox);
 }
 
 struct ProtectedCommandCase {
@@ -857,6 +850,9 @@ protected:
         // The checks of folders run on threads of their own, which would make the calls' order
         // differ from run to run: they have their own replay above.
         folderCheck = [](const std::wstring&) { return true; };
+        // A failed look at the policy keys' rights asks for approval: the elevated step, another
+        // program whose calls no replay fails, then applies the change as this user may.
+        elevation.fallback = ElevationStandIn::WithOwnRights();
     }
     void TearDown() override { form.reset(); }
 
@@ -881,6 +877,7 @@ protected:
     }
 
     RegistryTree before_;
+    ElevationStandIn elevation;
 };
 
 TEST_F(WindowReplayTest, StartUpWithEveryPlaceSet) {

@@ -99,7 +99,7 @@ TEST_P(LeakCounters, FollowObjectsMadeAndFreed) {
     HANDLE made[3] = {};
     for (HANDLE& object : made) {
         object = c.make(host);
-        ASSERT_NE(object, nullptr);
+        ASSERT_NE(object, nullptr) << "object " << &object - made;
     }
     EXPECT_EQ(Now().*c.counter, before + 3);
     for (HANDLE object : made) {
@@ -218,8 +218,10 @@ TEST_F(LeakTest, RoundsOfLoadingDrawingSavingAndDefaultsLeaveNothingBehind) {
     OpenWindow();
     // The process's handles grow by two over the first rounds and then hold (seen under Wine,
     // once the folder checks and the preview had run): they are counted before the rounds that
-    // must leave nothing behind.
+    // must leave nothing behind. The first trace also starts gtest's thread that watches this
+    // thread's traces.
     for (int round = 0; round < 10; ++round) {
+        SCOPED_TRACE("warming round " + std::to_string(round));
         Round(round);
     }
     ASSERT_FALSE(HasFailure());
@@ -239,6 +241,7 @@ TEST_F(LeakTest, RoundsOfLoadingDrawingSavingAndDefaultsLeaveNothingBehind) {
     ASSERT_GT(warm.user, 0);
     ASSERT_GT(warm.handles, 0);
     for (int round = 0; round < 200; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
         Round(round);
         ASSERT_FALSE(HasFailure()) << "round " << round;
     }

@@ -248,6 +248,7 @@ TEST_F(MainWindowTest, PagesHaveTheirTabsTagsAndImages) {
         int tag;
     } expected[] = {{L"Windows", 0, 0}, {L"Office", 6, 1}, {L"Options", 11, 2}};
     for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(Utf8FromWide(expected[i].caption));
         wchar_t text[32] = {};
         TCITEMW item{};
         item.mask = TCIF_TEXT | TCIF_IMAGE | TCIF_PARAM;
@@ -284,7 +285,7 @@ TEST_F(MainWindowTest, RibbonButtonsAreRealButtonsThatReachTheCommands) {
     for (int i = 0; i < 9; ++i) {
         const HWND button = form->ribbon().Button(ui::kIdSave + i);
         ASSERT_NE(button, nullptr) << Utf8FromWide(kCaptions[i]);
-        EXPECT_EQ(HwndGetText(button), kCaptions[i]);
+        EXPECT_EQ(HwndGetText(button), kCaptions[i]) << "command " << i;
     }
     Click(form->ribbon().Button(ui::kIdExit));
     EXPECT_EQ(terminateCalls, 1);
@@ -348,7 +349,8 @@ TEST_F(MainWindowTest, AWalkRightAfterShowingFindsEveryControlAsAWindow) {
     for (HWND child = GetWindow(form->ribbon().Window(), GW_CHILD); child != nullptr;
          child = GetWindow(child, GW_HWNDNEXT)) {
         ribbonOrder.push_back(child);
-        EXPECT_NE(GetWindowLongW(child, GWL_STYLE) & WS_TABSTOP, 0);
+        EXPECT_NE(GetWindowLongW(child, GWL_STYLE) & WS_TABSTOP, 0)
+            << Utf8FromWide(HwndGetText(child));
     }
     ASSERT_EQ(ribbonOrder.size(), 9u);
     for (int i = 0; i < 9; ++i) {
@@ -367,7 +369,7 @@ TEST_F(MainWindowTest, AWalkRightAfterShowingFindsEveryControlAsAWindow) {
         EXPECT_TRUE(IsWindowVisible(control)) << Utf8FromWide(HwndGetText(control));
     }
     for (const HWND list : combos) {
-        EXPECT_TRUE(IsWindowVisible(list));
+        EXPECT_TRUE(IsWindowVisible(list)) << "control " << GetDlgCtrlID(list);
     }
 }
 
@@ -496,6 +498,7 @@ TEST_F(MainWindowTest, EveryListHoldsEverySpecialFolderWithItsOwnItems) {
     OpenWindow();
     std::set<const void*> distinct;
     for (int row = 0; row < 5; ++row) {
+        SCOPED_TRACE("row " + std::to_string(row));
         const HWND combo = windows().FolderList(row);
         ASSERT_EQ(SendMessageW(combo, CB_GETCOUNT, 0, 0), 18);
         wchar_t first[32] = {};
@@ -550,6 +553,7 @@ TEST_P(VersionGate, OlderSystemsShowOnlyTheOfficePage) {
     EXPECT_TRUE(dialogs.shown.empty());
     // Every folder edit starts disabled but the loaded custom row's.
     for (int row = 1; row < 5; ++row) {
+        SCOPED_TRACE("row " + std::to_string(row));
         EXPECT_FALSE(windows().Folder(row).Enabled());
         EXPECT_FALSE(office().Folder(row).Enabled());
     }
@@ -687,6 +691,7 @@ TEST_F(MainWindowTest, FolderButtonReplacesTheTextOnlyWhenConfirmed) {
 
     ASSERT_EQ(picker.calls.size(), 2u);
     for (const auto& call : picker.calls) {
+        SCOPED_TRACE(&call == &picker.calls.front() ? "the button" : "F4");
         EXPECT_EQ(call.title, L"Select a directory");
         EXPECT_EQ(call.initialFolder, L"");
         EXPECT_EQ(call.owner, form->Handle());
@@ -761,11 +766,12 @@ TEST_F(MainWindowTest, ListDroppedDownBeforeAnyLookupShowsEachFoldersOwnIcon) {
         GetDlgItem(windows().Handle(), ui::kIdLabelSystemFolders), WM_GETFONT, 0, 0));
     ASSERT_NE(font, nullptr);
     for (int row = 0; row < 5; ++row) {
+        SCOPED_TRACE("row " + std::to_string(row));
         const HWND combo = windows().FolderList(row);
         ASSERT_EQ(SendMessageW(combo, CB_GETCOUNT, 0, 0), 18);
         for (int i = 0; i < 18; ++i) {
             shell::SpecialFolder* folder = shell::SpecialFolderAt(combo, i);
-            ASSERT_NE(folder, nullptr);
+            ASSERT_NE(folder, nullptr) << "entry " << i;
             const int shellIndex = shell::SpecialFolderIconIndex(nullptr, folder->csidl);
             const std::string what =
                 "row " + std::to_string(row) + " " + Utf8FromWide(folder->displayName);

@@ -504,12 +504,14 @@ TEST_F(OfficePageTest, DisabledEditsPaintTheWorkspaceColour) {
         return std::make_pair(brush, GetBkColor(dc));
     };
     for (HWND edit : {office().NameEdit(0), office().Folder(4).Handle()}) {
+        SCOPED_TRACE(edit == office().NameEdit(0) ? "row 0's name" : "row 4's folder");
         const auto [brush, colour] = colourOf(edit);
         EXPECT_EQ(brush, GetSysColorBrush(COLOR_APPWORKSPACE));
         EXPECT_EQ(colour, GetSysColor(COLOR_APPWORKSPACE));
     }
     Click(office().Switch().Handle());
     for (HWND edit : {office().NameEdit(0), office().Folder(4).Handle()}) {
+        SCOPED_TRACE(edit == office().NameEdit(0) ? "row 0's name" : "row 4's folder");
         // Enabled edits keep the system's window colour.
         const auto [brush, colour] = colourOf(edit);
         EXPECT_NE(brush, GetSysColorBrush(COLOR_APPWORKSPACE));

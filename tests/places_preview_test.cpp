@@ -111,6 +111,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, PreviewRow, ::testing::ValuesIn(kRowCases), CaseN
 TEST(PlacesPreview, EveryListedFolderIsShownUnderTheShellsName) {
     FakeLookup lookup;
     for (const shell::SpecialFolderChoice& entry : shell::kSpecialFolderChoices) {
+        SCOPED_TRACE(Utf8FromWide(entry.displayName));
         const auto preview = shell::BuildPlacesPreview({Number(entry.csidl)}, lookup, {});
         ASSERT_EQ(preview.size(), 1u);
         EXPECT_EQ(preview[0], (PreviewPlace{PreviewState::Shown,
@@ -155,6 +156,7 @@ TEST(ShellPlaceLookup, GivesTheNamesTheDialogShows) {
     };
     const shell::ShellPlaceLookup lookup(nullptr);
     for (const ShellNameCase& c : cases) {
+        SCOPED_TRACE(c.what);
         const auto preview = shell::BuildPlacesPreview({c.place}, lookup, {});
         ASSERT_EQ(preview.size(), 1u);
         EXPECT_EQ(static_cast<int>(preview[0].state), static_cast<int>(PreviewState::Shown))

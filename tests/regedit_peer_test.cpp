@@ -124,6 +124,7 @@ TEST_F(RegeditPeerTest, ImportAcceptsWhatRegeditExportsForTheseKeys) {
     EXPECT_TRUE(policies.Read().starts_with("\xFF\xFEW\0i\0"));
 
     for (const ScratchFile* file : {&policies, &office}) {
+        SCOPED_TRACE(Utf8FromWide(file->Path()));
         try {
             ImportSettingsFile(HKEY_CURRENT_USER, file->Path());
         } catch (const Exception& e) {

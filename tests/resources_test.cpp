@@ -101,11 +101,13 @@ TEST(Artwork, EveryPictureLoadsAtEveryDrawnSize) {
     } kSizes[] = {{16, 96, 16}, {16, 120, 20}, {16, 144, 24}, {16, 192, 32},
                   {32, 96, 32}, {32, 120, 40}, {32, 144, 48}, {32, 192, 64}};
     for (const auto& s : kSizes) {
+        SCOPED_TRACE(std::to_string(s.size) + " at " + std::to_string(s.dpi) + " DPI");
         EXPECT_EQ(ui::NearestDrawnSize(s.size, s.dpi), s.drawn) << s.size << " at " << s.dpi;
         const UniqueImageList pictures = ui::LoadPictures(s.size, s.dpi);
         ASSERT_TRUE(pictures);
         EXPECT_EQ(ImageList_GetImageCount(pictures.get()), ui::kPictureCount);
         for (int id : {IDI_PICTURE0, IDI_PICTURE0 + 10, IDI_FOLDER, IDI_APPBUTTON, IDI_LUMENDOCK}) {
+            SCOPED_TRACE("icon " + std::to_string(id));
             int drawn = 0;
             const UniqueIcon icon = ui::LoadIconAt(id, s.size, s.dpi, &drawn);
             ASSERT_TRUE(icon) << "icon " << id << " at " << s.drawn;
@@ -135,6 +137,7 @@ TEST(Artwork, PictureListsDrawEachPictureAsItsIconDoes) {
                    {"its mask", ILD_MASK, CLR_DEFAULT}};
     for (const int size : {16, 32}) {
         for (const UINT dpi : {96u, 120u, 144u, 192u}) {
+            SCOPED_TRACE(std::to_string(size) + " at " + std::to_string(dpi) + " DPI");
             const int drawn = ui::NearestDrawnSize(size, dpi);
             const UniqueImageList pictures = ui::LoadPictures(size, dpi);
             ASSERT_TRUE(pictures);
@@ -142,8 +145,8 @@ TEST(Artwork, PictureListsDrawEachPictureAsItsIconDoes) {
                 ImageList_Create(drawn, drawn, ILC_COLOR32 | ILC_MASK, ui::kPictureCount, 0));
             for (int i = 0; i < ui::kPictureCount; ++i) {
                 const UniqueIcon icon = ui::LoadIconAt(IDI_PICTURE0 + i, size, dpi);
-                ASSERT_TRUE(icon);
-                ASSERT_EQ(ImageList_AddIcon(icons.get(), icon.get()), i);
+                ASSERT_TRUE(icon) << "picture " << i;
+                ASSERT_EQ(ImageList_AddIcon(icons.get(), icon.get()), i) << "picture " << i;
             }
             for (int i = 0; i < ui::kPictureCount; ++i) {
                 for (const auto& style : kStyles) {
@@ -166,6 +169,7 @@ TEST(Artwork, PictureListsDrawEachPictureAsItsIconDoes) {
 TEST(Artwork, ListOfSomePicturesKeepsEachAtItsIndex) {
     const std::vector<int> wanted{ui::kPictureOffice, ui::kPictureExit, ui::kPictureWindows};
     for (const int size : {16, 32}) {
+        SCOPED_TRACE(std::to_string(size) + " px");
         const UniqueImageList all = ui::LoadPictures(size, 96);
         const UniqueImageList some = ui::LoadPictures(size, 96, wanted);
         ASSERT_TRUE(some);
@@ -211,6 +215,7 @@ TEST(Artwork, EntriesBelowSixtyFourPixelsAreReadableOnWindowsXp) {
         const auto* entries = reinterpret_cast<const GroupEntry*>(header + 3);
         for (WORD e = 0; e < count; ++e) {
             const int size = entries[e].width == 0 ? 256 : entries[e].width;
+            SCOPED_TRACE(std::to_string(size) + " px");
             const HRSRC image = FindResourceW(module, MAKEINTRESOURCEW(entries[e].id), RT_ICON);
             ASSERT_NE(image, nullptr);
             const auto* bytes = static_cast<const BYTE*>(LockResource(LoadResource(module, image)));

@@ -492,6 +492,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, FolderPickerTest, ::testing::ValuesIn(kPickCases
 TEST(LinkOpener, ALinkNothingCanOpenShowsNothingAndReturns) {
     ShellLinkOpener opener;
     for (const wchar_t* verb : {L"open", static_cast<const wchar_t*>(nullptr)}) {
+        SCOPED_TRACE(verb != nullptr ? "the verb open" : "no verb");
         HWND shown = nullptr;
         AnswerModalDialog([&] { opener.Open(nullptr, verb, L"lumendock-no-such-scheme:nothing"); },
                           [&](HWND dialog) {

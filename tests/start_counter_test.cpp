@@ -153,6 +153,7 @@ TEST_F(StartCounterTest, WithoutStorageEveryStartIsTheFirst) {
     const RegistryTree before = sandbox.Snapshot();
     Counting counting;
     for (int start = 1; start <= 3; ++start) {
+        SCOPED_TRACE("start " + std::to_string(start));
         counting.counter.CountStart();
         EXPECT_EQ(counting.firstStarts, start);
         EXPECT_EQ(counting.counter.Counter(), 0);

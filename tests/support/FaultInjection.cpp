@@ -45,12 +45,10 @@ struct State {
     std::atomic<const char*> trace[kTraceLength];
 };
 State state;
-// Calls made under FaultInjector::Uncounted on this thread.
-thread_local int uncounted = 0;
 
 // The error to fail this call with; ERROR_SUCCESS lets it through.
 DWORD CountCall(const char* name) {
-    if (!state.armed.load() || uncounted > 0) {
+    if (!state.armed.load()) {
         return ERROR_SUCCESS;
     }
     const uint64_t number = ++state.calls;
@@ -165,6 +163,7 @@ const std::vector<Entry>& Entries() {
         LUMENDOCK_STAND_IN("shell32.dll", CommandLineToArgvW, Zero),
         LUMENDOCK_STAND_IN("shell32.dll", DragQueryFileW, Zero),
         LUMENDOCK_STAND_IN("shell32.dll", DragQueryPoint, Bool),
+        LUMENDOCK_STAND_IN("shell32.dll", ShellExecuteExW, Bool),
     };
     return entries;
 }
@@ -256,12 +255,10 @@ void FaultInjector::Disarm() {
     state.armed = false;
 }
 
-FaultInjector::Uncounted::Uncounted() {
-    ++uncounted;
-}
+FaultInjector::Paused::Paused() : wasArmed_(state.armed.exchange(false)) {}
 
-FaultInjector::Uncounted::~Uncounted() {
-    --uncounted;
+FaultInjector::Paused::~Paused() {
+    state.armed = wasArmed_;
 }
 
 uint64_t FaultInjector::Calls() const {

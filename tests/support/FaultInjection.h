@@ -43,15 +43,17 @@ public:
     // Stops counting: the test's own calls go through uncounted.
     void Disarm();
 
-    // While one lives, this thread's calls go through uncounted: a stand-in of the tests' own
-    // does with it, in this process, what is no part of the program (the consent prompt and the
-    // elevated step, another process in truth).
-    class Uncounted {
+    // While one lives, calls are neither counted nor failed: a test plays another program's part
+    // in this process (the elevated step), and no replay fails that program's calls.
+    class Paused {
     public:
-        Uncounted();
-        ~Uncounted();
-        Uncounted(const Uncounted&) = delete;
-        Uncounted& operator=(const Uncounted&) = delete;
+        Paused();
+        ~Paused();
+        Paused(const Paused&) = delete;
+        Paused& operator=(const Paused&) = delete;
+
+    private:
+        bool wasArmed_;
     };
 
     // Calls counted since Arm, on any thread.
