@@ -868,6 +868,18 @@ protected:
     }
     void Close() { form.reset(); }
 
+    // Changes on every page, so that a save that stops short shows in the registry; the page of
+    // that tag shown.
+    void Edit(int tag) {
+        form->SetActivePage(tag);
+        windows().CustomBox(2).SetChecked(true);
+        windows().Folder(2).SetText(L"D:\\Work");
+        HwndSetText(office().NameEdit(1), L"Reports");
+        office().Folder(1).SetText(L"D:\\Reports");
+        options().OptionBox(2).SetChecked(true);
+        PumpMessages(form.get());
+    }
+
     // Nothing of others' changed, and a failure shown names its reason.
     void CheckCommon(const Replay& replay) {
         EXPECT_EQ(Others(sandbox.Snapshot()), Others(before_));
@@ -907,19 +919,7 @@ const PageCase kPageCases[] = {{"Windows page", ui::kWindowsPageTag},
                                {"Office page", ui::kOfficePageTag},
                                {"Options page", ui::kOptionsPageTag}};
 
-class PageReplay : public WindowReplayTest, public ::testing::WithParamInterface<PageCase> {
-protected:
-    // Changes on every page, so that a save that stops short shows in the registry.
-    void Edit() {
-        form->SetActivePage(GetParam().tag);
-        windows().CustomBox(2).SetChecked(true);
-        windows().Folder(2).SetText(L"D:\\Work");
-        HwndSetText(office().NameEdit(1), L"Reports");
-        office().Folder(1).SetText(L"D:\\Reports");
-        options().OptionBox(2).SetChecked(true);
-        PumpMessages(form.get());
-    }
-};
+class PageReplay : public WindowReplayTest, public ::testing::WithParamInterface<PageCase> {};
 
 // Every place that could be written is, every one that could not is named, and a save in which
 // anything failed never reports success.
@@ -953,7 +953,7 @@ TEST_P(PageReplay, Save) {
              .open =
                  [&] {
                      Open();
-                     Edit();
+                     Edit(GetParam().tag);
                  },
              .close = [&] { Close(); }});
 }
@@ -979,6 +979,97 @@ TEST_P(PageReplay, Defaults) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, PageReplay, ::testing::ValuesIn(kPageCases), CaseName());
+
+// The policy values below the Policies key.
+RegistryTree PolicyValues(RegistryTree tree) {
+    std::erase_if(tree.keys, [](const std::wstring& key) { return !key.starts_with(kPolicies); });
+    std::erase_if(tree.values,
+                  [](const auto& value) { return !value.first.first.starts_with(kPolicies); });
+    return tree;
+}
+
+// The request files the program leaves in the user's temporary folder (and the temporary files
+// written beside them), by name.
+std::set<std::wstring> RequestFilesLeft() {
+    wchar_t temp[MAX_PATH + 1] = {};
+    GetTempPathW(MAX_PATH, temp);
+    std::set<std::wstring> names = FilesIn(temp);
+    std::erase_if(names, [](const std::wstring& name) {
+        return !(name.size() > 3 && _wcsnicmp(name.c_str(), L"ldk", 3) == 0);
+    });
+    return names;
+}
+
+// Save on the Windows page where the policy keys are read-only, the approval given (the elevated
+// step stood in for, with an administrator's rights) and every call of the program's around it
+// failed in turn: the asking user's own token, the request file written and removed, the start
+// and the wait. The user is told, the request file never stays behind, the window takes input
+// again, and the policy values are as they were or fully saved.
+TEST_F(WindowReplayTest, SaveWithApprovalWhereThePolicyKeysAreReadOnly) {
+    const ElevationStandIn::Reply ownRights = ElevationStandIn::WithOwnRights();
+    elevation.fallback = ElevationStandIn::Ran([&](const ElevationStandIn::Call& call) {
+        UnprotectPolicyKeys(sandbox);
+        return ownRights.step(call);
+    });
+    const ShownMessage success{MessageKind::Information, L"PlacesBar changes made successfully.",
+                               MessageButtons::Ok};
+    std::set<std::wstring> filesBefore;
+    bool enabled = false;
+    RegistryTree saved;
+    Replays({.name = "Save from the Windows page, the policy keys read-only",
+             .arrange =
+                 [&] {
+                     PlantEveryPlaceReadOnly(sandbox);
+                     sandbox.PlantDword(StartCounter::kRegKey, L"Start Counter", 10);
+                     before_ = sandbox.Snapshot();
+                     dialogs.shown.clear();
+                     filesBefore = RequestFilesLeft();
+                 },
+             .act =
+                 [&] {
+                     Click(form->ribbon().Button(ui::kIdSave));
+                     enabled = IsWindowEnabled(form->Handle()) != FALSE;
+                 },
+             .check =
+                 [&](const Replay& replay) {
+                     CheckCommon(replay);
+                     EXPECT_TRUE(enabled) << "the window takes no input";
+                     for (const std::wstring& name : RequestFilesLeft()) {
+                         EXPECT_TRUE(filesBefore.contains(name))
+                             << "left in the temporary folder: " << Utf8FromWide(name);
+                     }
+                     const RegistryTree policy = PolicyValues(sandbox.Snapshot());
+                     if (!replay.Failed()) {
+                         ASSERT_EQ(dialogs.shown, std::vector<ShownMessage>{success});
+                         saved = sandbox.Snapshot();
+                         ASSERT_NE(policy, PolicyValues(before_)) << "nothing was saved";
+                         return;
+                     }
+                     EXPECT_TRUE(policy == PolicyValues(before_) || policy == PolicyValues(saved))
+                         << "the policy values half saved:\n"
+                         << policy;
+                     if (policy != PolicyValues(before_)) {
+                         for (const ShownMessage& message : dialogs.shown) {
+                             EXPECT_FALSE(Contains(message.text, L"could not be asked for"))
+                                 << "told that nothing was asked, though it was done";
+                         }
+                     }
+                     if (std::find(dialogs.shown.begin(), dialogs.shown.end(), success) !=
+                         dialogs.shown.end()) {
+                         EXPECT_EQ(dialogs.shown.size(), 1u) << "success beside a failure";
+                         EXPECT_EQ(sandbox.Snapshot(), saved) << "a failed save reported success";
+                     } else {
+                         EXPECT_TRUE(ToldWithReason(dialogs.shown, replay)) << Texts(dialogs.shown);
+                     }
+                 },
+             .window = true,
+             .open =
+                 [&] {
+                     Open();
+                     Edit(ui::kWindowsPageTag);
+                 },
+             .close = [&] { Close(); }});
+}
 
 // The Options page shown for the first time makes its preview of the Places Bar, asking the
 // shell for each place's name and icon.
