@@ -175,9 +175,11 @@ TEST(FaultInjection, EveryRegistrySecurityFileAndShellImportHasAStandIn) {
     const FaultInjector faults;
     EXPECT_EQ(FaultInjector::Unpatched(), std::vector<std::string>{});
     const std::vector<std::string> patched = faults.Patched();
-    for (const char* needed : {"RegOpenKeyExW", "RegSetValueExW", "CreateFileW", "WriteFile",
-                               "MoveFileExW", "OpenProcessToken", "GetTokenInformation",
-                               "ConvertSidToStringSidW", "ConvertStringSidToSidW"}) {
+    for (const char* needed :
+         {"RegOpenKeyExW", "RegSetValueExW", "CreateFileW", "WriteFile", "MoveFileExW",
+          "OpenProcessToken", "GetTokenInformation", "ConvertSidToStringSidW",
+          "ConvertStringSidToSidW", "ShellExecuteExW", "GetModuleFileNameW", "GetTempPathW",
+          "GetTempFileNameW", "MsgWaitForMultipleObjects", "GetExitCodeProcess"}) {
         EXPECT_NE(std::find(patched.begin(), patched.end(), needed), patched.end()) << needed;
     }
 }
