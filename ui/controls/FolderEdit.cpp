@@ -223,6 +223,16 @@ void FolderEdit::PressButton() {
     }
 }
 
+HBRUSH FolderEdit::OnColour(HDC dc, UINT message) const {
+    return message == WM_CTLCOLORSTATIC && !Enabled() ? DisabledEditColours(dc) : nullptr;
+}
+
+HBRUSH DisabledEditColours(HDC dc) {
+    SetBkColor(dc, GetSysColor(COLOR_APPWORKSPACE));
+    SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
+    return GetSysColorBrush(COLOR_APPWORKSPACE);
+}
+
 void FolderEdit::LayOutButton() {
     if (edit_ == nullptr || button_ == nullptr) {
         return;

@@ -51,8 +51,9 @@ public:
     // As if the button was pressed (also F4 or Alt+Down in the edit).
     void PressButton();
 
-    // The colour of a disabled edit.
-    static int DisabledColourIndex() { return COLOR_APPWORKSPACE; }
+    // Its parent's WM_CTLCOLOREDIT or WM_CTLCOLORSTATIC for it, passed back: the disabled colours
+    // while disabled, null (the system's) otherwise.
+    HBRUSH OnColour(HDC dc, UINT message) const;
 
 private:
     static LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
@@ -79,5 +80,9 @@ private:
     int glyphSize_ = 16;
     ButtonHandler onButton_;
 };
+
+// The colours of a disabled edit on a page, which asks for them as static text: grey on the work
+// space's colour. Returns the brush.
+HBRUSH DisabledEditColours(HDC dc);
 
 }  // namespace lumendock::ui
