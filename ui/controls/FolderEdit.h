@@ -1,6 +1,7 @@
 // An edit with a small folder button at its right end. The button is a child of the edit, so the
-// two move, show and enable together; a disabled edit paints the disabled colour. A folder that
-// does not exist gets a warning mark left of the button, while the edit is enabled.
+// two move, show and enable together; a disabled edit paints the disabled colour when its parent
+// passes WM_CTLCOLOR* back (OnColour). A folder that does not exist gets a warning mark left of
+// the button, while the edit is enabled.
 #pragma once
 #include <windows.h>
 
@@ -56,7 +57,8 @@ public:
     HBRUSH OnColour(HDC dc, UINT message) const;
 
 private:
-    static LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+    static LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
+                                     UINT_PTR subclassId, DWORD_PTR refData);
     void LayOutButton();
     void MakeMark(const RECT& bounds);
     void AddTool(HWND tool, const wchar_t* text) const;
@@ -69,13 +71,8 @@ private:
     bool missing_ = false;
     TooltipSource tooltip_;
     HFONT font_ = nullptr;  // the edit's, as last set
-    // What the last layout was made for: laying out again for the same costs a trip through
-    // three windows, and the page's loading asks for it many times.
-    SIZE laidOutFor_{-1, -1};
-    bool laidOutMarked_ = false;
     IconSource markGlyph_;
     int markGlyphSize_ = 16;
-    WNDPROC baseProc_ = nullptr;
     HICON glyph_ = nullptr;
     int glyphSize_ = 16;
     ButtonHandler onButton_;
