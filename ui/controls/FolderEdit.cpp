@@ -92,18 +92,15 @@ void FolderEdit::Create(HWND parent, int id, const RECT& bounds, HFONT font, boo
     LayOutButton();
 }
 
-void FolderEdit::SetTooltip(TooltipSource tooltip) {
-    tooltip_ = std::move(tooltip);
+void FolderEdit::SetTooltip(HWND tooltip) {
+    tooltip_ = tooltip;
     AddTool(button_, L"Select Folder");
     AddTool(mark_, kMissingText);
 }
 
 void FolderEdit::AddTool(HWND tool, const wchar_t* text) const {
-    if (tool == nullptr || !tooltip_) {
-        return;
-    }
-    if (const HWND tooltip = tooltip_()) {
-        AddWindowTip(tooltip, edit_, tool, text);
+    if (tool != nullptr && tooltip_ != nullptr) {
+        AddWindowTip(tooltip_, edit_, tool, text);
     }
 }
 

@@ -35,7 +35,7 @@ public:
     // when a folder is first found missing (most edits never need one): none until then.
     HWND Mark() const { return mark_; }
     // The tooltip control that shows the button's tip, and the mark's once it is made.
-    void SetTooltip(TooltipSource tooltip);
+    void SetTooltip(HWND tooltip);
     static constexpr wchar_t kMissingText[] = L"This folder does not exist.";
 
     bool Enabled() const;
@@ -69,7 +69,7 @@ private:
     HWND button_ = nullptr;
     HWND mark_ = nullptr;
     bool missing_ = false;
-    TooltipSource tooltip_;
+    HWND tooltip_ = nullptr;
     HFONT font_ = nullptr;  // the edit's, as last set
     IconSource markGlyph_;
     int markGlyphSize_ = 16;
