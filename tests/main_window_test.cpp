@@ -475,7 +475,7 @@ TEST_P(StartUp, RowsShowTheStoredPlaces) {
         EXPECT_EQ(IsWindowEnabled(windows().FolderList(row)) != FALSE, !want.custom);
         EXPECT_EQ(windows().Folder(row).Enabled(), want.custom);
         EXPECT_EQ(IsWindowEnabled(windows().Folder(row).Button()) != FALSE, want.custom);
-        const auto colours = windows().FolderListColours(row);
+        const auto colours = windows().FolderListControl(row).GetColours();
         EXPECT_EQ(colours.brush, want.custom ? COLOR_APPWORKSPACE : COLOR_WINDOW);
         EXPECT_EQ(colours.text, want.custom ? COLOR_INACTIVECAPTION : COLOR_WINDOWTEXT);
     }
@@ -572,12 +572,12 @@ TEST_F(MainWindowTest, CustomToggleKeepsTextAndSelection) {
     EXPECT_TRUE(windows().CustomBox(1).Checked());
     EXPECT_FALSE(IsWindowEnabled(windows().FolderList(1)));
     EXPECT_TRUE(windows().Folder(1).Enabled());
-    EXPECT_EQ(windows().FolderListColours(1).brush, COLOR_APPWORKSPACE);
+    EXPECT_EQ(windows().FolderListControl(1).GetColours().brush, COLOR_APPWORKSPACE);
     Click(windows().CustomBox(1).Handle());
     EXPECT_FALSE(windows().CustomBox(1).Checked());
     EXPECT_TRUE(IsWindowEnabled(windows().FolderList(1)));
     EXPECT_FALSE(windows().Folder(1).Enabled());
-    EXPECT_EQ(windows().FolderListColours(1).brush, COLOR_WINDOW);
+    EXPECT_EQ(windows().FolderListControl(1).GetColours().brush, COLOR_WINDOW);
     EXPECT_EQ(SelectedCsidl(1), 13);
     EXPECT_EQ(windows().Folder(1).Text(), L"E:\\Music\\");
 }
@@ -787,7 +787,7 @@ TEST_F(MainWindowTest, ListDroppedDownBeforeAnyLookupShowsEachFoldersOwnIcon) {
             item.itemID = static_cast<UINT>(i);
             item.hDC = drawn.Dc();
             item.rcItem = {0, 0, width, 16};
-            windows().OnDrawFolderEntry(item);
+            windows().FolderListControl(row).OnDrawItem(item);
             EXPECT_EQ(folder->iconIndex >= 0, shellIndex >= 0) << what;
             SelectGuard selectFont(expected.Dc(), font);
             shell::DrawFolderEntry(expected.Dc(), item.rcItem, icons, shellIndex,
@@ -825,7 +825,7 @@ TEST_F(MainWindowTest, DrawHandlerUsesTheRowColoursAndTheHighlight) {
         item.itemState = c.state;
         item.hDC = canvas.Dc();
         item.rcItem = {0, 0, width, 16};
-        windows().OnDrawFolderEntry(item);
+        windows().FolderListControl(c.row).OnDrawItem(item);
         const COLORREF fill = GetSysColor(c.colour);
         EXPECT_EQ(pixel(0, 0), fill) << c.what;
         EXPECT_EQ(pixel(1, 1), fill) << c.what;

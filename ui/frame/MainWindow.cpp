@@ -209,8 +209,10 @@ void MainWindow::CreateControls() {
     const HINSTANCE instance = GetModuleHandleW(nullptr);
     InitCommonControls();
 
-    // Made before the pages: their controls are created with it.
+    // Made before the pages: their controls are created with them.
     LoadDpiLook();
+    tooltip_ = CreateTooltipControl(hwnd_);
+    SetTooltipFont();
 
     PageContext context;
     context.dialogs = services_.dialogs;
@@ -220,7 +222,7 @@ void MainWindow::CreateControls() {
     context.changed = [this](const Page& changed) { OnPageChanged(changed); };
     context.dpi = dpi_;
     context.font = font_.get();
-    context.tooltip = [this] { return Tooltip(); };
+    context.tooltip = tooltip_;
     context.folderGlyph = folderGlyph_.get();
     context.folderGlyphSize = folderGlyphSize_;
     // Loaded when a mark first draws: most start-ups show none.
@@ -273,8 +275,7 @@ void MainWindow::CreateControls() {
             ribbonPictures.push_back(command.image);
         }
     }
-    ribbon_.Create(hwnd_, kIdRibbon, ribbonBounds, dpi_, std::move(groups),
-                   [this] { return Tooltip(); });
+    ribbon_.Create(hwnd_, kIdRibbon, ribbonBounds, dpi_, std::move(groups), tooltip_);
     // Decoded when the ribbon first draws one.
     ribbon_.SetImageLoader([this, pictures = std::move(ribbonPictures)] {
         if (!largeImages_) {
@@ -363,14 +364,6 @@ void MainWindow::FitClientArea(SIZE client) {
     SetWindowPos(hwnd_, nullptr, 0, 0, window.right - window.left + client.cx - now.right,
                  window.bottom - window.top + client.cy - now.bottom,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
-HWND MainWindow::Tooltip() {
-    if (tooltip_ == nullptr && hwnd_ != nullptr) {
-        tooltip_ = CreateTooltipControl(hwnd_);
-        SetTooltipFont();
-    }
-    return tooltip_;
 }
 
 void MainWindow::SetTooltipFont() {

@@ -161,10 +161,9 @@ private:
     std::vector<std::unique_ptr<Page>> pages_;
     HWND hwnd_ = nullptr;
     HWND pageControl_ = nullptr;
-    // The folder edits' tips and the ribbon's hints: made when the first goes in (Tooltip).
+    // The folder edits' tips and the ribbon's hints.
     HWND tooltip_ = nullptr;
     UniqueFont tooltipFont_;
-    HWND Tooltip();
     // The tooltips' font at the window's DPI.
     void SetTooltipFont();
     HWND lastFocus_ = nullptr;

@@ -289,9 +289,9 @@ void OfficePage::Test() {
     }
 }
 
-bool OfficePage::IsRowEdit(HWND control) const {
+bool OfficePage::IsNameEdit(HWND control) const {
     for (const Row& row : rows_) {
-        if (row.name == control || row.folder.Handle() == control) {
+        if (row.name == control) {
             return true;
         }
     }
@@ -312,15 +312,12 @@ bool OfficePage::OnPageMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESU
                 Guarded(*context_.dialogs, [&] { MakeControls(); });
             }
             return false;
-        case WM_CTLCOLOREDIT:
-        case WM_CTLCOLORSTATIC:
-        case WM_CTLCOLORLISTBOX: {
+        case WM_CTLCOLORSTATIC: {
+            // A disabled name edit, a plain edit, in the colours of a disabled folder edit.
             const auto control = reinterpret_cast<HWND>(lParam);
-            const HBRUSH brush =
-                DisabledEditColours(reinterpret_cast<HDC>(wParam), control,
-                                    message == WM_CTLCOLORSTATIC, IsRowEdit(control));
-            if (brush != nullptr) {
-                result = reinterpret_cast<LRESULT>(brush);
+            if (IsNameEdit(control) && !IsWindowEnabled(control)) {
+                result =
+                    reinterpret_cast<LRESULT>(DisabledEditColours(reinterpret_cast<HDC>(wParam)));
                 return true;
             }
             return false;

@@ -87,7 +87,7 @@ private:
     void LoadRow(int row);
     // Shows a row's name and folder, or keeps them until the controls are made.
     void SetRow(int row, const std::wstring& name, const std::wstring& path);
-    bool IsRowEdit(HWND control) const;
+    bool IsNameEdit(HWND control) const;
 
     PageContext context_;
     std::array<Row, 5> rows_;

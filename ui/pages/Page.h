@@ -48,7 +48,7 @@ struct PageContext {
     // folder buttons share, and the folder buttons' glyph (not owned).
     UINT dpi = 96;
     HFONT font = nullptr;  // the frame's, which the controls are made with
-    TooltipSource tooltip;
+    HWND tooltip = nullptr;
     HICON folderGlyph = nullptr;
     int folderGlyphSize = 16;
     // The mark of a folder that does not exist (not owned), and how folders are checked (off the

@@ -1,6 +1,6 @@
-// The window a page's controls live in, and what both pages build their controls with: the
-// layout table's kinds of control, the folder edits' tooltips, the hidden labels that name rows
-// for screen readers, and the colours of disabled edits.
+// The window a page's controls live in, and what the pages build their controls with: the
+// layout table's kinds of control, the folder lists and edits, and the hidden labels that name
+// rows for screen readers.
 #pragma once
 #include <windows.h>
 #include <shellapi.h>
@@ -13,6 +13,7 @@
 #include "shell/FolderProbe.h"
 
 #include "ui/controls/FolderEdit.h"
+#include "ui/controls/FolderList.h"
 #include "ui/pages/Layout.h"
 #include "ui/pages/Page.h"
 
@@ -56,6 +57,9 @@ protected:
     // Creates a folder edit, disabled, with its glyph and its button's tooltip; the button runs
     // the folder picker.
     void CreateFolderEdit(FolderEdit& edit, const PlacedControl& placed);
+    // Creates a folder list, empty, drawing the icons of `icons`.
+    void CreateFolderList(FolderList& list, const PlacedControl& placed,
+                          const FolderListIcons& icons);
     // The hidden label of row (1 to 4) of a column: named after the column's label with the
     // place's number (a screen reader names a control after the static text right before it; the
     // first row has the column's label itself).
@@ -71,29 +75,20 @@ protected:
     void ApplyTabOrder(std::vector<HWND> order);
     // Where a control of the table goes at the DPI, with the page's font.
     RECT BoundsOf(const PlacedControl& placed, UINT dpi) const;
-    static void SetSelectionHeight(HWND folderList, UINT dpi);
-    // Answers a folder list's WM_MEASUREITEM: its entries, and its selection field, which the
-    // list asks for as it is made.
-    static void MeasureFolderEntry(MEASUREITEMSTRUCT& item, UINT dpi);
     // Places the table's controls at the DPI; nothing to do for the DPI and font they were made
     // or last placed with.
     void PlaceControls(const std::vector<PlacedControl>& layout, UINT dpi);
-    // The colours of a disabled name or folder edit, which paints as static text; null for others.
-    static HBRUSH DisabledEditColours(HDC dc, HWND control, bool isStatic, bool isPageEdit);
 
 private:
     // The folder edits made by CreateFolderEdit, in the order made; their index is their key in
     // the probe.
     std::vector<FolderEdit*> folderEdits_;
+    std::vector<FolderList*> folderLists_;  // made by CreateFolderList
     std::unique_ptr<shell::FolderProbe> probe_;
     std::vector<HWND> tabOrder_;     // as last set by ApplyTabOrder
-    std::vector<HWND> folderLists_;  // made by CreatePlacedControl: they take no font
     HFONT placedFont_ = nullptr;     // the font the controls are placed for, at dpi_
     // What folder edits are made with, as the frame last lent it.
     PageContext lent_;
-    // What a folder list reports for its selection field once set to the entry height at
-    // dpi_ (0: not seen yet): a list made reporting the same needs no setting.
-    LRESULT settledField_ = 0;
     // Keys whose folder is checked once the queue comes round; while there are any, a message is
     // on its way to start them.
     std::vector<size_t> checksDue_;
@@ -106,6 +101,9 @@ private:
     // The checks due start, each for what its edit holds then.
     void OnStartChecks();
     void OnFolderChecked(WPARAM key);
+    // Passes a folder list's or edit's measuring, drawing and colours back to it; false for the
+    // messages of other controls.
+    bool PassToControl(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
 
     static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     SIZE TextExtent(const wchar_t* text) const;
