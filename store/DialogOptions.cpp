@@ -86,8 +86,7 @@ void SaveDialogOptions(Registry& registry, Dialogs& dialogs, const DialogOptions
                 throw RegistryError(FormatOne(kSetFailed, name));
             }
         } catch (const Exception& e) {
-            dialogs.Show(MessageKind::Warning,
-                         L"You do not have permisions to edit the registry.\r\n" + e.Message(),
+            dialogs.Show(MessageKind::Warning, kRefusedWriteWarning + e.Message(),
                          MessageButtons::Ok);
             throw;
         }

@@ -5,6 +5,10 @@
 
 namespace lumendock {
 
+// The first line of the warning a refused write shows; the failure's message follows it.
+inline constexpr wchar_t kRefusedWriteWarning[] =
+    L"You do not have permisions to edit the registry.\r\n";
+
 // ApplicationError is the default box for an error nobody handled: captioned with the title.
 enum class MessageKind { Warning, Error, Information, Confirmation, ApplicationError };
 enum class MessageButtons { Ok, YesNo };

@@ -36,9 +36,7 @@ void WindowsPlacesStore::WriteWin2KPlace(int slot, int32_t number, const std::ws
             registry_.WriteInteger(name, number);
         }
     } catch (const Exception& e) {
-        dialogs_.Show(MessageKind::Warning,
-                      L"You do not have permisions to edit the registry.\r\n" + e.Message(),
-                      MessageButtons::Ok);
+        dialogs_.Show(MessageKind::Warning, kRefusedWriteWarning + e.Message(), MessageButtons::Ok);
         throw;
     }
 }

@@ -14,6 +14,7 @@
 #include "base/Text.h"
 #include "store/OfficePlaces.h"
 #include "support/CaseName.h"
+#include "support/ElevationStandIn.h"
 #include "support/FakeExcel.h"
 #include "support/MainWindowHarness.h"
 #include "support/ModalDialog.h"
@@ -111,8 +112,10 @@ TEST_F(CommandsTest, SaveOnAnOlderSystemWritesOnlyTheOfficeRows) {
               (std::vector<ShownMessage>{{MessageKind::Information, kSaved, MessageButtons::Ok}}));
 }
 
+// A bar the registry will not create, below policy keys this process may write (so that no
+// approval is asked for): the write is refused as it is made.
 TEST_F(CommandsTest, RefusedWindowsWriteStopsTheSaveWithTwoBoxesAndNoSuccess) {
-    sandbox.MakeReadOnly(kBar);
+    sandbox.MakeUncreatable(kBar);
     OpenWindow();
     SetOfficeRow(0, L"Docs", L"E:\\Docs");
     ClickCommand(ui::kIdSave);
@@ -161,23 +164,26 @@ TEST_F(CommandsTest, FailedOfficePlaceIsReportedInsteadOfSuccess) {
 }
 
 // A switch that fails after an Office place failed: both are told, the Office report before the
-// default error box, and neither is lost.
+// default error box, and neither is lost. The switches' key is read-only, so they go through the
+// elevated step, which here meets a key that refuses even an administrator.
 TEST_F(CommandsTest, FailedSwitchAfterAFailedOfficePlaceKeepsTheOfficeReport) {
     sandbox.MakeReadOnly(PlaceKey(L"11.0", 1));
     sandbox.MakeReadOnly(L"Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\comdlg32");
+    ElevationStandIn elevation;
+    elevation.replies = {ElevationStandIn::WithOwnRights()};
     OpenWindow();
     SetOfficeRow(1, L"Projects", L"D:\\Projects");
     options().OptionBox(0).SetChecked(true);
     ClickCommand(ui::kIdSave);
 
+    ASSERT_EQ(elevation.calls.size(), 1u);
     ASSERT_EQ(dialogs.shown.size(), 3u) << ::testing::PrintToString(dialogs.shown);
     EXPECT_EQ(dialogs.shown[0].kind, MessageKind::Warning);
     EXPECT_NE(dialogs.shown[0].text.find(L"'NoPlacesBar'"), std::wstring::npos);
     EXPECT_EQ(dialogs.shown[1].kind, MessageKind::Warning);
     EXPECT_NE(dialogs.shown[1].text.find(L"Office 2003 (11.0)"), std::wstring::npos);
-    EXPECT_EQ(dialogs.shown[2],
-              (ShownMessage{MessageKind::ApplicationError, L"Failed to set data for 'NoPlacesBar'",
-                            MessageButtons::Ok}));
+    EXPECT_EQ(dialogs.shown[2].kind, MessageKind::ApplicationError);
+    EXPECT_EQ(dialogs.shown[0].text, kRefusedWriteWarning + dialogs.shown[2].text);
     EXPECT_EQ(hourglassAtBox, (std::vector<bool>{true, false, false}))
         << "the switch warns while writing; the report and the error box after it";
 }

@@ -26,6 +26,7 @@
 #include "store/RegFileSyntax.h"
 #include "store/RegImport.h"
 #include "support/CaseName.h"
+#include "support/ElevationStandIn.h"
 #include "support/FaultInjection.h"
 #include "support/FaultReplay.h"
 #include "support/MainWindowHarness.h"
@@ -606,6 +607,9 @@ protected:
         // The checks of folders run on threads of their own, which would make the calls' order
         // differ from run to run: they have their own replay above.
         folderCheck = [](const std::wstring&) { return true; };
+        // A failed look at the policy keys' rights asks for approval: the elevated step, another
+        // program whose calls no replay fails, then applies the change as this user may.
+        elevation.fallback = ElevationStandIn::WithOwnRights();
     }
     void TearDown() override { form.reset(); }
 
@@ -630,6 +634,7 @@ protected:
     }
 
     RegistryTree before_;
+    ElevationStandIn elevation;
 };
 
 TEST_F(WindowReplayTest, StartUpWithEveryPlaceSet) {

@@ -33,6 +33,7 @@
 #include "shell/FolderChoices.h"
 #include "shell/WindowsVersion.h"
 #include "store/DialogOptions.h"
+#include "support/ElevationStandIn.h"
 #include "support/HostileValues.h"
 #include "support/MainWindowHarness.h"
 #include "support/OfficeKeys.h"
@@ -204,6 +205,15 @@ constexpr wchar_t kPrompt[] = L"Please consider donating to this project if you 
 constexpr wchar_t kSaved[] = L"PlacesBar changes made successfully.";
 constexpr wchar_t kConfirm[] = L"Are you sure you want to set the defaults?";
 constexpr wchar_t kRefused[] = L"You do not have permisions to edit the registry.\r\n";
+// Read-only policy keys send their change to the elevated step, whose approval the stand-in
+// declines.
+constexpr wchar_t kNotSaved[] =
+    L"Administrator approval was not given: nothing of the Windows places or the file dialogs' "
+    L"switches was saved.";
+constexpr wchar_t kOfficeSaved[] = L" The Office places were saved.";
+constexpr wchar_t kNotChanged[] =
+    L"Administrator approval was not given: nothing of the Windows places or the file dialogs' "
+    L"switches was changed.";
 
 struct OwnMessage {
     MessageKind kind;
@@ -220,6 +230,8 @@ const std::vector<OwnMessage>& OwnMessages() {
             {Information, ok, kPrompt, kStart},
             {Information, ok, kSaved, kSave},
             {Confirmation, MessageButtons::YesNo, kConfirm, kDefaultsWindows | kDefaultsOffice},
+            {Warning, ok, std::wstring(kNotSaved) + kOfficeSaved, kSave},
+            {Warning, ok, kNotChanged, kDefaultsWindows},
         };
         for (int slot = 0; slot < 5; ++slot) {
             const std::wstring name = SlotName(slot);
@@ -462,6 +474,9 @@ private:
     // A read-only key at or below the tree: deleting the tree may stop short.
     bool Undeletable(const std::wstring& tree) const;
     bool OfficeRefused() const;
+    // The bar's key read-only, as Windows has it: the program may not write the policy keys, and
+    // a change of them asks for approval.
+    bool Protected() const { return Windows() && readOnly_.count(Fold(kBar)) != 0; }
 
     // ---- Steps ----
     void Start();
@@ -500,11 +515,14 @@ private:
     std::optional<std::wstring> uncreatable_;     // folded
     std::set<std::wstring> readOnly_;             // folded
 
+    // Declines every approval asked for; it outlives the window.
+    ElevationStandIn elevation_;
     // No start counter planted: the iteration plants its own. After the sandbox: the window
     // closes before the sandbox goes.
     MainWindowRig rig_;
     unsigned step_ = 0;
     std::optional<::testing::ScopedTrace> trace_;  // names the step in every failure
+    size_t elevations_ = 0;                        // approvals asked for so far
     ULONGLONG stepStarted_ = 0;
     int csidlOfFirstEntry_ = -1;
 };
@@ -519,6 +537,15 @@ bool HostileRun::RefusedOnChain(const std::wstring& key) const {
 bool HostileRun::Undeletable(const std::wstring& tree) const {
     return std::any_of(readOnly_.begin(), readOnly_.end(),
                        [&](const std::wstring& key) { return AtOrBelow(key, Fold(tree)); });
+}
+
+// A Save's warning without the sentence of a declined approval that follows an Office report.
+std::wstring WithoutNotSaved(const std::wstring& text) {
+    const std::wstring after = std::wstring(L"\r\n\r\n") + kNotSaved;
+    if (text.ends_with(after)) {
+        return text.substr(0, text.size() - after.size());
+    }
+    return text == std::wstring(kNotSaved) + kOfficeSaved ? std::wstring() : text;
 }
 
 bool HostileRun::OfficeRefused() const {
@@ -745,7 +772,8 @@ std::vector<std::wstring> HostileRun::CheckOwn(const std::vector<ShownMessage>& 
                                    m.buttons == message.buttons && m.text == message.text;
                         }) ||
             (step == kSave && message.kind == MessageKind::Warning &&
-             message.buttons == MessageButtons::Ok && IsOfficeFailureReport(message.text));
+             message.buttons == MessageButtons::Ok &&
+             IsOfficeFailureReport(WithoutNotSaved(message.text)));
         EXPECT_TRUE(known) << "not one of the program's messages for this step: " << message;
         if (message.kind == MessageKind::ApplicationError) {
             errors.push_back(message.text);
@@ -917,16 +945,22 @@ void HostileRun::Save() {
     CheckOwn(shown, kSave);
 
     const bool saved = shown.size() == 1 && shown[0].text == kSaved;
+    // Declined, the policy values stay; saved, they were there already.
+    const bool protectedKeys = Protected();
     Allowance allowed;
     if (Windows()) {
-        allowed.Create(kBar);
+        if (!protectedKeys) {
+            allowed.Create(kBar);
+        }
         for (int row = 0; row < 5; ++row) {
             const WindowsRow& r = screen.windows[row];
             RegValue value = DwordValue(static_cast<uint32_t>(r.custom ? -1 : r.csidl));
             if (r.custom && !r.folder.empty()) {
                 value = TextValue(r.folder.back() == L'\\' ? r.folder : r.folder + L'\\');
             }
-            allowed.Allow(kBar, SlotName(row), value);
+            if (!protectedKeys) {
+                allowed.Allow(kBar, SlotName(row), value);
+            }
             if (saved) {
                 allowed.Require(kBar, SlotName(row), value);
             }
@@ -935,7 +969,9 @@ void HostileRun::Save() {
         for (size_t i = 0; i < kDialogOptionCount; ++i) {
             const std::optional<RegValue> value =
                 options[i] ? std::optional<RegValue>(DwordValue(1)) : std::nullopt;
-            allowed.Allow(kComdlg, kDialogOptions[i].valueName, value);
+            if (!protectedKeys) {
+                allowed.Allow(kComdlg, kDialogOptions[i].valueName, value);
+            }
             if (saved) {
                 allowed.Require(kComdlg, kDialogOptions[i].valueName, value);
             }
@@ -969,10 +1005,19 @@ void HostileRun::Save() {
                          shown[0].text == kRefused + shown[1].text &&
                          shown[1].kind == MessageKind::ApplicationError;
     const bool reported = shown.size() == 1 && shown[0].kind == MessageKind::Warning;
+    const bool declined = reported && shown[0].text != WithoutNotSaved(shown[0].text);
     EXPECT_TRUE(saved || refused || reported) << ::testing::PrintToString(shown);
-    // The bar refuses only when its key does.
-    EXPECT_EQ(refused, Windows() && Refused(kBar)) << ::testing::PrintToString(shown);
-    tally_[saved ? "saved" : refused ? "save refused" : "save reported Office places"] += 1;
+    // The bar refuses only when its key does, and asks for approval instead where it may not be
+    // written.
+    EXPECT_EQ(refused, Windows() && Refused(kBar) && !protectedKeys)
+        << ::testing::PrintToString(shown);
+    EXPECT_EQ(elevation_.calls.size(), elevations_ + (declined ? 1 : 0));
+    EXPECT_TRUE(!declined || protectedKeys);
+    elevations_ = elevation_.calls.size();
+    tally_[saved      ? "saved"
+           : refused  ? "save refused"
+           : declined ? "save declined"
+                      : "save reported Office places"] += 1;
 }
 
 void HostileRun::Defaults(int page) {
@@ -997,6 +1042,16 @@ void HostileRun::Defaults(int page) {
     if (!yes) {
         EXPECT_EQ(shown.size(), 1u) << ::testing::PrintToString(shown);
         CheckChanges(before, after, allowed);
+        return;
+    }
+    if (step == kDefaultsWindows && Protected()) {
+        // Declined: nothing changes, and the rows keep what they showed.
+        CheckChanges(before, after, allowed);
+        CheckWindowsRows(screen.windows);
+        EXPECT_EQ(shown, (std::vector<ShownMessage>{
+                             {MessageKind::Confirmation, kConfirm, MessageButtons::YesNo},
+                             {MessageKind::Warning, kNotChanged, MessageButtons::Ok}}));
+        EXPECT_EQ(elevation_.calls.size(), ++elevations_);
         return;
     }
     if (step == kDefaultsWindows) {

@@ -16,6 +16,7 @@
 #include "shell/ShellServices.h"
 #include "support/CaseName.h"
 #include "support/DibCanvas.h"
+#include "support/ElevationStandIn.h"
 #include "support/FileDialogProbe.h"
 #include "support/MainWindowHarness.h"
 #include "support/PolicyKeys.h"
@@ -138,7 +139,8 @@ TEST_F(OptionsPageTest, SaveWritesTheSwitchesAfterThePlaces) {
 }
 
 // A key that cannot be created stops the places before the switches (the store's own tests
-// cover it); a read-only key lets the places through.
+// cover it). The elevated step is refused at the read-only key itself, which the warning names
+// by the first value Save writes or removes there.
 struct FailureCase {
     const char* what;
     const wchar_t* planted;  // set to 1 in the read-only key
@@ -147,19 +149,22 @@ struct FailureCase {
 };
 
 const FailureCase kFailureCases[] = {
-    {"clearing a value the key holds", L"NoBackButton", {false, false, false}, L"NoBackButton"},
+    {"clearing a value the key holds", L"NoBackButton", {false, false, false}, L"NoPlacesBar"},
     {"setting a value", L"NoFileMru", {true, false, true}, L"NoPlacesBar"},
 };
 
 class SaveFailure : public OptionsPageTest, public ::testing::WithParamInterface<FailureCase> {};
 
-// The places are written first; the switch that fails gets the Windows places' warning and the
-// default error box after it, and no success.
+// The read-only key sends the places and the switches into one elevated step; there the switch
+// that a key refusing even an administrator fails gets the Windows places' warning and the
+// default error box after it, no success, and nothing of the step stays.
 TEST_P(SaveFailure, WarnsNamingTheValueAndReportsNoSuccess) {
     const FailureCase& c = GetParam();
     sandbox.PlantDword(kBar, L"Place0", kMyComputer);
     sandbox.PlantDword(kComdlg32, c.planted, 1);
     sandbox.MakeReadOnly(kComdlg32);
+    ElevationStandIn elevation;
+    elevation.replies = {ElevationStandIn::WithOwnRights()};
     OpenWindow();
     for (size_t i = 0; i < kDialogOptionCount; ++i) {
         options().OptionBox(i).SetChecked(c.shown[i]);
@@ -167,7 +172,8 @@ TEST_P(SaveFailure, WarnsNamingTheValueAndReportsNoSuccess) {
     SelectCsidl(0, kRecycleBin);
     ClickCommand(ui::kIdSave);
     ASSERT_GE(dialogs.shown.size(), 1u);
-    EXPECT_EQ(sandbox.Read(kBar, L"Place0"), DwordValue(kRecycleBin)) << "the places came first";
+    EXPECT_EQ(elevation.calls.size(), 1u);
+    EXPECT_EQ(sandbox.Read(kBar, L"Place0"), DwordValue(kMyComputer)) << "all or nothing";
     EXPECT_EQ(dialogs.shown[0].kind, MessageKind::Warning);
     EXPECT_EQ(dialogs.shown[0].text.rfind(L"You do not have permisions to edit the registry.\r\n", 0),
               0u);

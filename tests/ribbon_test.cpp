@@ -11,6 +11,7 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -1122,6 +1123,45 @@ TEST_P(RibbonDpiTest, CreatingAndDestroyingLeavesNoGdiObjects) {
     EXPECT_EQ(after, before);
 }
 
+// A command that asks for approval carries the system's shield over its picture's lower-right
+// corner, at the DPI's small-icon size, and says so in its hint; taken off, nothing of it stays.
+TEST_P(RibbonDpiTest, AShieldMarksThePictureAndTheHintOfItsCommandOnly) {
+    const HWND tips = ribbon_.Tooltips();
+    const auto [plain, shielded, unshielded] = Undisturbed([&] {
+        const Picture before = Render(ribbon_.Window());
+        ribbon_.SetShield(kDefaults, true);
+        const Picture marked = Render(ribbon_.Window());
+        ribbon_.SetShield(kDefaults, false);
+        return std::tuple(before, marked, Render(ribbon_.Window()));
+    });
+    const RECT button = RectIn(ribbon_.Button(kDefaults), ribbon_.Window());
+    const int picture = MulDiv(32, static_cast<int>(dpi_), 96);
+    const int shield = MulDiv(16, static_cast<int>(dpi_), 96);
+    const int centreX = (button.left + button.right) / 2;
+    const int pictureTop = button.top + MulDiv(4, static_cast<int>(dpi_), 96);
+    const RECT corner{centreX, pictureTop + picture / 2, centreX + picture / 2 + shield / 4,
+                      pictureTop + picture};
+    const RECT changed = Difference(plain, shielded);
+    EXPECT_LT(changed.left, changed.right) << "no shield drawn";
+    EXPECT_TRUE(changed.left >= corner.left && changed.right <= corner.right &&
+                changed.top >= corner.top && changed.bottom <= corner.bottom)
+        << Describe(changed) << " outside the picture's corner " << Describe(corner);
+    EXPECT_GE(changed.right - changed.left, shield / 2) << "smaller than a small icon";
+    EXPECT_TRUE(unshielded == plain) << "the shield stayed";
+
+    for (const bool shown : {true, false}) {
+        SCOPED_TRACE(shown ? "shown" : "taken off");
+        ribbon_.SetShield(kDefaults, shown);
+        EXPECT_EQ(ribbon_.HasShield(kDefaults), shown);
+        EXPECT_FALSE(ribbon_.HasShield(kSave));
+        EXPECT_EQ(HintIn(tips, ribbon_, kDefaults),
+                  shown ? "Restore to factory default settings. Windows will ask for "
+                          "administrator approval."
+                        : "Restore to factory default settings");
+        EXPECT_EQ(HintIn(tips, ribbon_, kSave), "Save Settings");
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Dpi, RibbonDpiTest, ::testing::Values(96u, 144u),
                          [](const ::testing::TestParamInfo<UINT>& info) {
                              return "At" + std::to_string(info.param);
@@ -1130,7 +1170,8 @@ INSTANTIATE_TEST_SUITE_P(Dpi, RibbonDpiTest, ::testing::Values(96u, 144u),
 // ---------------------------------------------------------------------------------------------
 // Screenshots for a developer's eyes: set LUMENDOCK_RIBBON_SHOTS to a folder and this writes
 // ribbon-96.bmp and ribbon-144.bmp there, each the ribbon plain, with Save hovered, Defaults
-// pressed and Test focused, in key-tip mode after "D", and at half width.
+// pressed and Test focused, with the shield on Save and Defaults, in key-tip mode after "D", and
+// at half width.
 
 bool SaveBitmap(const std::string& path, const Picture& picture) {
     return test::SaveBmp(WideFromUtf8(path), picture.width, picture.height, picture.pixels);
@@ -1187,6 +1228,11 @@ TEST_P(RibbonDpiTest, WritesScreenshotsWhenAsked) {
     SendMessageW(ribbon_.Button(kSave), WM_MOUSELEAVE, 0, 0);
     SendMessageW(ribbon_.Button(kDefaults), BM_SETSTATE, FALSE, 0);
     FocusEdit();
+    ribbon_.SetShield(kSave, true);
+    ribbon_.SetShield(kDefaults, true);
+    shots.push_back(Render(ribbon));
+    ribbon_.SetShield(kSave, false);
+    ribbon_.SetShield(kDefaults, false);
     Type("{alt}");
     shots.push_back(onScreen());
     Type("D");

@@ -151,6 +151,7 @@ const std::vector<Entry>& Entries() {
         LUMENDOCK_STAND_IN("shell32.dll", CommandLineToArgvW, Zero),
         LUMENDOCK_STAND_IN("shell32.dll", DragQueryFileW, Zero),
         LUMENDOCK_STAND_IN("shell32.dll", DragQueryPoint, Bool),
+        LUMENDOCK_STAND_IN("shell32.dll", ShellExecuteExW, Bool),
     };
     return entries;
 }
@@ -239,6 +240,12 @@ void FaultInjector::Arm(uint64_t failAt, DWORD error, uint64_t thenFailAt, DWORD
 
 void FaultInjector::Disarm() {
     state.armed = false;
+}
+
+FaultInjector::Paused::Paused() : wasArmed_(state.armed.exchange(false)) {}
+
+FaultInjector::Paused::~Paused() {
+    state.armed = wasArmed_;
 }
 
 uint64_t FaultInjector::Calls() const {

@@ -43,6 +43,19 @@ public:
     // Stops counting: the test's own calls go through uncounted.
     void Disarm();
 
+    // While one lives, calls are neither counted nor failed: a test plays another program's part
+    // in this process (the elevated step), and no replay fails that program's calls.
+    class Paused {
+    public:
+        Paused();
+        ~Paused();
+        Paused(const Paused&) = delete;
+        Paused& operator=(const Paused&) = delete;
+
+    private:
+        bool wasArmed_;
+    };
+
     // Calls counted since Arm, on any thread.
     uint64_t Calls() const;
     // The function whose call was failed; empty when none was.

@@ -156,8 +156,11 @@ RegistrySandbox::RegistrySandbox() {
 
 RegistrySandbox::~RegistrySandbox() {
     RegOverridePredefKey(HKEY_CURRENT_USER, nullptr);
+    // A test may have removed a restricted key since (as an elevated step does).
     for (const auto& path : restricted_) {
-        SetKeyAccess(root_, path, L"D:(A;;KA;;;WD)");
+        if (KeyExists(path)) {
+            SetKeyAccess(root_, path, L"D:(A;;KA;;;WD)");
+        }
     }
     RegCloseKey(root_);
     UniqueHKey parent;

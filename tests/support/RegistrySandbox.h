@@ -87,6 +87,8 @@ public:
 
     // The key (created when absent) opens for reading but refuses full access.
     void MakeReadOnly(std::wstring_view path) { Restrict(path, L"D:(A;;KR;;;WD)"); }
+    // Full access again for a key made read-only.
+    void MakeWritable(std::wstring_view path) { SetKeyAccess(root_, path, L"D:(A;;KA;;;WD)"); }
     // The key (created when absent) gets this access list until the sandbox ends.
     void Restrict(std::wstring_view path, const wchar_t* sddl);
     // The key can be neither opened nor created: its parent is made volatile, and a non-volatile

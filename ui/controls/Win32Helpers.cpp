@@ -35,6 +35,12 @@ bool AddWindowTip(HWND tooltip, HWND owner, HWND tool, const wchar_t* text) {
     return SendMessageW(tooltip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&info)) != FALSE;
 }
 
+void SetWindowTipText(HWND tooltip, HWND owner, HWND tool, const wchar_t* text) {
+    TTTOOLINFOW info = WindowTool(owner, tool);
+    info.lpszText = const_cast<wchar_t*>(text);
+    SendMessageW(tooltip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&info));
+}
+
 void RemoveWindowTip(HWND tooltip, HWND owner, HWND tool) {
     TTTOOLINFOW info = WindowTool(owner, tool);
     SendMessageW(tooltip, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&info));

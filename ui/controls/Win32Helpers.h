@@ -31,6 +31,8 @@ HWND CreateTooltipControl(HWND owner);
 // Gives the tooltip control a tool for the window `tool` of `owner`, showing `text` (which the
 // caller keeps alive) whenever the mouse rests on it. False when the control refuses.
 bool AddWindowTip(HWND tooltip, HWND owner, HWND tool, const wchar_t* text);
+// Gives that tool another text (which the caller keeps alive).
+void SetWindowTipText(HWND tooltip, HWND owner, HWND tool, const wchar_t* text);
 // Takes that tool out of the tooltip control again.
 void RemoveWindowTip(HWND tooltip, HWND owner, HWND tool);
 

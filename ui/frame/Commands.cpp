@@ -6,6 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "base/Errors.h"
+#include "shell/Elevation.h"
+#include "store/ElevatedChange.h"
+#include "store/PolicyRights.h"
 #include "ui/dialogs/AboutBox.h"
 #include "ui/frame/Links.h"
 #include "ui/frame/MainWindow.h"
@@ -15,6 +19,11 @@ namespace lumendock::ui {
 namespace {
 
 constexpr wchar_t kSaved[] = L"PlacesBar changes made successfully.";
+// A declined approval: what was not done, and what was.
+constexpr wchar_t kNotApproved[] =
+    L"Administrator approval was not given: nothing of the Windows places or the file dialogs' "
+    L"switches was ";
+constexpr wchar_t kOfficeSaved[] = L" The Office places were saved.";
 constexpr wchar_t kConfirmDefaults[] = L"Are you sure you want to set the defaults?";
 constexpr wchar_t kDescription[] =
     L"Windows 2000/ME/XP/Vista and Office dialogs have 5 buttons on the left hand Outlook-style "
@@ -40,10 +49,36 @@ void MainWindow::OnSave() {
         // Restored however the writing ends, before the default error box or a report shows.
         HourglassCursor hourglass(*this);
         try {
+            SettingsPlan policy;
             for (const auto& page : pages_) {
-                if (page->Available()) {
+                if (page->Available() && page->WritesPolicy()) {
+                    const SettingsPlan plan = page->SavePlan();
+                    policy.insert(policy.end(), plan.begin(), plan.end());
+                }
+            }
+            const bool approval = !policy.empty() && !MayWritePolicy();
+            // With approval to ask for, the user's own keys are written first and the policy
+            // values last, in one step: a declined approval then leaves every policy value as
+            // it was and every other one saved.
+            bool othersSaved = false;
+            for (const auto& page : pages_) {
+                if (page->Available() && !(approval && page->WritesPolicy())) {
                     const std::vector<std::wstring> failed = page->Save();
                     failures.insert(failures.end(), failed.begin(), failed.end());
+                    othersSaved = othersSaved || (!page->WritesPolicy() && failed.empty());
+                }
+            }
+            if (approval && PlanWouldChange(registry_->RootKey(), policy)) {
+                if (ApplyWithApproval(policy)) {
+                    for (const auto& page : pages_) {
+                        if (page->Available() && page->WritesPolicy()) {
+                            page->Load();
+                        }
+                    }
+                    OnPagesLoaded();
+                } else {
+                    failures.push_back(std::wstring(kNotApproved) + L"saved." +
+                                       (othersSaved ? kOfficeSaved : L""));
                 }
             }
         } catch (...) {
@@ -72,11 +107,45 @@ void MainWindow::OnDefaults() {
                                 MessageButtons::YesNo) != MessageResult::Yes) {
         return;
     }
-    if (Page* page = FindPage(ActivePageTag())) {
-        page->RestoreDefaults();
-        // Loading the defaults sets the rows without telling anyone.
-        OnPagesLoaded();
+    Page* page = FindPage(ActivePageTag());
+    if (page == nullptr) {
+        return;
     }
+    if (page->WritesPolicy() && !MayWritePolicy()) {
+        const SettingsPlan plan = page->DefaultsPlan();
+        if (PlanWouldChange(registry_->RootKey(), plan) && !ApplyWithApproval(plan)) {
+            // The rows keep what they show.
+            services_.dialogs->Show(MessageKind::Warning, std::wstring(kNotApproved) + L"changed.",
+                                    MessageButtons::Ok);
+            return;
+        }
+        page->Load();
+    } else {
+        page->RestoreDefaults();
+    }
+    // Loading the defaults sets the rows without telling anyone.
+    OnPagesLoaded();
+}
+
+bool MainWindow::ApplyWithApproval(const SettingsPlan& plan) {
+    const shell::ElevatedRun run = shell::RunElevatedChange(hwnd_, plan);
+    switch (run.kind) {
+        case shell::ElevatedRun::Kind::Declined:
+            return false;
+        case shell::ElevatedRun::Kind::NotStarted:
+            throw Exception(L"Administrator approval could not be asked for: " +
+                            SystemErrorText(run.error));
+        case shell::ElevatedRun::Kind::Finished:
+            break;
+    }
+    const ElevatedOutcome outcome = OutcomeOf(run.exitCode);
+    if (outcome.kind == ElevatedOutcome::Kind::Applied) {
+        return true;
+    }
+    const std::wstring message = DescribeElevatedFailure(plan, outcome);
+    services_.dialogs->Show(MessageKind::Warning, kRefusedWriteWarning + message,
+                            MessageButtons::Ok);
+    throw RegistryError(message, outcome.error);
 }
 
 void MainWindow::OnTest() {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "store/PolicyRights.h"
 #include "ui/controls/Artwork.h"
 #include "ui/dialogs/ErrorGuard.h"
 #include "ui/pages/Layout.h"
@@ -423,6 +424,24 @@ void MainWindow::ShowActivePage() {
     for (const auto& page : pages_) {
         ShowWindow(page->Handle(), page->Tag() == tag ? SW_SHOW : SW_HIDE);
     }
+    const Page* shown = FindPage(tag);
+    if (registry_ && shown != nullptr && shown->WritesPolicy()) {
+        MayWritePolicy();
+    } else {
+        ShowShields(false);
+    }
+}
+
+bool MainWindow::MayWritePolicy() {
+    const bool may = MayWritePolicyKeys(registry_->RootKey());
+    const Page* shown = FindPage(ActivePageTag());
+    ShowShields(!may && shown != nullptr && shown->WritesPolicy());
+    return may;
+}
+
+void MainWindow::ShowShields(bool shown) {
+    ribbon_.SetShield(kIdSave, shown);
+    ribbon_.SetShield(kIdDefaults, shown);
 }
 
 int MainWindow::TabTag(int index) const {

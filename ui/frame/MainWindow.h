@@ -138,6 +138,15 @@ private:
     // system draws may differ from what it computes for a DPI.
     void FitClientArea(SIZE client);
     void ShowActivePage();
+    // Group Policy's keys, which a user may only read: whether this process may write them is
+    // asked anew before each write and whenever a page that writes them shows. While such a
+    // page shows and the answer is no, Save and Defaults carry the shield.
+    bool MayWritePolicy();
+    void ShowShields(bool shown);
+    // Runs the plan in one step with administrator approval. True when it was applied, false
+    // when approval was not given (nothing changed). A step that failed shows the warning a
+    // refused write shows and throws its RegistryError; one that could not start throws why.
+    bool ApplyWithApproval(const SettingsPlan& plan);
     // The start-up after the start counter: the second start's prompt, the registry, the pages.
     void Start();
     void OnFirstStart();

@@ -3,7 +3,9 @@
 
 #include "base/Errors.h"
 #include "base/Handle.h"
+#include "store/ElevatedChange.h"
 #include "store/GroupPolicyExport.h"
+#include "store/PolicyRights.h"
 #include "store/RegExport.h"
 #include "store/RegImport.h"
 #include "ui/pages/Layout.h"
@@ -66,12 +68,27 @@ void MainWindow::OnImportSettings() {
     if (!path) {
         return;
     }
+    bool approved = true;
     try {
         HourglassCursor hourglass(*this);
-        ImportSettingsFile(registry_->RootKey(), *path);
+        const SettingsPlan plan = ReadSettingsFile(*path);
+        const HKEY root = registry_->RootKey();
+        if (PlanTouchesPolicy(plan) && !MayWritePolicy()) {
+            // The whole file in one step: all or nothing, as an import is.
+            approved = !PlanWouldChange(root, plan) || ApplyWithApproval(plan);
+        } else {
+            ApplySettingsPlan(root, plan);
+        }
     } catch (const Exception& e) {
         // All or nothing: the registry and the pages are as they were.
         services_.dialogs->Show(MessageKind::Error, e.Message(), MessageButtons::Ok);
+        return;
+    }
+    if (!approved) {
+        services_.dialogs->Show(
+            MessageKind::Warning,
+            L"Administrator approval was not given: nothing of " + *path + L" was imported.",
+            MessageButtons::Ok);
         return;
     }
     for (const auto& page : pages_) {

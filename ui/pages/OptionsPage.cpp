@@ -8,6 +8,7 @@
 #include "shell/ShellServices.h"
 #include "shell/FolderChoices.h"
 #include "shell/WindowsVersionName.h"
+#include "store/ElevatedChange.h"
 #include "ui/controls/Artwork.h"
 #include "ui/dialogs/ErrorGuard.h"
 #include "ui/dialogs/OpenFileDialog.h"
@@ -247,6 +248,14 @@ std::vector<std::wstring> OptionsPage::Save() {
     // A value that cannot be written has been shown and is thrown on, as with the Windows places.
     SaveDialogOptions(context_.registry(), *context_.dialogs, ShownOptions());
     return {};
+}
+
+SettingsPlan OptionsPage::SavePlan() const {
+    return DialogOptionsPlan(ShownOptions());
+}
+
+SettingsPlan OptionsPage::DefaultsPlan() const {
+    return DialogOptionsDefaultsPlan();
 }
 
 void OptionsPage::RestoreDefaults() {

@@ -46,6 +46,9 @@ public:
     // The standard open-file dialog, as on the Windows page.
     void Test() override;
     void OnPageChanged(const Page& changed, const std::vector<WindowsPlace>& places) override;
+    bool WritesPolicy() const override { return true; }
+    SettingsPlan SavePlan() const override;
+    SettingsPlan DefaultsPlan() const override;
 
     // What the boxes show, indexed like kDialogOptions.
     DialogOptions ShownOptions() const;

@@ -13,6 +13,7 @@
 #include "shell/FolderProbe.h"
 #include "shell/WindowsVersion.h"
 #include "store/Dialogs.h"
+#include "store/RegApply.h"
 #include "store/Registry.h"
 #include "store/WindowsPlaces.h"
 #include "ui/controls/Win32Helpers.h"
@@ -92,6 +93,13 @@ public:
     virtual void Test() = 0;
     // The window goes: let go of everything that points into the shell's lists.
     virtual void Close() {}
+
+    // Whether Save and Defaults write Group Policy's keys, which a user may only read: such a
+    // change goes through administrator approval when this process may not write them.
+    virtual bool WritesPolicy() const { return false; }
+    // What Save and Defaults would do to the registry, for a page that WritesPolicy.
+    virtual SettingsPlan SavePlan() const { return {}; }
+    virtual SettingsPlan DefaultsPlan() const { return {}; }
 
     // The Windows dialogs' places the rows show now, as Save would write them; empty for a page
     // without such rows.

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "shell/WindowsVersion.h"
+#include "store/ElevatedChange.h"
 #include "store/WindowsPlaces.h"
 #include "ui/controls/Artwork.h"
 #include "ui/dialogs/ErrorGuard.h"
@@ -235,6 +236,18 @@ std::vector<std::wstring> WindowsPage::Save() {
     }
     // A failed place has been shown and thrown.
     return {};
+}
+
+SettingsPlan WindowsPage::SavePlan() const {
+    std::array<WindowsPlace, kSlotCount> places;
+    for (int row = 0; row < 5; ++row) {
+        places[static_cast<size_t>(rows_[row].custom.Tag())] = PlaceOfRow(row);
+    }
+    return WindowsPlacesPlan(places);
+}
+
+SettingsPlan WindowsPage::DefaultsPlan() const {
+    return WindowsPlacesDefaultsPlan();
 }
 
 void WindowsPage::RestoreDefaults() {

@@ -41,6 +41,9 @@ public:
     void Test() override;
     void Close() override;
     std::vector<WindowsPlace> CurrentPlaces() const override;
+    bool WritesPolicy() const override { return true; }
+    SettingsPlan SavePlan() const override;
+    SettingsPlan DefaultsPlan() const override;
 
     // Writes one row's place.
     void SaveRow(int row);

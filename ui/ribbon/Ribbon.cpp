@@ -14,6 +14,8 @@ using namespace ribbon_parts;
 
 namespace {
 
+constexpr wchar_t kApprovalHint[] = L". Windows will ask for administrator approval.";
+
 bool RegisterClasses(WNDPROC ribbonProc, WNDPROC keyTipProc) {
     WNDCLASSEXW ribbon{};
     ribbon.cbSize = sizeof(ribbon);
@@ -91,7 +93,8 @@ bool Ribbon::Create(HWND parent, int controlId, const RECT& bounds, UINT dpi,
         ok =
             slot.window != nullptr && SetWindowSubclass(slot.window, &ButtonProc, kButtonSubclassId,
                                                         reinterpret_cast<DWORD_PTR>(this));
-        ok = ok && AddWindowTip(tooltips_, window, slot.window, command.hint.c_str());
+        slot.hint = command.hint;
+        ok = ok && AddWindowTip(tooltips_, window, slot.window, slot.hint.c_str());
     }
     if (!ok) {
         DestroyWindow(window);
@@ -114,6 +117,9 @@ void Ribbon::SetDpi(UINT dpi) {
     LeaveKeyTips();
     dpi_ = dpi;
     CreateFontForDpi();
+    shieldLoaded_ = false;
+    shield_ = nullptr;
+    ownedShield_.reset();
     Layout();
 }
 
@@ -158,6 +164,29 @@ HWND Ribbon::Button(int id) const {
         }
     }
     return nullptr;
+}
+
+void Ribbon::SetShield(int id, bool shown) {
+    for (Slot& slot : slots_) {
+        if (slot.command->id != id || slot.shield == shown) {
+            continue;
+        }
+        slot.shield = shown;
+        slot.hint = slot.command->hint + (shown ? kApprovalHint : L"");
+        if (tooltips_ != nullptr) {
+            SetWindowTipText(tooltips_, window_, slot.window, slot.hint.c_str());
+        }
+        InvalidateRect(slot.window, nullptr, FALSE);
+    }
+}
+
+bool Ribbon::HasShield(int id) const {
+    for (const Slot& slot : slots_) {
+        if (slot.command->id == id) {
+            return slot.shield;
+        }
+    }
+    return false;
 }
 
 void Ribbon::CreateFontForDpi() {

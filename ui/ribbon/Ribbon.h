@@ -57,6 +57,10 @@ public:
     HWND Window() const { return window_; }
     HWND Button(int id) const;
     HWND Tooltips() const { return tooltips_; }
+    // Marks a command that asks for administrator approval as Windows marks such buttons: the
+    // system's shield over its picture, and a sentence in its hint that says so.
+    void SetShield(int id, bool shown);
+    bool HasShield(int id) const;
     // The large pictures the buttons draw (loaded now if they were not yet).
     HIMAGELIST Images() const { return images_ ? images_() : nullptr; }
     bool InKeyTipMode() const { return keyTipMode_; }
@@ -74,6 +78,8 @@ private:
         wchar_t accessLetter = 0;  // upper case; 0 when the caption has none
         std::wstring tip;          // upper case
         bool hot = false;
+        bool shield = false;
+        std::wstring hint;  // what the tooltip control shows, kept while the tool lives
     };
     struct GroupBox {
         RECT rect{};
@@ -123,6 +129,8 @@ private:
     bool KeepBackground(HDC like);
     void ForgetBackground() { background_.Clear(); }
     void PaintButton(HDC dc, const Slot& slot, UINT state) const;
+    // The system's shield at the DPI's small-icon size, loaded when first drawn.
+    void LoadShield();
     void PaintKeyTip(HWND badge, HDC dc) const;
     Slot* SlotOf(HWND button);
     bool ShowsAccessLetters() const;
@@ -155,6 +163,10 @@ private:
     Canvas buttonBuffer_;
     std::function<HIMAGELIST()> images_;
     IconSource glyph_;
+    // The stock shield is the caller's to destroy; the fallback is the system's shared one.
+    bool shieldLoaded_ = false;
+    UniqueIcon ownedShield_;
+    HICON shield_ = nullptr;
     int appCommand_ = 0;
     wchar_t appLetter_ = 0;  // upper case
     HWND appBadge_ = nullptr;

@@ -1,14 +1,32 @@
 // The ribbon's painting: the panel and its groups, the buttons in their states, the key tips.
 #include "ui/ribbon/Ribbon.h"
 
+#include <shellapi.h>
+
 #include <algorithm>
 #include <cmath>
 
+#include "base/SystemLibrary.h"
 #include "ui/ribbon/RibbonParts.h"
 
 namespace lumendock::ui {
 
 using namespace ribbon_parts;
+
+namespace {
+
+// SHSTOCKICONINFO, which the headers declare only for programs that need Vista.
+struct StockIconInfo {
+    DWORD cbSize;
+    HICON hIcon;
+    int iSysImageIndex;
+    int iIcon;
+    WCHAR szPath[MAX_PATH];
+};
+constexpr int kStockShield = 77;         // SIID_SHIELD
+constexpr WORD kShieldResource = 32518;  // OIC_SHIELD
+
+}  // namespace
 
 void Ribbon::OnPaint() {
     PAINTSTRUCT paint{};
@@ -32,6 +50,9 @@ void Ribbon::OnDrawItem(const DRAWITEMSTRUCT& item) {
     const Slot* slot = SlotOf(item.hwndItem);
     if (slot == nullptr) {
         return;
+    }
+    if (slot->shield) {
+        LoadShield();
     }
     const RECT& at = slot->rect;
     const SIZE size{at.right - at.left, at.bottom - at.top};
@@ -179,6 +200,13 @@ void Ribbon::PaintButton(HDC dc, const Slot& slot, UINT state) const {
                          ILD_TRANSPARENT | (disabled ? ILD_BLEND50 : 0));
     }
 
+    if (slot.shield && shield_ != nullptr) {
+        const int size = Scale(kShieldSize);
+        const int pictureRight = rect.left + (rect.right - rect.left + slotSize) / 2;
+        DrawIconEx(dc, pictureRight - size + Scale(kShieldOverhang), imageTop + slotSize - size,
+                   shield_, size, size, 0, nullptr, DI_NORMAL);
+    }
+
     const SelectGuard font(dc, font_.get());
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, disabled ? silver::kDisabledText : silver::kText);
@@ -186,6 +214,27 @@ void Ribbon::PaintButton(HDC dc, const Slot& slot, UINT state) const {
     const std::wstring& caption = slot.command->caption;
     DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &text,
               DT_CENTER | DT_TOP | DT_SINGLELINE | (ShowsAccessLetters() ? 0 : DT_HIDEPREFIX));
+}
+
+void Ribbon::LoadShield() {
+    if (shieldLoaded_) {
+        return;
+    }
+    shieldLoaded_ = true;
+    using GetStockIconInfo = HRESULT(WINAPI*)(int, UINT, StockIconInfo*);
+    if (const auto get = SystemFunctionAs<GetStockIconInfo>(L"shell32.dll", "SHGetStockIconInfo")) {
+        StockIconInfo info{};
+        info.cbSize = sizeof info;
+        if (SUCCEEDED(get(kStockShield, SHGFI_ICON | SHGFI_SMALLICON, &info))) {
+            ownedShield_.reset(info.hIcon);
+        }
+    }
+    // Before Vista there is no stock icon, and Wine answers S_OK without one.
+    const int size = Scale(kShieldSize);
+    shield_ = ownedShield_
+                  ? ownedShield_.get()
+                  : static_cast<HICON>(LoadImageW(nullptr, MAKEINTRESOURCEW(kShieldResource),
+                                                  IMAGE_ICON, size, size, LR_SHARED));
 }
 
 void Ribbon::PaintKeyTip(HWND badge, HDC target) const {

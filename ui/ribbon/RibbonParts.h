@@ -35,6 +35,10 @@ constexpr int kButtonRadius = 3;
 constexpr int kImageTop = 4;
 constexpr int kImageSize = 32;
 constexpr int kCaptionGap = 3;
+// The shield of a command that asks for approval: a small icon over the picture's lower-right
+// corner, standing out a little to its right.
+constexpr int kShieldSize = 16;
+constexpr int kShieldOverhang = 2;
 constexpr int kKeyTipPadX = 4;
 constexpr int kKeyTipPadY = 1;
 constexpr int kKeyTipDrop = 4;  // below the button's bottom edge, clear of the group caption
