@@ -29,7 +29,7 @@ HMENU IdOf(int id) {
 
 }  // namespace
 
-void PageWindow::CreatePageWindow(HWND parent, int id, int tag, const PageContext& context) {
+void PageWindow::CreatePageWindow(HWND parent, int id, int tag) {
     const HINSTANCE instance = GetModuleHandleW(nullptr);
     // The page lives in the window's extra bytes: its user data holds the tag.
     static const bool registered = RegisterWindowClass(kPageClassName, &PageWindow::WindowProc,
@@ -41,13 +41,19 @@ void PageWindow::CreatePageWindow(HWND parent, int id, int tag, const PageContex
                               WS_CHILD | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, 0, 0, 0, 0, parent,
                               IdOf(id), instance, this);
     HwndSetTag(window_, tag);
-    probe_ = std::make_unique<shell::FolderProbe>(window_, kFolderChecked, context.folderCheck);
+    probe_ = std::make_unique<shell::FolderProbe>(window_, kFolderChecked, context_.folderCheck);
     // The controls are made where they go, with the frame's font: the page's first layout and
     // font have nothing left to do.
-    font_ = context.font;
-    dpi_ = context.dpi;
-    placedFont_ = font_;
-    lent_ = context;
+    font_ = context_.font;
+    dpi_ = context_.dpi;
+}
+
+bool PageWindow::BeginMakingControls() {
+    if (made_ || window_ == nullptr) {
+        return false;
+    }
+    made_ = true;
+    return true;
 }
 
 void PageWindow::OnFolderTextChanged(HWND edit) {
@@ -120,7 +126,7 @@ LRESULT CALLBACK PageWindow::WindowProc(HWND hwnd, UINT message, WPARAM wParam, 
             }
             if (message == WM_DROPFILES) {
                 const auto drop = reinterpret_cast<HDROP>(wParam);
-                Guarded(*self->lent_.dialogs, [&] { self->OnDrop(drop); });
+                Guarded(*self->context_.dialogs, [&] { self->OnDrop(drop); });
                 DragFinish(drop);
                 return 0;
             }
@@ -134,6 +140,9 @@ LRESULT CALLBACK PageWindow::WindowProc(HWND hwnd, UINT message, WPARAM wParam, 
                 } catch (...) {
                     // Out of memory: the mark is only a hint, and the typing goes on.
                 }
+            }
+            if (message == WM_COMMAND && HIWORD(wParam) == BN_CLICKED && lParam != 0) {
+                self->OnBoxClicked(reinterpret_cast<HWND>(lParam));
             }
             LRESULT result = 0;
             if (self->PassToControl(message, wParam, lParam, result) ||
@@ -227,6 +236,20 @@ HWND PageWindow::CreatePlacedControl(const PlacedControl& placed) {
     return control;
 }
 
+void PageWindow::CreateCheckBox(CheckBox& box, const PlacedControl& placed,
+                                CheckBox::ClickHandler onClick) {
+    checkBoxes_.push_back(&box);
+    box.Attach(CreatePlacedControl(placed), std::move(onClick));
+}
+
+void PageWindow::OnBoxClicked(HWND box) {
+    for (CheckBox* made : checkBoxes_) {
+        if (made->Handle() == box) {
+            Guarded(*context_.dialogs, [&] { made->OnClicked(); });
+        }
+    }
+}
+
 void PageWindow::CreateFolderList(FolderList& list, const PlacedControl& placed,
                                   const FolderListIcons& icons) {
     folderLists_.push_back(&list);
@@ -241,11 +264,11 @@ void PageWindow::CreateFolderEdit(FolderEdit& edit, const PlacedControl& placed)
     // Disabled until the page's loading says otherwise.
     edit.Create(window_, placed.id, BoundsOf(placed, dpi_), font_, false,
                 [this](FolderEdit& sender) {
-                    Guarded(*lent_.dialogs, [&] { Browse(sender, *lent_.folderPicker); });
+                    Guarded(*context_.dialogs, [&] { Browse(sender, *context_.folderPicker); });
                 });
-    edit.SetGlyph(lent_.folderGlyph, lent_.folderGlyphSize);
-    edit.SetMarkGlyph(lent_.missingGlyph, lent_.missingGlyphSize);
-    edit.SetTooltip(lent_.tooltip);
+    edit.SetGlyph(context_.folderGlyph, context_.folderGlyphSize);
+    edit.SetMarkGlyph(context_.missingGlyph, context_.missingGlyphSize);
+    edit.SetTooltip(context_.tooltip);
     const HWND control = edit.Handle();
     if (control != nullptr) {
         HwndSetTag(control, placed.tag);
@@ -267,29 +290,46 @@ const PlacedControl& PageWindow::PlacedOf(const std::vector<PlacedControl>& layo
     return found != layout.end() ? *found : layout.front();
 }
 
-void PageWindow::SetPageFont(HFONT font) {
-    if (font == font_) {
-        return;  // the controls were made with it
-    }
-    font_ = font;
-    for (HWND child = GetWindow(window_, GW_CHILD); child != nullptr;
-         child = GetWindow(child, GW_HWNDNEXT)) {
-        SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+bool PageWindow::ApplyPageLook(const std::vector<PlacedControl>& layout) {
+    if (context_.font == font_ && context_.dpi == dpi_) {
+        return false;
     }
     for (FolderEdit* edit : folderEdits_) {
-        edit->SetFont(font);
+        edit->SetGlyph(context_.folderGlyph, context_.folderGlyphSize);
+        edit->SetMarkGlyph(context_.missingGlyph, context_.missingGlyphSize);
     }
-}
-
-void PageWindow::SetPageLook(const PageLook& look) {
-    lent_.folderGlyph = look.folderGlyph;
-    lent_.folderGlyphSize = look.folderGlyphSize;
-    lent_.missingGlyphSize = look.missingGlyphSize;
-    for (FolderEdit* edit : folderEdits_) {
-        edit->SetGlyph(look.folderGlyph, look.folderGlyphSize);
-        edit->SetMarkGlyph(lent_.missingGlyph, look.missingGlyphSize);
+    if (context_.font != font_) {
+        font_ = context_.font;
+        for (HWND child = GetWindow(window_, GW_CHILD); child != nullptr;
+             child = GetWindow(child, GW_HWNDNEXT)) {
+            SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+        }
+        for (FolderEdit* edit : folderEdits_) {
+            edit->SetFont(font_);
+        }
     }
-    SetPageFont(look.font);
+    dpi_ = context_.dpi;
+    for (const PlacedControl& placed : layout) {
+        const HWND control = GetDlgItem(window_, placed.id);
+        const RECT bounds = BoundsOf(placed, dpi_);
+        if (placed.kind == ControlKind::FolderEdit) {
+            for (FolderEdit* edit : folderEdits_) {
+                if (edit->Handle() == control) {
+                    edit->SetBounds(bounds);
+                }
+            }
+        } else if (placed.kind == ControlKind::FolderList) {
+            for (FolderList* list : folderLists_) {
+                if (list->Handle() == control) {
+                    list->Place(bounds, dpi_);
+                }
+            }
+        } else {
+            SetWindowPos(control, nullptr, bounds.left, bounds.top, bounds.right - bounds.left,
+                         bounds.bottom - bounds.top, SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+    }
+    return true;
 }
 
 void PageWindow::ApplyTabOrder(std::vector<HWND> order) {
@@ -309,34 +349,6 @@ RECT PageWindow::BoundsOf(const PlacedControl& placed, UINT dpi) const {
         bounds.bottom = bounds.top + extent.cy;
     }
     return bounds;
-}
-
-void PageWindow::PlaceControls(const std::vector<PlacedControl>& layout, UINT dpi) {
-    if (dpi == dpi_ && font_ == placedFont_) {
-        return;
-    }
-    dpi_ = dpi;
-    placedFont_ = font_;
-    for (const PlacedControl& placed : layout) {
-        const HWND control = GetDlgItem(window_, placed.id);
-        const RECT bounds = BoundsOf(placed, dpi);
-        if (placed.kind == ControlKind::FolderEdit) {
-            for (FolderEdit* edit : folderEdits_) {
-                if (edit->Handle() == control) {
-                    edit->SetBounds(bounds);
-                }
-            }
-        } else if (placed.kind == ControlKind::FolderList) {
-            for (FolderList* list : folderLists_) {
-                if (list->Handle() == control) {
-                    list->Place(bounds, dpi);
-                }
-            }
-        } else {
-            SetWindowPos(control, nullptr, bounds.left, bounds.top, bounds.right - bounds.left,
-                         bounds.bottom - bounds.top, SWP_NOZORDER | SWP_NOACTIVATE);
-        }
-    }
 }
 
 SIZE PageWindow::TextExtent(const wchar_t* text) const {
@@ -378,7 +390,7 @@ bool PageWindow::PassToControl(UINT message, WPARAM wParam, LPARAM lParam, LRESU
             const auto& item = *reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
             for (const FolderList* list : folderLists_) {
                 if (item.hwndItem == list->Handle()) {
-                    Guarded(*lent_.dialogs, [&] { list->OnDrawItem(item); });
+                    Guarded(*context_.dialogs, [&] { list->OnDrawItem(item); });
                     result = TRUE;
                     return true;
                 }

@@ -51,8 +51,11 @@ int WindowsPage::Picture() const {
 }
 
 void WindowsPage::Create(HWND parent) {
-    CreatePageWindow(parent, kIdWindowsPage, kWindowsPageTag, context_);
+    CreatePageWindow(parent, kIdWindowsPage, kWindowsPageTag);
     AcceptDroppedFolders();
+    if (!BeginMakingControls()) {
+        return;
+    }
     // Made in the tab order loading sets (Load), along each row: setting it then moves nothing.
     const auto make = [this](int id) {
         const PlacedControl& placed = PlacedOf(Layout(), id);
@@ -65,8 +68,8 @@ void WindowsPage::Create(HWND parent) {
                 break;
             case ControlKind::CheckBox: {
                 const int row = placed.id - kIdCustomBox0;
-                rows_[row].custom.Attach(CreatePlacedControl(placed),
-                                         [this, row](CheckBox&) { OnCustomToggled(row); });
+                CreateCheckBox(rows_[row].custom, placed,
+                               [this, row](CheckBox&) { OnCustomToggled(row); });
                 break;
             }
             default: {
@@ -96,23 +99,15 @@ void WindowsPage::Create(HWND parent) {
     }
 }
 
-void WindowsPage::SetFont(HFONT font) {
-    SetPageFont(font);
-}
-
-void WindowsPage::LayOut(UINT dpi) {
-    PlaceControls(Layout(), dpi);
-}
-
-void WindowsPage::SetLook(const PageLook& look) {
-    SetPageLook(look);
-    if (look.dpi != dpi_ && folderIcons_.list) {
+void WindowsPage::ApplyLook() {
+    if (context_.dpi != dpi_ && folderIcons_.list) {
         // The list's pictures of the last DPI go; placing the controls sets the entries' height.
-        MakeFolderIcons(look.dpi);
+        MakeFolderIcons(context_.dpi);
         for (const auto& item : folderItems_) {
             item->iconIndex = shell::kIconNotLookedUp;
         }
     }
+    ApplyPageLook(Layout());
 }
 
 void WindowsPage::MakeFolderIcons(UINT dpi) {
@@ -279,11 +274,8 @@ bool WindowsPage::OnPageMessage(UINT message, WPARAM wParam, LPARAM, LRESULT& re
         case WM_COMMAND: {
             const int id = LOWORD(wParam);
             const int code = HIWORD(wParam);
-            if (id >= kIdCustomBox0 && id < kIdCustomBox0 + 5 && code == BN_CLICKED) {
-                Guarded(*context_.dialogs, [&] { rows_[id - kIdCustomBox0].custom.OnClicked(); });
-            } else if ((id >= kIdFolderList0 && id < kIdFolderList0 + 5 && code == CBN_SELCHANGE) ||
-                       (id >= kIdWindowsFolder0 && id < kIdWindowsFolder0 + 5 &&
-                        code == EN_CHANGE)) {
+            if ((id >= kIdFolderList0 && id < kIdFolderList0 + 5 && code == CBN_SELCHANGE) ||
+                (id >= kIdWindowsFolder0 && id < kIdWindowsFolder0 + 5 && code == EN_CHANGE)) {
                 Guarded(*context_.dialogs, [&] { NotifyChanged(); });
             }
             result = 0;

@@ -17,7 +17,7 @@ namespace lumendock::ui {
 
 class WindowsPage final : public Page, private PageWindow {
 public:
-    explicit WindowsPage(const PageContext& context) : context_(context) {}
+    explicit WindowsPage(const PageContext& context) : PageWindow(context) {}
 
     // The page's controls: kind, id, place, caption and tag (Create makes them in tab order).
     static const std::vector<PlacedControl>& Layout();
@@ -27,9 +27,10 @@ public:
     int Picture() const override;
     void Create(HWND parent) override;
     HWND Handle() const override { return window_; }
-    void SetFont(HFONT font) override;
-    void LayOut(UINT dpi) override;
-    void SetLook(const PageLook& look) override;
+    // Made with the page window: the first page shows at start-up, its lists filled by Open.
+    void MakeControls() override {}
+    bool ControlsMade() const override { return ControlsMadeYet(); }
+    void ApplyLook() override;
 
     // Before Windows 2000/ME the file dialogs have no Places Bar.
     bool Available() const override;
@@ -74,7 +75,6 @@ private:
     // The folders' icons at dpi, each looked up anew when first drawn.
     void MakeFolderIcons(UINT dpi);
 
-    PageContext context_;
     std::array<Row, 5> rows_;
     HWND info_ = nullptr;
     HWND systemFoldersLabel_ = nullptr;
