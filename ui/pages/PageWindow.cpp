@@ -290,9 +290,9 @@ const PlacedControl& PageWindow::PlacedOf(const std::vector<PlacedControl>& layo
     return found != layout.end() ? *found : layout.front();
 }
 
-bool PageWindow::ApplyPageLook(const std::vector<PlacedControl>& layout) {
+void PageWindow::ApplyPageLook(const std::vector<PlacedControl>& layout) {
     if (context_.font == font_ && context_.dpi == dpi_) {
-        return false;
+        return;
     }
     for (FolderEdit* edit : folderEdits_) {
         edit->SetGlyph(context_.folderGlyph, context_.folderGlyphSize);
@@ -329,7 +329,6 @@ bool PageWindow::ApplyPageLook(const std::vector<PlacedControl>& layout) {
                          bounds.bottom - bounds.top, SWP_NOZORDER | SWP_NOACTIVATE);
         }
     }
-    return true;
 }
 
 void PageWindow::ApplyTabOrder(std::vector<HWND> order) {

@@ -76,8 +76,8 @@ protected:
     // The entry of the table with that control id.
     static const PlacedControl& PlacedOf(const std::vector<PlacedControl>& layout, int id);
     // The context's font and glyphs on the controls made, and the table's controls placed at its
-    // DPI. False, with nothing done, when they have that font and DPI already.
-    bool ApplyPageLook(const std::vector<PlacedControl>& layout);
+    // DPI; nothing to do when they have that font and DPI already.
+    void ApplyPageLook(const std::vector<PlacedControl>& layout);
     // Puts the controls in this tab order (SetTabOrder); pages ask on every load, and the order
     // is only set when it differs from the last one set.
     void ApplyTabOrder(std::vector<HWND> order);
