@@ -141,7 +141,8 @@ void OptionsPage::CreatePreview(const PlacedControl& placed) {
 void OptionsPage::ApplyLook() {
     ApplyPageLook(Layout());
     if (icons_ != nullptr && AttachPreviewIcons()) {
-        UpdatePreview();
+        // Laid out from the frame's handlers, not the page's.
+        Guarded(*context_.dialogs, [&] { UpdatePreview(); });
     }
 }
 
