@@ -254,7 +254,9 @@ TEST_F(ElevationTest, DeclinedSaveChangesNoPolicyValueAndKeepsTheEdits) {
     std::array<WindowsPlace, kSlotCount> places{};
     places[1].number = kMyDocuments;
     places[2].path = L"D:\\Work";
-    for (const size_t slot : {0u, 3u, 4u}) {
+    // The key may only be read, and the row shows what it holds all the same.
+    places[0].number = kMyComputer;
+    for (const size_t slot : {3u, 4u}) {
         places[slot].number = kDesktop;
     }
     SettingsPlan expected = WindowsPlacesPlan(places);

@@ -785,14 +785,12 @@ std::vector<std::wstring> HostileRun::CheckOwn(const std::vector<ShownMessage>& 
 std::wstring HostileRun::ExpectWindowsLoad(const RegistryTree& tree, const Screen& before,
                                            std::array<WindowsRow, 5>& rows) const {
     rows = before.windows;
-    // A bar that does not open for writing reads as empty.
-    const bool readable = readOnly_.count(Fold(kBar)) == 0;
+    // A bar that may only be read (as Windows keeps it for a user) reads as any other.
     for (int row = 0; row < 5; ++row) {
         WindowsRow& shown = rows[row];
         shown.csidl = csidlOfFirstEntry_;
         shown.folder.clear();
-        const Read read =
-            readable ? ReadSlot(ValueIn(tree, kBar, SlotName(row)), SlotName(row)) : Read{};
+        const Read read = ReadSlot(ValueIn(tree, kBar, SlotName(row)), SlotName(row));
         if (!read.error.empty()) {
             return read.error;
         }

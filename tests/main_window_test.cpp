@@ -436,14 +436,14 @@ const StartCase kStartCases[] = {
      [](RegistrySandbox& s) { s.PlantString(kBar, L"Place0", L""); },
      {kDefaultRow, kDefaultRow, kDefaultRow, kDefaultRow, kDefaultRow},
      nullptr},
-    // Every open asks for full access, reading too: a key that grants only reading reads as empty.
+    // Windows keeps the policy keys read-only for a user: the rows show what they hold.
     {"key that may only be read",
      [](RegistrySandbox& s) {
          s.PlantDword(kBar, L"Place0", 5);
          s.PlantString(kBar, L"Place1", L"D:\\Projects\\");
          s.MakeReadOnly(kBar);
      },
-     {kDefaultRow, kDefaultRow, kDefaultRow, kDefaultRow, kDefaultRow},
+     {{5, false, L""}, {kDesktop, true, L"D:\\Projects\\"}, kDefaultRow, kDefaultRow, kDefaultRow},
      nullptr},
     // An unreadable value stops the loading at its row: the rows after it keep their defaults.
     {"unreadable value stops the loading",
