@@ -37,7 +37,7 @@ public:
 
     explicit OfficePage(const PageContext& context) : PageWindow(context) {}
 
-    // The page's controls: kind, id, place, caption and tag (Create makes them in tab order).
+    // The page's controls: kind, id, place, caption and tag (MakeControls makes them in tab order).
     static const std::vector<PlacedControl>& Layout();
 
     int Tag() const override { return kOfficePageTag; }
@@ -65,7 +65,6 @@ public:
     // the loop with Load runs it.
     virtual void OnSwitchToggled();
 
-    const Model& Shown() const { return model_; }
     // The controls, for tests and pictures; none until MakeControls.
     HWND InfoLabel() const { return info_; }
     CheckBox& Switch() { return switch_; }
