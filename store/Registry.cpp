@@ -104,12 +104,18 @@ std::wstring RelativeKeyPath(std::wstring_view path) {
 }
 
 bool Registry::OpenKey(std::wstring_view path, bool canCreate) {
+    return Open(path, canCreate, KEY_ALL_ACCESS);
+}
+
+bool Registry::OpenKeyForReading(std::wstring_view path) { return Open(path, false, KEY_READ); }
+
+bool Registry::Open(std::wstring_view path, bool canCreate, REGSAM access) {
     const std::wstring relative = RelativeKeyPath(path);
     UniqueHKey key;
     const LONG rc =
         canCreate ? RegCreateKeyExW(root_, relative.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                                    KEY_ALL_ACCESS, nullptr, key.put(), nullptr)
-                  : RegOpenKeyExW(root_, relative.c_str(), 0, KEY_ALL_ACCESS, key.put());
+                                    access, nullptr, key.put(), nullptr)
+                  : RegOpenKeyExW(root_, relative.c_str(), 0, access, key.put());
     if (rc != ERROR_SUCCESS) {
         // Asked only to open, a key that is not there is an answer, not a failure.
         if (canCreate || rc != ERROR_FILE_NOT_FOUND) {

@@ -30,6 +30,9 @@ public:
     // access, creating every missing key along it when canCreate is set. On success it becomes
     // the current key; on failure the current key stays as it was.
     bool OpenKey(std::wstring_view path, bool canCreate);
+    // Opens an existing key for reading only. The policy keys are read-only for a user, so a
+    // read that asked for full access would see them as absent.
+    bool OpenKeyForReading(std::wstring_view path);
     void CloseKey() { current_.reset(); }
 
     bool ValueExists(std::wstring_view name) const;
@@ -66,6 +69,7 @@ public:
     void ForgetLastError() { lastError_ = ERROR_SUCCESS; }
 
 private:
+    bool Open(std::wstring_view path, bool canCreate, REGSAM access);
     // Throws "Failed to set data for '%s'" and records why.
     void SetValue(std::wstring_view name, DWORD type, const BYTE* data, size_t cbData);
 

@@ -9,7 +9,7 @@ namespace lumendock {
 WindowsPlace WindowsPlacesStore::ReadWin2KPlace(int slot) {
     WindowsPlace place;
     const std::wstring name = SlotName(slot, dialogs_);
-    if (!registry_.OpenKey(kPlacesBarKey, false)) {
+    if (!registry_.OpenKeyForReading(kPlacesBarKey)) {
         return place;
     }
     auto close = scope_exit([this] { registry_.CloseKey(); });

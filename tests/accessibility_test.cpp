@@ -101,16 +101,16 @@ TEST_F(AccessibilityTest, ButtonsAndCheckBoxesAreNamedByTheirOwnText) {
     for (int row = 0; row < 5; ++row) {
         expected.push_back({windows().CustomBox(row).Handle(), L"Custom"});
         expected.push_back({windows().Folder(row).Button(), L"Select Folder"});
-        expected.push_back({office().Folder(row).Button(), L"Select Folder"});
+        expected.push_back({officeMade().Folder(row).Button(), L"Select Folder"});
     }
-    expected.push_back({office().Switch().Handle(),
+    expected.push_back({officeMade().Switch().Handle(),
                         L"Add 5 more custom places to the Office 2000/XP/2003/2007 PlacesBar"});
     for (size_t i = 0; i < kDialogOptionCount; ++i) {
-        expected.push_back({options().OptionBox(i).Handle(), kDialogOptions[i].caption});
+        expected.push_back({optionsMade().OptionBox(i).Handle(), kDialogOptions[i].caption});
     }
     // The preview reads as the toolbar it is, under its caption; the mark of a missing folder
     // by what its tooltip says.
-    expected.push_back({options().Preview(), L"The Places Bar after Save:"});
+    expected.push_back({optionsMade().Preview(), L"The Places Bar after Save:"});
     expected.push_back({windows().Folder(1).Mark(), L"This folder does not exist."});
     const struct {
         int id;
@@ -156,8 +156,8 @@ const LabelCase kLabelCases[] = {
      }},
     {"after the Office switch was cleared and ticked",
      [](RecordingDialogs&, MainWindowRig& rig) {
-         rig.office().Switch().SetChecked(false);
-         rig.office().Switch().SetChecked(true);
+         rig.officeMade().Switch().SetChecked(false);
+         rig.officeMade().Switch().SetChecked(true);
      }},
 };
 
@@ -181,8 +181,8 @@ TEST_P(Labels, EveryRowOfEachColumnIsNamed) {
          false},
         {"Windows folders", [&](int row) { return windows().Folder(row).Handle(); },
          L"User Folders", true},
-        {"Office names", [&](int row) { return office().NameEdit(row); }, L"Folder Name", true},
-        {"Office folders", [&](int row) { return office().Folder(row).Handle(); }, L"User Folders",
+        {"Office names", [&](int row) { return officeMade().NameEdit(row); }, L"Folder Name", true},
+        {"Office folders", [&](int row) { return officeMade().Folder(row).Handle(); }, L"User Folders",
          true},
     };
     for (const auto& column : columns) {
@@ -203,7 +203,7 @@ TEST_P(Labels, EveryRowOfEachColumnIsNamed) {
     }
     // Each page is read from its info text on.
     EXPECT_EQ(GetWindow(windows().Handle(), GW_CHILD), windows().InfoLabel());
-    EXPECT_EQ(GetWindow(office().Handle(), GW_CHILD), office().InfoLabel());
+    EXPECT_EQ(GetWindow(office().Handle(), GW_CHILD), officeMade().InfoLabel());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Labels, ::testing::ValuesIn(kLabelCases), CaseName());

@@ -46,8 +46,8 @@ protected:
         };
     }
     void SetOfficeRow(int row, const wchar_t* name, const wchar_t* folder) {
-        HwndSetText(office().NameEdit(row), name);
-        office().Folder(row).SetText(folder);
+        HwndSetText(officeMade().NameEdit(row), name);
+        officeMade().Folder(row).SetText(folder);
     }
     void ClickCommand(int id) { Click(form->ribbon().Button(id)); }
 
@@ -76,7 +76,7 @@ TEST_F(CommandsTest, SaveWithNothingChangedWritesTheFiveSlotsAndNoOfficePlace) {
 
 TEST_F(CommandsTest, SaveWritesEveryRowOfBothPagesWhateverTheSwitchShows) {
     OpenWindow();
-    ASSERT_FALSE(office().Switch().Checked());
+    ASSERT_FALSE(officeMade().Switch().Checked());
     SelectCsidl(0, kMyDocuments);
     windows().CustomBox(2).SetChecked(true);
     windows().Folder(2).SetText(L"D:\\Work");
@@ -173,7 +173,7 @@ TEST_F(CommandsTest, FailedSwitchAfterAFailedOfficePlaceKeepsTheOfficeReport) {
     elevation.replies = {ElevationStandIn::WithOwnRights()};
     OpenWindow();
     SetOfficeRow(1, L"Projects", L"D:\\Projects");
-    options().OptionBox(0).SetChecked(true);
+    optionsMade().OptionBox(0).SetChecked(true);
     ClickCommand(ui::kIdSave);
 
     ASSERT_EQ(elevation.calls.size(), 1u);
@@ -228,7 +228,7 @@ TEST_P(DefaultsAnsweredNo, ChangesNothing) {
     EXPECT_EQ(dialogs.shown, std::vector<ShownMessage>{kConfirm});
     EXPECT_EQ(WithoutShellFolders(sandbox.Snapshot()), before);
     EXPECT_TRUE(windows().CustomBox(1).Checked());
-    EXPECT_TRUE(office().Switch().Checked());
+    EXPECT_TRUE(officeMade().Switch().Checked());
     EXPECT_EQ(officeSwitchRuns(), runs);
 }
 
@@ -293,7 +293,7 @@ TEST_P(OfficeDefaults, DeletesThePlacesAndClearsTheSwitch) {
         }
     }
     OpenWindow();
-    ASSERT_EQ(office().Switch().Checked(), c.switchOn);
+    ASSERT_EQ(officeMade().Switch().Checked(), c.switchOn);
     const RegistryTree windows = WithoutShellFolders(sandbox.Snapshot());
     const int runs = officeSwitchRuns();
     form->SetActivePage(ui::kOfficePageTag);
@@ -301,7 +301,7 @@ TEST_P(OfficeDefaults, DeletesThePlacesAndClearsTheSwitch) {
     ClickCommand(ui::kIdDefaults);
 
     EXPECT_EQ(dialogs.shown, std::vector<ShownMessage>{kConfirm});
-    EXPECT_FALSE(office().Switch().Checked());
+    EXPECT_FALSE(officeMade().Switch().Checked());
     EXPECT_EQ(officeSwitchRuns(), runs + (c.switchOn ? 1 : 0));
     for (const wchar_t* version : kVersions) {
         SCOPED_TRACE(Utf8FromWide(version));
@@ -316,12 +316,12 @@ TEST_P(OfficeDefaults, DeletesThePlacesAndClearsTheSwitch) {
     // The rows are disabled and still show what was loaded.
     for (int row : {0, 4}) {
         SCOPED_TRACE("row " + std::to_string(row));
-        EXPECT_FALSE(IsWindowEnabled(office().NameEdit(row)));
-        EXPECT_FALSE(office().Folder(row).Enabled());
+        EXPECT_FALSE(IsWindowEnabled(officeMade().NameEdit(row)));
+        EXPECT_FALSE(officeMade().Folder(row).Enabled());
     }
     if (c.switchOn) {
-        EXPECT_EQ(HwndGetText(office().NameEdit(0)), L"Docs");
-        EXPECT_EQ(office().Folder(4).Text(), L"M:");
+        EXPECT_EQ(HwndGetText(officeMade().NameEdit(0)), L"Docs");
+        EXPECT_EQ(officeMade().Folder(4).Text(), L"M:");
     }
     const std::wstring office = L"Software\\Microsoft\\Office";
     EXPECT_EQ(Without(WithoutShellFolders(sandbox.Snapshot()), office), Without(windows, office));

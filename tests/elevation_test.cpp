@@ -131,15 +131,15 @@ protected:
         SelectCsidl(1, kMyDocuments);
         windows().CustomBox(2).SetChecked(true);
         windows().Folder(2).SetText(L"D:\\Work");
-        options().OptionBox(0).SetChecked(true);
-        ui::HwndSetText(office().NameEdit(0), L"Docs");
-        office().Folder(0).SetText(L"E:\\Docs");
+        optionsMade().OptionBox(0).SetChecked(true);
+        ui::HwndSetText(officeMade().NameEdit(0), L"Docs");
+        officeMade().Folder(0).SetText(L"E:\\Docs");
     }
     void ExpectEditsStillShown() {
         EXPECT_EQ(SelectedCsidl(1), kMyDocuments);
         EXPECT_TRUE(windows().CustomBox(2).Checked());
         EXPECT_EQ(windows().Folder(2).Text(), L"D:\\Work");
-        EXPECT_TRUE(options().OptionBox(0).Checked());
+        EXPECT_TRUE(optionsMade().OptionBox(0).Checked());
     }
 
     ElevationStandIn standIn;
@@ -254,7 +254,9 @@ TEST_F(ElevationTest, DeclinedSaveChangesNoPolicyValueAndKeepsTheEdits) {
     std::array<WindowsPlace, kSlotCount> places{};
     places[1].number = kMyDocuments;
     places[2].path = L"D:\\Work";
-    for (const size_t slot : {0u, 3u, 4u}) {
+    // The key may only be read, and the row shows what it holds all the same.
+    places[0].number = kMyComputer;
+    for (const size_t slot : {3u, 4u}) {
         places[slot].number = kDesktop;
     }
     SettingsPlan expected = WindowsPlacesPlan(places);
@@ -296,7 +298,7 @@ TEST_F(ElevationTest, ApprovedSaveReloadsThePolicyPagesFromTheRegistry) {
     EXPECT_TRUE(windows().CustomBox(3).Checked()) << "the Windows page was not reloaded";
     EXPECT_EQ(windows().Folder(3).Text(), L"E:\\Set\\");
     EXPECT_EQ(windows().Folder(2).Text(), L"D:\\Work\\");
-    EXPECT_TRUE(options().OptionBox(0).Checked());
+    EXPECT_TRUE(optionsMade().OptionBox(0).Checked());
     EXPECT_EQ(dialogs.shown,
               (std::vector<ShownMessage>{{MessageKind::Information, kSaved, MessageButtons::Ok}}));
 }
@@ -379,8 +381,8 @@ TEST_F(ElevationTest, SaveThatChangesNoPolicyValueAsksNothing) {
     }
     ProtectPolicyKeys(sandbox);
     OpenWindow();
-    ui::HwndSetText(office().NameEdit(2), L"Team");
-    office().Folder(2).SetText(L"T:\\");
+    ui::HwndSetText(officeMade().NameEdit(2), L"Team");
+    officeMade().Folder(2).SetText(L"T:\\");
     ClickCommand(ui::kIdSave);
     EXPECT_TRUE(standIn.calls.empty());
     EXPECT_EQ(sandbox.Read(PlaceKey(L"12.0", 2), L"Name"), TextValue(L"Team"));
@@ -393,7 +395,7 @@ TEST_F(ElevationTest, WritableKeysAreWrittenAsBeforeWithoutAsking) {
     EditEveryPage();
     ClickCommand(ui::kIdSave);
     form->SetActivePage(ui::kOptionsPageTag);
-    options().OptionBox(0).SetChecked(false);
+    optionsMade().OptionBox(0).SetChecked(false);
     dialogs.answers = {MessageResult::Yes};
     ClickCommand(ui::kIdDefaults);
 
@@ -514,7 +516,7 @@ protected:
         form->SetActivePage(GetParam().page);
         // Unsaved edits, which a reload takes back.
         windows().CustomBox(4).SetChecked(true);
-        options().OptionBox(2).SetChecked(true);
+        optionsMade().OptionBox(2).SetChecked(true);
         dialogs.answers = {MessageResult::Yes};
     }
 };
@@ -529,7 +531,7 @@ TEST_P(Defaults, DeclinedKeepsTheRegistryAndThePage) {
     EXPECT_EQ(standIn.calls[0].request, RequestFileBytes(GetParam().plan()));
     EXPECT_EQ(PolicyBranch(sandbox), before);
     EXPECT_TRUE(windows().CustomBox(4).Checked());
-    EXPECT_TRUE(options().OptionBox(2).Checked());
+    EXPECT_TRUE(optionsMade().OptionBox(2).Checked());
     EXPECT_EQ(dialogs.shown,
               (std::vector<ShownMessage>{kConfirm,
                                          {MessageKind::Warning, kNotChanged, MessageButtons::Ok}}));
@@ -560,11 +562,11 @@ TEST_F(ElevationTest, DefaultsWithNothingToRemoveAsksNothing) {
     ProtectPolicyKeys(sandbox);
     OpenWindow();
     form->SetActivePage(ui::kOptionsPageTag);
-    options().OptionBox(1).SetChecked(true);
+    optionsMade().OptionBox(1).SetChecked(true);
     dialogs.answers = {MessageResult::Yes};
     ClickCommand(ui::kIdDefaults);
     EXPECT_TRUE(standIn.calls.empty());
-    EXPECT_FALSE(options().OptionBox(1).Checked()) << "reloaded, as Defaults does";
+    EXPECT_FALSE(optionsMade().OptionBox(1).Checked()) << "reloaded, as Defaults does";
     EXPECT_EQ(dialogs.shown, std::vector<ShownMessage>{kConfirm});
 }
 
@@ -653,7 +655,7 @@ TEST_F(ElevationTest, ApprovedImportReloadsThePages) {
     ASSERT_EQ(standIn.calls.size(), 1u);
     EXPECT_EQ(sandbox.Read(kBar, L"Place3"), TextValue(L"C:\\Shared\\"));
     EXPECT_TRUE(windows().CustomBox(3).Checked());
-    EXPECT_EQ(office().Folder(2).Text(), L"D:\\Team");
+    EXPECT_EQ(officeMade().Folder(2).Text(), L"D:\\Team");
     ASSERT_EQ(dialogs.shown.size(), 1u) << ::testing::PrintToString(dialogs.shown);
     EXPECT_EQ(dialogs.shown[0].kind, MessageKind::Information);
 }

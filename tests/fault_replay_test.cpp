@@ -876,9 +876,9 @@ protected:
         form->SetActivePage(tag);
         windows().CustomBox(2).SetChecked(true);
         windows().Folder(2).SetText(L"D:\\Work");
-        HwndSetText(office().NameEdit(1), L"Reports");
-        office().Folder(1).SetText(L"D:\\Reports");
-        options().OptionBox(2).SetChecked(true);
+        HwndSetText(officeMade().NameEdit(1), L"Reports");
+        officeMade().Folder(1).SetText(L"D:\\Reports");
+        optionsMade().OptionBox(2).SetChecked(true);
         PumpMessages(form.get());
     }
 

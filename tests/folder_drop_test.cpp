@@ -151,14 +151,14 @@ TEST_P(FolderDrop, FillsTheRowsFromThereDownAndStoresNothingBeforeSave) {
     HWND page = nullptr;
     HWND target = nullptr;
     if (office) {
-        Click(this->office().Switch().Handle());  // the rows take typing, and drops
-        ASSERT_TRUE(this->office().Switch().Checked());
+        Click(this->officeMade().Switch().Handle());  // the rows take typing, and drops
+        ASSERT_TRUE(this->officeMade().Switch().Checked());
         if (c.keptName >= 0) {
-            ui::HwndSetText(this->office().NameEdit(c.keptName), L"Mine");
+            ui::HwndSetText(this->officeMade().NameEdit(c.keptName), L"Mine");
         }
         page = this->office().Handle();
-        target = c.where == Where::FolderEdit ? this->office().Folder(c.row).Handle()
-                                              : this->office().NameEdit(c.row);
+        target = c.where == Where::FolderEdit ? this->officeMade().Folder(c.row).Handle()
+                                              : this->officeMade().NameEdit(c.row);
     } else {
         page = windows().Handle();
         target = c.where == Where::FolderEdit ? windows().Folder(c.row).Handle()
@@ -180,8 +180,8 @@ TEST_P(FolderDrop, FillsTheRowsFromThereDownAndStoresNothingBeforeSave) {
         const wchar_t* folder = c.folders[static_cast<size_t>(row)];
         const std::wstring expected = folder != nullptr ? source.Path(folder) : L"";
         if (office) {
-            EXPECT_EQ(this->office().Folder(row).Text(), expected);
-            EXPECT_EQ(ui::HwndGetText(this->office().NameEdit(row)),
+            EXPECT_EQ(this->officeMade().Folder(row).Text(), expected);
+            EXPECT_EQ(ui::HwndGetText(this->officeMade().NameEdit(row)),
                       c.names[static_cast<size_t>(row)]);
         } else {
             EXPECT_EQ(windows().CustomBox(row).Checked(), folder != nullptr);
@@ -214,13 +214,13 @@ TEST_F(MainWindowTest, DropsOnOfficeRowsThatTakeNoTypingAndBetweenNoRowsChangeNo
     ASSERT_FALSE(HasFatalFailure());
     form->SetActivePage(ui::kOfficePageTag);
     PumpMessages(form.get());
-    ASSERT_FALSE(office().Switch().Checked());
-    Drop(office().Handle(), CentreIn(office().Folder(0).Handle()), {source.Path(L"Alpha")});
+    ASSERT_FALSE(officeMade().Switch().Checked());
+    Drop(office().Handle(), CentreIn(officeMade().Folder(0).Handle()), {source.Path(L"Alpha")});
     // Above the first row: the page's text.
     Drop(windows().Handle(), CentreIn(windows().InfoLabel()), {source.Path(L"Alpha")});
     PumpMessages(form.get());
-    EXPECT_EQ(office().Folder(0).Text(), L"");
-    EXPECT_EQ(ui::HwndGetText(office().NameEdit(0)), L"");
+    EXPECT_EQ(officeMade().Folder(0).Text(), L"");
+    EXPECT_EQ(ui::HwndGetText(officeMade().NameEdit(0)), L"");
     for (int row = 0; row < 5; ++row) {
         EXPECT_FALSE(windows().CustomBox(row).Checked()) << row;
         EXPECT_EQ(windows().Folder(row).Text(), L"") << row;

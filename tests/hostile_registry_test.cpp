@@ -280,7 +280,7 @@ struct Screen {
 
 Screen Capture(const MainWindowRig& rig) {
     ui::WindowsPage& windows = rig.windows();
-    ui::OfficePage& office = rig.office();
+    ui::OfficePage& office = rig.officeMade();
     Screen screen;
     for (int row = 0; row < 5; ++row) {
         screen.windows[row] = {rig.SelectedCsidl(row), windows.CustomBox(row).Checked(),
@@ -725,8 +725,8 @@ bool HostileRun::IsOfficeFailureReport(const std::wstring& text) const {
     size_t at = 0;
     int entries = 0;
     for (int row = 0; row < 5 && at < text.size(); ++row) {
-        const std::wstring name = Trimmed(HwndGetText(rig_.office().NameEdit(row)));
-        if (name.empty() || Trimmed(rig_.office().Folder(row).Text()).empty()) {
+        const std::wstring name = Trimmed(HwndGetText(rig_.officeMade().NameEdit(row)));
+        if (name.empty() || Trimmed(rig_.officeMade().Folder(row).Text()).empty()) {
             continue;  // a blank row is not saved, so it cannot fail
         }
         const std::wstring head = L"The Office place \"" + name + L"\" in row " +
@@ -785,14 +785,12 @@ std::vector<std::wstring> HostileRun::CheckOwn(const std::vector<ShownMessage>& 
 std::wstring HostileRun::ExpectWindowsLoad(const RegistryTree& tree, const Screen& before,
                                            std::array<WindowsRow, 5>& rows) const {
     rows = before.windows;
-    // A bar that does not open for writing reads as empty.
-    const bool readable = readOnly_.count(Fold(kBar)) == 0;
+    // A bar that may only be read (as Windows keeps it for a user) reads as any other.
     for (int row = 0; row < 5; ++row) {
         WindowsRow& shown = rows[row];
         shown.csidl = csidlOfFirstEntry_;
         shown.folder.clear();
-        const Read read =
-            readable ? ReadSlot(ValueIn(tree, kBar, SlotName(row)), SlotName(row)) : Read{};
+        const Read read = ReadSlot(ValueIn(tree, kBar, SlotName(row)), SlotName(row));
         if (!read.error.empty()) {
             return read.error;
         }
@@ -928,7 +926,7 @@ void HostileRun::Start() {
     }
     if (errors.empty()) {
         CheckOfficePage(after, blank, true);
-        tally_[rig_.office().Switch().Checked() ? "started, Office on" : "started, Office off"]++;
+        tally_[rig_.officeMade().Switch().Checked() ? "started, Office on" : "started, Office off"]++;
     } else {
         tally_["start-up stopped on the Office page"] += 1;
     }
@@ -1082,7 +1080,7 @@ void HostileRun::Defaults(int page) {
     }
     CheckChanges(before, after, allowed);
     EXPECT_TRUE(errors.empty()) << ::testing::PrintToString(shown);
-    EXPECT_FALSE(rig_.office().Switch().Checked());
+    EXPECT_FALSE(rig_.officeMade().Switch().Checked());
     if (errors.empty()) {
         CheckOfficePage(after, screen, screen.ticked);
     }
@@ -1093,7 +1091,7 @@ void HostileRun::ClickSwitch() {
     Enter(kSwitch);
     const RegistryTree before = Snap();
     const Screen screen = Capture(rig_);
-    rig_.Click(rig_.office().Switch().Handle());
+    rig_.Click(rig_.officeMade().Switch().Handle());
     const RegistryTree after = Snap();
     const std::vector<ShownMessage> shown = TakeMessages();
     const std::vector<std::wstring> errors = CheckOwn(shown, kSwitch);
@@ -1146,15 +1144,15 @@ void HostileRun::Edit() {
             rig_.windows().Folder(row).SetText(HostileText(random_));
             break;
         case 4:
-            HwndSetText(rig_.office().NameEdit(row), HostileText(random_));
+            HwndSetText(rig_.officeMade().NameEdit(row), HostileText(random_));
             break;
         case 5:
             // A whole row, so that more rows are saved.
-            HwndSetText(rig_.office().NameEdit(row), HostileText(random_));
-            rig_.office().Folder(row).SetText(HostileText(random_));
+            HwndSetText(rig_.officeMade().NameEdit(row), HostileText(random_));
+            rig_.officeMade().Folder(row).SetText(HostileText(random_));
             break;
         case 6:
-            rig_.office().Folder(row).SetText(HostileText(random_));
+            rig_.officeMade().Folder(row).SetText(HostileText(random_));
             break;
         default:
             ClickSwitch();

@@ -179,8 +179,8 @@ protected:
         windows().Load();
         office().Load();
         EXPECT_TRUE(windows().CustomBox(1).Checked() && windows().CustomBox(3).Checked());
-        EXPECT_TRUE(office().Switch().Checked());
-        EXPECT_EQ(office().Folder(2).Text(), L"M:\\");
+        EXPECT_TRUE(officeMade().Switch().Checked());
+        EXPECT_EQ(officeMade().Folder(2).Text(), L"M:\\");
         EXPECT_EQ(DrawEveryEntry(), 5 * 18);
         const bool paint = round % 10 == 0;
         if (paint) {
@@ -197,7 +197,7 @@ protected:
         form->OnDefaults();
         PumpMessages(form.get());
         EXPECT_EQ(dialogs.shown.size(), 3u) << "the saved box and two questions";
-        EXPECT_FALSE(office().Switch().Checked());
+        EXPECT_FALSE(officeMade().Switch().Checked());
         dialogs.shown.clear();
     }
 };

@@ -167,10 +167,10 @@ const LaidOutControl kLaidOutControls[] = {
      [](MainWindowRig& rig, int row) { return rig.windows().Folder(row).Handle(); }, 249, 78, 236,
      21, nullptr, false, false},
     {"Office info label", ui::kOfficePageTag, 1,
-     [](MainWindowRig& rig, int) { return rig.office().InfoLabel(); }, 8, 3, 470, 39, kOfficeInfo,
+     [](MainWindowRig& rig, int) { return rig.officeMade().InfoLabel(); }, 8, 3, 470, 39, kOfficeInfo,
      false, false},
     {"Office switch", ui::kOfficePageTag, 1,
-     [](MainWindowRig& rig, int) { return rig.office().Switch().Handle(); }, 76, 48, 397, 17,
+     [](MainWindowRig& rig, int) { return rig.officeMade().Switch().Handle(); }, 76, 48, 397, 17,
      L"Add 5 more custom places to the Office 2000/XP/2003/2007 PlacesBar", false, false},
     {"Folder Name label", ui::kOfficePageTag, 1,
      [](MainWindowRig& rig, int) { return PageLabel(rig.office().Handle(), L"Folder Name"); }, 24,
@@ -179,10 +179,10 @@ const LaidOutControl kLaidOutControls[] = {
      [](MainWindowRig& rig, int) { return PageLabel(rig.office().Handle(), L"User Folders"); }, 232,
      66, 59, 13, L"User Folders", false, true},
     {"name edit", ui::kOfficePageTag, 5,
-     [](MainWindowRig& rig, int row) { return rig.office().NameEdit(row); }, 7, 83, 132, 21,
+     [](MainWindowRig& rig, int row) { return rig.officeMade().NameEdit(row); }, 7, 83, 132, 21,
      nullptr, true, false},
     {"Office folder edit", ui::kOfficePageTag, 5,
-     [](MainWindowRig& rig, int row) { return rig.office().Folder(row).Handle(); }, 147, 83, 337,
+     [](MainWindowRig& rig, int row) { return rig.officeMade().Folder(row).Handle(); }, 147, 83, 337,
      21, nullptr, false, false},
 };
 
@@ -231,9 +231,9 @@ TEST_F(MainWindowTest, EveryPageControlSitsAtItsPlaceWithItsCaptionAndTag) {
         }
     }
     // Only typing is limited: a longer name set from code is kept whole.
-    EXPECT_EQ(SendMessageW(office().NameEdit(0), EM_GETLIMITTEXT, 0, 0), 15);
-    ui::HwndSetText(office().NameEdit(0), L"A name of twenty-four ch");
-    EXPECT_EQ(HwndGetText(office().NameEdit(0)), L"A name of twenty-four ch");
+    EXPECT_EQ(SendMessageW(officeMade().NameEdit(0), EM_GETLIMITTEXT, 0, 0), 15);
+    ui::HwndSetText(officeMade().NameEdit(0), L"A name of twenty-four ch");
+    EXPECT_EQ(HwndGetText(officeMade().NameEdit(0)), L"A name of twenty-four ch");
     // The info texts keep their two blanks between sentences.
     EXPECT_NE(HwndGetText(windows().InfoLabel()).find(L"PlacesBar.  This utility"),
               std::wstring::npos);
@@ -436,14 +436,14 @@ const StartCase kStartCases[] = {
      [](RegistrySandbox& s) { s.PlantString(kBar, L"Place0", L""); },
      {kDefaultRow, kDefaultRow, kDefaultRow, kDefaultRow, kDefaultRow},
      nullptr},
-    // Every open asks for full access, reading too: a key that grants only reading reads as empty.
+    // Windows keeps the policy keys read-only for a user: the rows show what they hold.
     {"key that may only be read",
      [](RegistrySandbox& s) {
          s.PlantDword(kBar, L"Place0", 5);
          s.PlantString(kBar, L"Place1", L"D:\\Projects\\");
          s.MakeReadOnly(kBar);
      },
-     {kDefaultRow, kDefaultRow, kDefaultRow, kDefaultRow, kDefaultRow},
+     {{5, false, L""}, {kDesktop, true, L"D:\\Projects\\"}, kDefaultRow, kDefaultRow, kDefaultRow},
      nullptr},
     // An unreadable value stops the loading at its row: the rows after it keep their defaults.
     {"unreadable value stops the loading",
@@ -475,7 +475,7 @@ TEST_P(StartUp, RowsShowTheStoredPlaces) {
         EXPECT_EQ(IsWindowEnabled(windows().FolderList(row)) != FALSE, !want.custom);
         EXPECT_EQ(windows().Folder(row).Enabled(), want.custom);
         EXPECT_EQ(IsWindowEnabled(windows().Folder(row).Button()) != FALSE, want.custom);
-        const auto colours = windows().FolderListColours(row);
+        const auto colours = windows().FolderListControl(row).GetColours();
         EXPECT_EQ(colours.brush, want.custom ? COLOR_APPWORKSPACE : COLOR_WINDOW);
         EXPECT_EQ(colours.text, want.custom ? COLOR_INACTIVECAPTION : COLOR_WINDOWTEXT);
     }
@@ -555,7 +555,7 @@ TEST_P(VersionGate, OlderSystemsShowOnlyTheOfficePage) {
     for (int row = 1; row < 5; ++row) {
         SCOPED_TRACE("row " + std::to_string(row));
         EXPECT_FALSE(windows().Folder(row).Enabled());
-        EXPECT_FALSE(office().Folder(row).Enabled());
+        EXPECT_FALSE(officeMade().Folder(row).Enabled());
     }
 }
 
@@ -572,12 +572,12 @@ TEST_F(MainWindowTest, CustomToggleKeepsTextAndSelection) {
     EXPECT_TRUE(windows().CustomBox(1).Checked());
     EXPECT_FALSE(IsWindowEnabled(windows().FolderList(1)));
     EXPECT_TRUE(windows().Folder(1).Enabled());
-    EXPECT_EQ(windows().FolderListColours(1).brush, COLOR_APPWORKSPACE);
+    EXPECT_EQ(windows().FolderListControl(1).GetColours().brush, COLOR_APPWORKSPACE);
     Click(windows().CustomBox(1).Handle());
     EXPECT_FALSE(windows().CustomBox(1).Checked());
     EXPECT_TRUE(IsWindowEnabled(windows().FolderList(1)));
     EXPECT_FALSE(windows().Folder(1).Enabled());
-    EXPECT_EQ(windows().FolderListColours(1).brush, COLOR_WINDOW);
+    EXPECT_EQ(windows().FolderListControl(1).GetColours().brush, COLOR_WINDOW);
     EXPECT_EQ(SelectedCsidl(1), 13);
     EXPECT_EQ(windows().Folder(1).Text(), L"E:\\Music\\");
 }
@@ -787,7 +787,7 @@ TEST_F(MainWindowTest, ListDroppedDownBeforeAnyLookupShowsEachFoldersOwnIcon) {
             item.itemID = static_cast<UINT>(i);
             item.hDC = drawn.Dc();
             item.rcItem = {0, 0, width, 16};
-            windows().OnDrawFolderEntry(item);
+            windows().FolderListControl(row).OnDrawItem(item);
             EXPECT_EQ(folder->iconIndex >= 0, shellIndex >= 0) << what;
             SelectGuard selectFont(expected.Dc(), font);
             shell::DrawFolderEntry(expected.Dc(), item.rcItem, icons, shellIndex,
@@ -825,7 +825,7 @@ TEST_F(MainWindowTest, DrawHandlerUsesTheRowColoursAndTheHighlight) {
         item.itemState = c.state;
         item.hDC = canvas.Dc();
         item.rcItem = {0, 0, width, 16};
-        windows().OnDrawFolderEntry(item);
+        windows().FolderListControl(c.row).OnDrawItem(item);
         const COLORREF fill = GetSysColor(c.colour);
         EXPECT_EQ(pixel(0, 0), fill) << c.what;
         EXPECT_EQ(pixel(1, 1), fill) << c.what;

@@ -277,10 +277,10 @@ TEST_F(MissingFolderTest, MarkAndButtonSitAtTheEditsRightEndBeforeAndAfterItsRes
 TEST_F(MissingFolderTest, MarksAnOfficeRowsMissingFolder) {
     sandbox.PlantDword(PlacesKey(L"12.0"), L"ItemSize", 0);
     OpenWindow();
-    ASSERT_TRUE(office().Switch().Checked());
-    office().Folder(3).SetText(L"Q:\\Nowhere");
-    EXPECT_TRUE(MarkBecomes(office().Folder(3), true));
-    EXPECT_FALSE(office().Folder(2).MarkShown());
+    ASSERT_TRUE(officeMade().Switch().Checked());
+    officeMade().Folder(3).SetText(L"Q:\\Nowhere");
+    EXPECT_TRUE(MarkBecomes(officeMade().Folder(3), true));
+    EXPECT_FALSE(officeMade().Folder(2).MarkShown());
 }
 
 TEST_F(MissingFolderTest, ASlowShareKeepsTheWindowAnsweringUntilItsMarkComes) {

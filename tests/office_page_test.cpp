@@ -177,15 +177,15 @@ TEST_P(OfficeStartUp, PageAndRegistryFollowTheSwitch) {
     OpenWindow();
 
     ASSERT_TRUE(IsWindowVisible(form->Handle()));
-    EXPECT_EQ(office().Switch().Checked(), c.page.ticked);
+    EXPECT_EQ(officeMade().Switch().Checked(), c.page.ticked);
     EXPECT_EQ(officeSwitchRuns(), c.handlerRuns);
     for (int row = 0; row < 5; ++row) {
         SCOPED_TRACE("row " + std::to_string(row));
-        EXPECT_EQ(HwndGetText(office().NameEdit(row)), c.rows[row].name);
-        EXPECT_EQ(office().Folder(row).Text(), c.rows[row].folder);
-        EXPECT_EQ(IsWindowEnabled(office().NameEdit(row)) != FALSE, c.page.namesEnabled);
-        EXPECT_EQ(office().Folder(row).Enabled(), c.page.foldersEnabled);
-        EXPECT_EQ(IsWindowEnabled(office().Folder(row).Button()) != FALSE, c.page.foldersEnabled);
+        EXPECT_EQ(HwndGetText(officeMade().NameEdit(row)), c.rows[row].name);
+        EXPECT_EQ(officeMade().Folder(row).Text(), c.rows[row].folder);
+        EXPECT_EQ(IsWindowEnabled(officeMade().NameEdit(row)) != FALSE, c.page.namesEnabled);
+        EXPECT_EQ(officeMade().Folder(row).Enabled(), c.page.foldersEnabled);
+        EXPECT_EQ(IsWindowEnabled(officeMade().Folder(row).Button()) != FALSE, c.page.foldersEnabled);
     }
     for (int v = 0; v < 4; ++v) {
         SCOPED_TRACE(Utf8FromWide(kVersions[v]));
@@ -232,14 +232,14 @@ TEST_F(MainWindowTest, OfficePageMadeWhenFirstShownShowsAndSavesWhatItsLoadingRe
 
     form->SetActivePage(ui::kOfficePageTag);
     EXPECT_TRUE(office().ControlsMade());
-    EXPECT_EQ(GetWindow(office().Handle(), GW_CHILD), office().InfoLabel());
-    EXPECT_TRUE(office().Switch().Checked());
+    EXPECT_EQ(GetWindow(office().Handle(), GW_CHILD), officeMade().InfoLabel());
+    EXPECT_TRUE(officeMade().Switch().Checked());
     EXPECT_EQ(officeSwitchRuns(), 2) << "making the controls runs no handler";
-    EXPECT_EQ(HwndGetText(office().NameEdit(1)), L"Projects");
-    EXPECT_EQ(office().Folder(1).Text(), L"D:\\Work");
+    EXPECT_EQ(HwndGetText(officeMade().NameEdit(1)), L"Projects");
+    EXPECT_EQ(officeMade().Folder(1).Text(), L"D:\\Work");
     for (int row = 0; row < 5; ++row) {
-        EXPECT_TRUE(IsWindowEnabled(office().NameEdit(row))) << "row " << row;
-        EXPECT_TRUE(office().Folder(row).Enabled()) << "row " << row;
+        EXPECT_TRUE(IsWindowEnabled(officeMade().NameEdit(row))) << "row " << row;
+        EXPECT_TRUE(officeMade().Folder(row).Enabled()) << "row " << row;
     }
     // Save's own report alone.
     ASSERT_EQ(dialogs.shown.size(), 1u) << ::testing::PrintToString(dialogs.shown);
@@ -254,9 +254,9 @@ protected:
     void ExpectEditsEnabled(bool enabled) {
         for (int row = 0; row < 5; ++row) {
             SCOPED_TRACE("row " + std::to_string(row));
-            EXPECT_EQ(IsWindowEnabled(office().NameEdit(row)) != FALSE, enabled);
-            EXPECT_EQ(office().Folder(row).Enabled(), enabled);
-            EXPECT_EQ(IsWindowEnabled(office().Folder(row).Button()) != FALSE, enabled);
+            EXPECT_EQ(IsWindowEnabled(officeMade().NameEdit(row)) != FALSE, enabled);
+            EXPECT_EQ(officeMade().Folder(row).Enabled(), enabled);
+            EXPECT_EQ(IsWindowEnabled(officeMade().Folder(row).Button()) != FALSE, enabled);
         }
     }
     void ExpectSwitches(int value) {
@@ -284,19 +284,19 @@ TEST_F(OfficePageTest, TickingSwitchesOnAndReloadsTheRowsFromOffice2000) {
     PlantPlace(sandbox, L"9.0", 1, L"Projects", L"D:\\Work");
     OpenWindow();
     form->SetActivePage(ui::kOfficePageTag);
-    ASSERT_FALSE(office().Switch().Checked());
+    ASSERT_FALSE(officeMade().Switch().Checked());
     // Unsaved text is replaced by what the registry holds.
-    ui::HwndSetText(office().NameEdit(0), L"Unsaved");
+    ui::HwndSetText(officeMade().NameEdit(0), L"Unsaved");
     officeSwitchRuns() = 0;
 
-    Click(office().Switch().Handle());
-    EXPECT_TRUE(office().Switch().Checked());
+    Click(officeMade().Switch().Handle());
+    EXPECT_TRUE(officeMade().Switch().Checked());
     EXPECT_EQ(officeSwitchRuns(), 1) << "the reload finds the box already ticked";
     ExpectEditsEnabled(true);
     ExpectSwitches(0);
-    EXPECT_EQ(HwndGetText(office().NameEdit(0)), L"");
-    EXPECT_EQ(HwndGetText(office().NameEdit(1)), L"Projects");
-    EXPECT_EQ(office().Folder(1).Text(), L"D:\\Work");
+    EXPECT_EQ(HwndGetText(officeMade().NameEdit(0)), L"");
+    EXPECT_EQ(HwndGetText(officeMade().NameEdit(1)), L"Projects");
+    EXPECT_EQ(officeMade().Folder(1).Text(), L"D:\\Work");
     EXPECT_TRUE(dialogs.shown.empty()) << ::testing::PrintToString(dialogs.shown);
 }
 
@@ -307,17 +307,17 @@ TEST_F(OfficePageTest, ClearingSwitchesOffAndKeepsTheRowsDisabled) {
     PlantPlace(sandbox, L"9.0", 0, L"Projects", L"D:\\Work");
     OpenWindow();
     form->SetActivePage(ui::kOfficePageTag);
-    ui::HwndSetText(office().NameEdit(3), L"Typed");
+    ui::HwndSetText(officeMade().NameEdit(3), L"Typed");
     officeSwitchRuns() = 0;
 
-    Click(office().Switch().Handle());
-    EXPECT_FALSE(office().Switch().Checked());
+    Click(officeMade().Switch().Handle());
+    EXPECT_FALSE(officeMade().Switch().Checked());
     EXPECT_EQ(officeSwitchRuns(), 1);
     ExpectEditsEnabled(false);
     ExpectSwitches(-1);
-    EXPECT_EQ(HwndGetText(office().NameEdit(0)), L"Projects");
-    EXPECT_EQ(office().Folder(0).Text(), L"D:\\Work");
-    EXPECT_EQ(HwndGetText(office().NameEdit(3)), L"Typed");
+    EXPECT_EQ(HwndGetText(officeMade().NameEdit(0)), L"Projects");
+    EXPECT_EQ(officeMade().Folder(0).Text(), L"D:\\Work");
+    EXPECT_EQ(HwndGetText(officeMade().NameEdit(3)), L"Typed");
     // The place itself stays: only the switch went.
     EXPECT_TRUE(sandbox.KeyExists(PlaceKey(L"9.0", 0)));
 }
@@ -332,25 +332,25 @@ TEST_F(OfficePageTest, ResetThenClearingFromCodeLeavesTheDeletedPlacesShown) {
 
     // What Defaults does on this page.
     OfficePlacesStore(*form->registry(), dialogs).ResetOfficePlaces();
-    office().Switch().SetChecked(false);
+    officeMade().Switch().SetChecked(false);
     EXPECT_EQ(officeSwitchRuns(), 1);
     ExpectEditsEnabled(false);
     ExpectSwitches(-1);
-    EXPECT_EQ(HwndGetText(office().NameEdit(2)), L"Projects");
+    EXPECT_EQ(HwndGetText(officeMade().NameEdit(2)), L"Projects");
     for (const wchar_t* version : kVersions) {
         EXPECT_FALSE(sandbox.KeyExists(PlaceKey(version, 2))) << Utf8FromWide(version);
     }
 
     // Ticking again shows what is left: nothing.
-    Click(office().Switch().Handle());
-    EXPECT_EQ(HwndGetText(office().NameEdit(2)), L"");
-    EXPECT_EQ(office().Folder(2).Text(), L"");
+    Click(officeMade().Switch().Handle());
+    EXPECT_EQ(HwndGetText(officeMade().NameEdit(2)), L"");
+    EXPECT_EQ(officeMade().Folder(2).Text(), L"");
 
     // Already cleared: clearing again runs nothing and touches no switch.
-    Click(office().Switch().Handle());
+    Click(officeMade().Switch().Handle());
     sandbox.PlantDword(PlacesKey(L"11.0"), L"ItemSize", 0);
     officeSwitchRuns() = 0;
-    office().Switch().SetChecked(false);
+    officeMade().Switch().SetChecked(false);
     EXPECT_EQ(officeSwitchRuns(), 0);
     EXPECT_EQ(SwitchValue(sandbox, L"11.0"), 0);
 }
@@ -359,15 +359,15 @@ TEST_F(OfficePageTest, TickingFailsWhenOffice2000CannotBeSwitchedOn) {
     sandbox.MakeUncreatable(PlacesKey(L"9.0"));
     OpenWindow();
     ASSERT_TRUE(dialogs.shown.empty()) << "an uncreatable key only reads as off";
-    ASSERT_FALSE(office().Switch().Checked());
+    ASSERT_FALSE(officeMade().Switch().Checked());
 
-    Click(office().Switch().Handle());
+    Click(officeMade().Switch().Handle());
     ASSERT_EQ(dialogs.shown.size(), 1u);
     EXPECT_EQ(dialogs.shown[0].kind, MessageKind::ApplicationError);
     // The default box ends the message with a full stop.
     EXPECT_EQ(Utf8FromWide(dialogs.shown[0].text),
               "Error Opening Key : \\Software\\Microsoft\\Office\\9.0\\Common\\Open Find\\Places.");
-    EXPECT_TRUE(office().Switch().Checked());
+    EXPECT_TRUE(officeMade().Switch().Checked());
     ExpectEditsEnabled(true);
     for (const wchar_t* version : {L"10.0", L"11.0", L"12.0"}) {
         EXPECT_EQ(SwitchValue(sandbox, version), -1) << Utf8FromWide(version);
@@ -380,16 +380,16 @@ TEST_F(OfficePageTest, TickingAfterAReadErrorRepairsTheSwitch) {
     OpenWindow();
     ASSERT_EQ(dialogs.shown.size(), 1u);
 
-    Click(office().Switch().Handle());
+    Click(officeMade().Switch().Handle());
     EXPECT_EQ(dialogs.shown.size(), 1u) << ::testing::PrintToString(dialogs.shown);
-    EXPECT_TRUE(office().Switch().Checked());
+    EXPECT_TRUE(officeMade().Switch().Checked());
     ExpectEditsEnabled(true);
     ExpectSwitches(0);
-    EXPECT_EQ(HwndGetText(office().NameEdit(0)), L"Projects");
+    EXPECT_EQ(HwndGetText(officeMade().NameEdit(0)), L"Projects");
 
     // From then on the page works as usual.
-    Click(office().Switch().Handle());
-    EXPECT_FALSE(office().Switch().Checked());
+    Click(officeMade().Switch().Handle());
+    EXPECT_FALSE(officeMade().Switch().Checked());
     ExpectSwitches(-1);
 }
 
@@ -402,11 +402,11 @@ TEST_F(OfficePageTest, TypingStopsAtFifteenButALongerStoredNameIsKeptWhole) {
     OpenWindow();
     form->SetActivePage(ui::kOfficePageTag);
 
-    Type(office().NameEdit(0), L"abcdefghijklmnopqrst");
-    EXPECT_EQ(HwndGetText(office().NameEdit(0)), L"abcdefghijklmno");
-    EXPECT_EQ(HwndGetText(office().NameEdit(1)), L"Twenty characters ok");
+    Type(officeMade().NameEdit(0), L"abcdefghijklmnopqrst");
+    EXPECT_EQ(HwndGetText(officeMade().NameEdit(0)), L"abcdefghijklmno");
+    EXPECT_EQ(HwndGetText(officeMade().NameEdit(1)), L"Twenty characters ok");
 
-    office().Folder(0).SetText(L"C:\\Typed\\");
+    officeMade().Folder(0).SetText(L"C:\\Typed\\");
     EXPECT_TRUE(office().SavePlaces().empty());
     ExpectStoredEverywhere(0, L"Name", L"abcdefghijklmno");
     ExpectStoredEverywhere(0, L"Path", L"C:\\Typed");
@@ -416,13 +416,13 @@ TEST_F(OfficePageTest, TypingStopsAtFifteenButALongerStoredNameIsKeptWhole) {
 TEST_F(OfficePageTest, SaveWritesCompleteRowsWhateverTheSwitchShows) {
     PlantPlace(sandbox, L"12.0", 3, L"Earlier", L"C:\\Earlier");
     OpenWindow();
-    ASSERT_FALSE(office().Switch().Checked());
-    ui::HwndSetText(office().NameEdit(0), L"  Projects ");
-    office().Folder(0).SetText(L"D:\\Work\\");
-    ui::HwndSetText(office().NameEdit(2), L"No folder");
-    office().Folder(3).SetText(L"E:\\No name");
-    ui::HwndSetText(office().NameEdit(4), L"Share");
-    office().Folder(4).SetText(L"\\\\server\\share\\");
+    ASSERT_FALSE(officeMade().Switch().Checked());
+    ui::HwndSetText(officeMade().NameEdit(0), L"  Projects ");
+    officeMade().Folder(0).SetText(L"D:\\Work\\");
+    ui::HwndSetText(officeMade().NameEdit(2), L"No folder");
+    officeMade().Folder(3).SetText(L"E:\\No name");
+    ui::HwndSetText(officeMade().NameEdit(4), L"Share");
+    officeMade().Folder(4).SetText(L"\\\\server\\share\\");
 
     EXPECT_TRUE(office().SavePlaces().empty());
     ExpectStoredEverywhere(0, L"Name", L"Projects");
@@ -437,8 +437,8 @@ TEST_F(OfficePageTest, SaveWritesCompleteRowsWhateverTheSwitchShows) {
     EXPECT_EQ(sandbox.Read(PlaceKey(L"12.0", 3), L"Name"),
               (RegValue{REG_SZ, TextBytes(L"Earlier")}));
     // Saving neither reloads the page nor touches the switch.
-    EXPECT_FALSE(office().Switch().Checked());
-    EXPECT_EQ(HwndGetText(office().NameEdit(0)), L"  Projects ");
+    EXPECT_FALSE(officeMade().Switch().Checked());
+    EXPECT_EQ(HwndGetText(officeMade().NameEdit(0)), L"  Projects ");
     ExpectSwitches(-1);
 }
 
@@ -448,8 +448,8 @@ TEST_F(OfficePageTest, SaveReturnsThePlacesItCouldNotWriteAndTriesTheRest) {
     PlantPlace(sandbox, L"12.0", 1, L"Earlier", L"C:\\Earlier");
     OpenWindow();
     for (int row : {1, 3}) {
-        ui::HwndSetText(office().NameEdit(row), L"Place " + std::to_wstring(row));
-        office().Folder(row).SetText(L"D:\\Row" + std::to_wstring(row));
+        ui::HwndSetText(officeMade().NameEdit(row), L"Place " + std::to_wstring(row));
+        officeMade().Folder(row).SetText(L"D:\\Row" + std::to_wstring(row));
     }
 
     const std::vector<OfficeWriteFailure> failures = office().SavePlaces();
@@ -476,19 +476,19 @@ TEST_F(OfficePageTest, SaveReturnsThePlacesItCouldNotWriteAndTriesTheRest) {
 TEST_F(OfficePageTest, FolderButtonsOpenThePickerOnlyWhileTheSwitchIsOn) {
     OpenWindow();
     form->SetActivePage(ui::kOfficePageTag);
-    Click(office().Folder(2).Button());
+    Click(officeMade().Folder(2).Button());
     EXPECT_TRUE(picker.calls.empty()) << "a disabled button does nothing";
 
-    Click(office().Switch().Handle());
+    Click(officeMade().Switch().Handle());
     picker.answers = {std::wstring(L"F:\\Picked"), std::nullopt};
-    Click(office().Folder(2).Button());
+    Click(officeMade().Folder(2).Button());
     ASSERT_EQ(picker.calls.size(), 1u);
     EXPECT_EQ(picker.calls[0].owner, form->Handle());
     EXPECT_EQ(picker.calls[0].title, L"Select a directory");
-    EXPECT_EQ(office().Folder(2).Text(), L"F:\\Picked");
+    EXPECT_EQ(officeMade().Folder(2).Text(), L"F:\\Picked");
     // Cancelled: the text stays.
-    Click(office().Folder(2).Button());
-    EXPECT_EQ(office().Folder(2).Text(), L"F:\\Picked");
+    Click(officeMade().Folder(2).Button());
+    EXPECT_EQ(officeMade().Folder(2).Text(), L"F:\\Picked");
 }
 
 TEST_F(OfficePageTest, DisabledEditsPaintTheWorkspaceColour) {
@@ -503,15 +503,15 @@ TEST_F(OfficePageTest, DisabledEditsPaintTheWorkspaceColour) {
                                                                  reinterpret_cast<LPARAM>(edit)));
         return std::make_pair(brush, GetBkColor(dc));
     };
-    for (HWND edit : {office().NameEdit(0), office().Folder(4).Handle()}) {
-        SCOPED_TRACE(edit == office().NameEdit(0) ? "row 0's name" : "row 4's folder");
+    for (HWND edit : {officeMade().NameEdit(0), officeMade().Folder(4).Handle()}) {
+        SCOPED_TRACE(edit == officeMade().NameEdit(0) ? "row 0's name" : "row 4's folder");
         const auto [brush, colour] = colourOf(edit);
         EXPECT_EQ(brush, GetSysColorBrush(COLOR_APPWORKSPACE));
         EXPECT_EQ(colour, GetSysColor(COLOR_APPWORKSPACE));
     }
-    Click(office().Switch().Handle());
-    for (HWND edit : {office().NameEdit(0), office().Folder(4).Handle()}) {
-        SCOPED_TRACE(edit == office().NameEdit(0) ? "row 0's name" : "row 4's folder");
+    Click(officeMade().Switch().Handle());
+    for (HWND edit : {officeMade().NameEdit(0), officeMade().Folder(4).Handle()}) {
+        SCOPED_TRACE(edit == officeMade().NameEdit(0) ? "row 0's name" : "row 4's folder");
         // Enabled edits keep the system's window colour.
         const auto [brush, colour] = colourOf(edit);
         EXPECT_NE(brush, GetSysColorBrush(COLOR_APPWORKSPACE));
@@ -523,16 +523,16 @@ TEST_F(OfficePageTest, DisabledEditsPaintTheWorkspaceColour) {
 TEST_F(OfficePageTest, TabWalksTheSwitchThenEachRowSkippingDisabledEdits) {
     OpenWindow();
     form->SetActivePage(ui::kOfficePageTag);
-    SetFocus(office().Switch().Handle());
+    SetFocus(officeMade().Switch().Handle());
     PressKey(VK_TAB);
     EXPECT_EQ(GetFocus(), form->ribbon().Button(ui::kIdSave)) << "every edit is disabled";
 
-    Click(office().Switch().Handle());
-    SetFocus(office().Switch().Handle());
+    Click(officeMade().Switch().Handle());
+    SetFocus(officeMade().Switch().Handle());
     std::vector<HWND> expected;
     for (int row = 0; row < 5; ++row) {
-        expected.push_back(office().NameEdit(row));
-        expected.push_back(office().Folder(row).Handle());
+        expected.push_back(officeMade().NameEdit(row));
+        expected.push_back(officeMade().Folder(row).Handle());
     }
     expected.push_back(form->ribbon().Button(ui::kIdSave));
     for (size_t i = 0; i < expected.size(); ++i) {
@@ -540,11 +540,11 @@ TEST_F(OfficePageTest, TabWalksTheSwitchThenEachRowSkippingDisabledEdits) {
         EXPECT_EQ(GetFocus(), expected[i]) << "stop " << i;
     }
     // Space on the focused switch clears it, as a click does.
-    SetFocus(office().Switch().Handle());
-    SendMessageW(office().Switch().Handle(), WM_KEYDOWN, VK_SPACE, 0x00390001);
-    SendMessageW(office().Switch().Handle(), WM_KEYUP, VK_SPACE, 0xC0390001);
+    SetFocus(officeMade().Switch().Handle());
+    SendMessageW(officeMade().Switch().Handle(), WM_KEYDOWN, VK_SPACE, 0x00390001);
+    SendMessageW(officeMade().Switch().Handle(), WM_KEYUP, VK_SPACE, 0xC0390001);
     PumpMessages(form.get());
-    EXPECT_FALSE(office().Switch().Checked());
+    EXPECT_FALSE(officeMade().Switch().Checked());
     ExpectEditsEnabled(false);
 }
 
@@ -575,11 +575,11 @@ TEST_F(OfficePageTest, StartUpAndSaveTouchNothingButTheSwitchesAndThePlaces) {
 
     OpenWindow();
     ASSERT_TRUE(dialogs.shown.empty()) << ::testing::PrintToString(dialogs.shown);
-    ASSERT_TRUE(office().Switch().Checked());
-    EXPECT_EQ(HwndGetText(office().NameEdit(0)), L"No NUL");
-    EXPECT_EQ(office().Folder(0).Text(), L"A");
-    ui::HwndSetText(office().NameEdit(1), L"New");
-    office().Folder(1).SetText(L"D:\\New");
+    ASSERT_TRUE(officeMade().Switch().Checked());
+    EXPECT_EQ(HwndGetText(officeMade().NameEdit(0)), L"No NUL");
+    EXPECT_EQ(officeMade().Folder(0).Text(), L"A");
+    ui::HwndSetText(officeMade().NameEdit(1), L"New");
+    officeMade().Folder(1).SetText(L"D:\\New");
     EXPECT_TRUE(office().SavePlaces().empty());
     const RegistryTree after = WithoutStartCounter(WithoutShellFolders(sandbox.Snapshot()));
 

@@ -43,10 +43,10 @@ std::vector<std::string> Utf8(const std::vector<std::wstring>& texts) {
 class OptionsPageTest : public MainWindowTest {
 protected:
     void ClickCommand(int id) { Click(form->ribbon().Button(id)); }
-    ui::CheckBox& Box(DialogOption option) { return options().OptionBox(static_cast<size_t>(option)); }
+    ui::CheckBox& Box(DialogOption option) { return optionsMade().OptionBox(static_cast<size_t>(option)); }
     // The preview's button texts, every one or only the places the dialog will show.
     std::vector<std::wstring> PreviewTexts(bool shownOnly = false) {
-        return ToolbarTexts(options().Preview(), shownOnly);
+        return ToolbarTexts(optionsMade().Preview(), shownOnly);
     }
     std::wstring WindowsFolder() {
         wchar_t folder[MAX_PATH] = {};
@@ -78,7 +78,7 @@ TEST_F(OptionsPageTest, IsTheThirdTabWithTheSwitchesInOrder) {
     RECT previous{};
     for (size_t i = 0; i < kDialogOptionCount; ++i) {
         SCOPED_TRACE("box " + std::to_string(i));
-        const HWND box = options().OptionBox(i).Handle();
+        const HWND box = optionsMade().OptionBox(i).Handle();
         EXPECT_EQ(ui::HwndGetText(box), captions[i]);
         RECT rect{};
         GetWindowRect(box, &rect);
@@ -108,8 +108,8 @@ TEST_F(OptionsPageTest, MadeWhenFirstShownWithTheSwitchesItsLoadingRead) {
     EXPECT_TRUE(Box(DialogOption::HidePlacesBar).Checked());
     EXPECT_FALSE(Box(DialogOption::HideBackButton).Checked());
     EXPECT_TRUE(Box(DialogOption::HideRecentFiles).Checked());
-    EXPECT_FALSE(IsWindowVisible(options().Preview()));
-    EXPECT_TRUE(IsWindowVisible(options().HiddenLabel()));
+    EXPECT_FALSE(IsWindowVisible(optionsMade().Preview()));
+    EXPECT_TRUE(IsWindowVisible(optionsMade().HiddenLabel()));
     // Save's own report alone.
     EXPECT_EQ(dialogs.shown,
               (std::vector<ShownMessage>{{MessageKind::Information, kSaved, MessageButtons::Ok}}));
@@ -167,7 +167,7 @@ TEST_P(SaveFailure, WarnsNamingTheValueAndReportsNoSuccess) {
     elevation.replies = {ElevationStandIn::WithOwnRights()};
     OpenWindow();
     for (size_t i = 0; i < kDialogOptionCount; ++i) {
-        options().OptionBox(i).SetChecked(c.shown[i]);
+        optionsMade().OptionBox(i).SetChecked(c.shown[i]);
     }
     SelectCsidl(0, kRecycleBin);
     ClickCommand(ui::kIdSave);
@@ -210,7 +210,7 @@ TEST_F(OptionsPageTest, DefaultsDeletesTheThreeValuesAndReloads) {
     EXPECT_EQ(sandbox.Read(kComdlg32, L"NoNetworkButton"), DwordValue(1));
     EXPECT_EQ(sandbox.Read(kBar, L"Place0"), DwordValue(kMyComputer));
     EXPECT_EQ(options().ShownOptions(), DialogOptions{});
-    EXPECT_TRUE(IsWindowVisible(options().Preview()));
+    EXPECT_TRUE(IsWindowVisible(optionsMade().Preview()));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -265,7 +265,7 @@ TEST_F(OptionsPageTest, ARowCutOffAtThePreviewsEdgeShowsAllOfItInItsTooltip) {
     OpenWindow();
     form->SetActivePage(ui::kOptionsPageTag);
     PumpMessages(form.get());
-    const HWND preview = options().Preview();
+    const HWND preview = optionsMade().Preview();
     // Whole: no tip. Cut off: the whole text.
     EXPECT_EQ(PreviewTip(options().Handle(), preview, 1), L"");
     EXPECT_EQ(PreviewTip(options().Handle(), preview, 2),
@@ -284,7 +284,7 @@ TEST_F(OptionsPageTest, PreviewIconsHaveTheDpisSizeFromTheShellsLargerIcons) {
         ASSERT_FALSE(HasFatalFailure());
         form->SetActivePage(ui::kOptionsPageTag);
         PumpMessages(form.get());
-        const HWND preview = options().Preview();
+        const HWND preview = optionsMade().Preview();
         const auto icons =
             reinterpret_cast<HIMAGELIST>(SendMessageW(preview, TB_GETIMAGELIST, 0, 0));
         int width = 0;
@@ -301,7 +301,7 @@ TEST_F(OptionsPageTest, PreviewIconsHaveTheDpisSizeFromTheShellsLargerIcons) {
         if (size > 16) {
             // Nearer the shell's large icon drawn at that size than its small one blown up.
             const shell::SystemImageLists lists = shell::GetSystemImageLists(L"");
-            const int index = options().PreviewPlaces()[0].icon;
+            const int index = optionsMade().PreviewPlaces()[0].icon;
             DibCanvas shown(size, size, 0x00FF00FF);
             ImageList_Draw(icons, button.iBitmap, shown.Dc(), 0, 0, ILD_NORMAL);
             const auto distanceTo = [&](HIMAGELIST list) {
@@ -325,9 +325,9 @@ TEST_F(OptionsPageTest, PreviewIconsHaveTheDpisSizeFromTheShellsLargerIcons) {
     }
 }
 
-// The preview of the hidden page is brought up to date as the page shows (made then, the first
-// time), so the toolbar is read here through its id alone: the page's accessors would bring it up
-// to date themselves.
+// The preview made when the page first shows has the rows as they stand then, and a preview made
+// before follows the rows changed while the page was hidden. The toolbar is read through its id
+// alone, as another program would.
 TEST_F(OptionsPageTest, PreviewChangedWhileHiddenIsUpToDateWhenThePageShows) {
     sandbox.PlantDword(kBar, L"Place0", kDesktop);
     sandbox.PlantDword(kBar, L"Place1", kMyComputer);  // the rows below show the Desktop
@@ -355,22 +355,22 @@ TEST_F(OptionsPageTest, PreviewChangedWhileHiddenIsUpToDateWhenThePageShows) {
 TEST_F(OptionsPageTest, PreviewSaysTheBarIsHiddenWhileThatBoxIsTicked) {
     OpenWindow();
     form->SetActivePage(ui::kOptionsPageTag);
-    EXPECT_TRUE(IsWindowVisible(options().Preview()));
-    EXPECT_FALSE(IsWindowVisible(options().HiddenLabel()));
+    EXPECT_TRUE(IsWindowVisible(optionsMade().Preview()));
+    EXPECT_FALSE(IsWindowVisible(optionsMade().HiddenLabel()));
     Click(Box(DialogOption::HidePlacesBar).Handle());
-    EXPECT_FALSE(IsWindowVisible(options().Preview()));
-    EXPECT_TRUE(IsWindowVisible(options().HiddenLabel()));
-    EXPECT_EQ(ui::HwndGetText(options().HiddenLabel()), L"The Places Bar is hidden.");
+    EXPECT_FALSE(IsWindowVisible(optionsMade().Preview()));
+    EXPECT_TRUE(IsWindowVisible(optionsMade().HiddenLabel()));
+    EXPECT_EQ(ui::HwndGetText(optionsMade().HiddenLabel()), L"The Places Bar is hidden.");
     Click(Box(DialogOption::HidePlacesBar).Handle());
-    EXPECT_TRUE(IsWindowVisible(options().Preview()));
+    EXPECT_TRUE(IsWindowVisible(optionsMade().Preview()));
 }
 
 TEST_F(OptionsPageTest, PreviewMarksAShareOnlyOnceItsCheckAnswered) {
     folderCheck = [](const std::wstring& path) { return path.find(L"answers") != std::wstring::npos; };
     sandbox.PlantString(kBar, L"Place3", L"\\\\nobody\\here\\");
     OpenWindow();
-    for (int round = 0; round < 500 && options().PreviewPlaces().size() == 5 &&
-                        options().PreviewPlaces()[3].state == shell::PreviewState::Checking;
+    for (int round = 0; round < 500 && optionsMade().PreviewPlaces().size() == 5 &&
+                        optionsMade().PreviewPlaces()[3].state == shell::PreviewState::Checking;
          ++round) {
         PumpMessages(form.get());
         Sleep(10);
@@ -399,7 +399,7 @@ TEST_F(OptionsPageTest, AfterSaveTheDialogShowsThePreviewsLabelsInOrder) {
     ASSERT_TRUE(seen.dialogShown);
     EXPECT_TRUE(seen.barVisible);
     EXPECT_EQ(Utf8(seen.labels), Utf8(preview));
-    EXPECT_EQ(Utf8(seen.labels), Utf8(options().ShownLabels()));
+    EXPECT_EQ(Utf8(seen.labels), Utf8(optionsMade().ShownLabels()));
 }
 
 TEST_F(OptionsPageTest, WithTheBarHiddenAndSavedTheDialogShowsNoBar) {

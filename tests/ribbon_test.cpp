@@ -230,7 +230,11 @@ protected:
                             40, 40, frame.right - frame.left, frame.bottom - frame.top, nullptr,
                             nullptr, GetModuleHandleW(nullptr), this);
         ASSERT_NE(parent_, nullptr);
-        ASSERT_TRUE(ribbon_.Create(parent_, kRibbonId, RECT{0, 0, width, height}, dpi, Groups()));
+        // The window's tooltip control, which the ribbons of a case put their hints into.
+        tips_ = ui::CreateTooltipControl(parent_);
+        ASSERT_NE(tips_, nullptr);
+        ASSERT_TRUE(
+            ribbon_.Create(parent_, kRibbonId, RECT{0, 0, width, height}, dpi, Groups(), tips_));
         edit_ = CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"keep",
                                 WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, 8, height + 8,
                                 width / 2, MulDiv(22, static_cast<int>(dpi), 96), parent_,
@@ -471,6 +475,7 @@ protected:
 
     UINT dpi_ = 96;
     HWND parent_ = nullptr;
+    HWND tips_ = nullptr;  // goes with parent_
     HWND edit_ = nullptr;
     HIMAGELIST images_ = nullptr;
     Ribbon ribbon_;
@@ -632,8 +637,8 @@ TEST_F(RibbonTest, TooltipsCarryTheHints) {
     }
 }
 
-// Given the window's tooltip control, the ribbon makes none of its own, puts its hints there
-// beside the window's other tools, and takes them out again when it goes, leaving the control.
+// The ribbon puts its hints into the window's tooltip control beside the window's other tools,
+// and takes them out again when it goes, leaving the control.
 TEST_F(RibbonTest, SharedTooltipsCarryTheHintsAndOutliveTheRibbon) {
     const HWND tips =
         CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP,
@@ -654,7 +659,7 @@ TEST_F(RibbonTest, SharedTooltipsCarryTheHintsAndOutliveTheRibbon) {
     {
         Ribbon second;
         ASSERT_TRUE(second.Create(parent_, kRibbonId + 1, RECT{0, height, width, 2 * height}, dpi_,
-                                  Groups(), [tips] { return tips; }));
+                                  Groups(), tips));
         EXPECT_EQ(second.Tooltips(), tips);
         EXPECT_EQ(SendMessageW(tips, TTM_GETTOOLCOUNT, 0, 0),
                   static_cast<LRESULT>(std::size(kButtons) + 1));
@@ -1035,7 +1040,7 @@ TEST_P(RibbonDpiTest, ScalesEverySizeWithTheDpi) {
     const int width = MulDiv(kWidth96, static_cast<int>(dpi_), 96);
     const int height = MulDiv(kHeight96, static_cast<int>(dpi_), 96);
     ASSERT_TRUE(
-        small.Create(parent_, kRibbonId + 1, RECT{0, 0, kWidth96, kHeight96}, 96, Groups()));
+        small.Create(parent_, kRibbonId + 1, RECT{0, 0, kWidth96, kHeight96}, 96, Groups(), tips_));
     const RECT smallSave = RectIn(small.Button(kSave), small.Window());
     const RECT smallEmail = RectIn(small.Button(kEmail), small.Window());
     small.SetDpi(dpi_);
@@ -1080,8 +1085,8 @@ TEST_P(RibbonDpiTest, PaintsAsANewRibbonAfterItsGlyphOrDpiChanged) {
         const Picture changed = Render(ribbon_.Window());
 
         Ribbon fresh;
-        ASSERT_TRUE(
-            fresh.Create(parent_, kRibbonId + 1, RECT{0, 0, width, height}, c.dpi, Groups()));
+        ASSERT_TRUE(fresh.Create(parent_, kRibbonId + 1, RECT{0, 0, width, height}, c.dpi, Groups(),
+                                 tips_));
         fresh.SetImages(images_);
         fresh.SetAppGlyph(c.glyph);
         const Picture expected = Render(fresh.Window());
@@ -1100,14 +1105,14 @@ TEST_P(RibbonDpiTest, CreatingAndDestroyingLeavesNoGdiObjects) {
         // process.
         {
             Ribbon warmUp;
-            EXPECT_TRUE(warmUp.Create(parent_, 1, RECT{0, 0, 100, 50}, dpi_, Groups()));
+            EXPECT_TRUE(warmUp.Create(parent_, 1, RECT{0, 0, 100, 50}, dpi_, Groups(), tips_));
             Render(warmUp.Window());
         }
         Pump();
         const int counted = *LiveGdiObjects();
         {
             Ribbon ribbon;
-            EXPECT_TRUE(ribbon.Create(parent_, 1, RECT{0, 0, 100, 50}, dpi_, Groups()));
+            EXPECT_TRUE(ribbon.Create(parent_, 1, RECT{0, 0, 100, 50}, dpi_, Groups(), tips_));
             Render(ribbon.Window());
             ribbon.SetDpi(dpi_ * 2);
             Render(ribbon.Window());

@@ -90,8 +90,8 @@ TEST_F(SettingsMenuTest, ImportAppliesTheFileAndThePagesShowIt) {
 
     EXPECT_EQ(sandbox.Read(kBar, L"Place3"), TextValue(L"C:\\Shared\\"));
     EXPECT_TRUE(windows().CustomBox(3).Checked());
-    EXPECT_EQ(office().Folder(2).Text(), L"D:\\Team");
-    EXPECT_TRUE(office().Switch().Checked());
+    EXPECT_EQ(officeMade().Folder(2).Text(), L"D:\\Team");
+    EXPECT_TRUE(officeMade().Switch().Checked());
     ASSERT_EQ(dialogs.shown.size(), 1u);
     EXPECT_EQ(dialogs.shown[0].kind, MessageKind::Information);
 }

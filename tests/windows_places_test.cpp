@@ -55,7 +55,8 @@ const ReadCase kReadCases[] = {
     {"multi-string with data", RegValue{REG_MULTI_SZ, TextBytes(L"C:\\")}, false, -1, L"",
      L"Invalid data type for 'Place3'"},
     {"QWORD", RegValue{REG_QWORD, Bytes(8, 0)}, false, -1, L"", L"Invalid data type for 'Place3'"},
-    {"key that refuses full access", RegValue{REG_DWORD, DwordBytes(5)}, true, -1, L"", L""},
+    // As Windows keeps the policy keys for a user: the places still show.
+    {"key that may only be read", RegValue{REG_DWORD, DwordBytes(5)}, true, 5, L"", L""},
 };
 
 class WindowsPlacesReadTest : public WindowsPlacesTest,

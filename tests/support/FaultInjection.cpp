@@ -148,10 +148,10 @@ const std::vector<Entry>& Entries() {
         LUMENDOCK_STAND_IN("kernel32.dll", GetTempPathW, Zero),
         LUMENDOCK_STAND_IN("kernel32.dll", GetTempFileNameW, Zero),
         LUMENDOCK_STAND_IN("kernel32.dll", GetModuleFileNameW, Zero),
-        // The wait for the elevated step: the one that pumps messages, the plain one it falls
-        // back on, and its exit code.
+        // The wait for the elevated step and its exit code. The plain WaitForSingleObject it
+        // falls back on goes through: on a process handle it cannot fail, and the C++ runtime's
+        // locks, linked into this program, wait through the same import.
         LUMENDOCK_STAND_IN("user32.dll", MsgWaitForMultipleObjects, AllOnes),
-        LUMENDOCK_STAND_IN("kernel32.dll", WaitForSingleObject, AllOnes),
         LUMENDOCK_STAND_IN("kernel32.dll", GetExitCodeProcess, Bool),
         LUMENDOCK_STAND_IN("shell32.dll", SHGetFileInfoW, Zero),
         LUMENDOCK_STAND_IN("shell32.dll", SHGetSpecialFolderLocation, HResult),

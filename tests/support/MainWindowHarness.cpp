@@ -107,6 +107,16 @@ ui::OptionsPage& MainWindowRig::options() const {
     return static_cast<ui::OptionsPage&>(*form->FindPage(ui::kOptionsPageTag));
 }
 
+ObservedOfficePage& MainWindowRig::officeMade() const {
+    office().MakeControls();
+    return office();
+}
+
+ui::OptionsPage& MainWindowRig::optionsMade() const {
+    options().MakeControls();
+    return options();
+}
+
 int MainWindowRig::SelectedCsidl(int row) const {
     const HWND combo = windows().FolderList(row);
     const LRESULT index = SendMessageW(combo, CB_GETCURSEL, 0, 0);

@@ -96,6 +96,9 @@ public:
     ui::WindowsPage& windows() const;
     ObservedOfficePage& office() const { return *observedOffice; }
     ui::OptionsPage& options() const;
+    // The page with its controls made, as before it first shows (MakeControls).
+    ObservedOfficePage& officeMade() const;
+    ui::OptionsPage& optionsMade() const;
     int& officeSwitchRuns() const { return observedOffice->switchRuns; }
 
     RecordingDialogs dialogs;

@@ -1,8 +1,9 @@
 #include "ui/controls/FolderEdit.h"
 
+#include <commctrl.h>
+
 #include <algorithm>
 #include <utility>
-#include <vector>
 
 #include "base/SystemLibrary.h"
 #include "ui/controls/Win32Helpers.h"
@@ -11,28 +12,7 @@ namespace lumendock::ui {
 
 namespace {
 
-// Which edit is whose: looked up on every message, so not as a window property (under Wine a
-// property is a trip to the server).
-std::vector<std::pair<HWND, FolderEdit*>>& Edits() {
-    static std::vector<std::pair<HWND, FolderEdit*>> edits;
-    return edits;
-}
-
-FolderEdit* EditOf(HWND hwnd) {
-    for (const auto& [window, edit] : Edits()) {
-        if (window == hwnd) {
-            return edit;
-        }
-    }
-    return nullptr;
-}
-
-void Forget(HWND hwnd) {
-    auto& edits = Edits();
-    edits.erase(std::remove_if(edits.begin(), edits.end(),
-                               [hwnd](const auto& entry) { return entry.first == hwnd; }),
-                edits.end());
-}
+constexpr UINT_PTR kEditSubclassId = 1;
 constexpr int kButtonId = 1;
 constexpr int kMarkId = 2;
 
@@ -83,21 +63,15 @@ HWND CreateChild(HWND edit, const wchar_t* className, const wchar_t* text, DWORD
 
 FolderEdit::~FolderEdit() {
     if (edit_ != nullptr) {
-        // The edit outlives its owner: it goes on as a plain edit where nothing came in over
-        // this procedure since.
-        if (GetWindowLongPtrW(edit_, GWLP_WNDPROC) ==
-            reinterpret_cast<LONG_PTR>(&FolderEdit::EditProc)) {
-            SetWindowLongPtrW(edit_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(baseProc_));
-        }
-        Forget(edit_);
+        // The edit outlives its owner: it goes on as a plain edit.
+        RemoveWindowSubclass(edit_, &FolderEdit::EditProc, kEditSubclassId);
     }
 }
 
 void FolderEdit::Create(HWND parent, int id, const RECT& bounds, HFONT font, bool enabled,
                         ButtonHandler onButton) {
     onButton_ = std::move(onButton);
-    // Made with its state, font and children in place: every change after creation costs a
-    // start-up some ten edits' worth of messages.
+    // Made with its state and font.
     const DWORD disabled = enabled ? 0 : WS_DISABLED;
     edit_ = CreateWindowExW(
         WS_EX_CLIENTEDGE, L"EDIT", L"",
@@ -107,38 +81,26 @@ void FolderEdit::Create(HWND parent, int id, const RECT& bounds, HFONT font, boo
     if (edit_ == nullptr) {
         return;
     }
-    Edits().emplace_back(edit_, this);
     CompleteFolders(edit_);
-    baseProc_ = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtrW(edit_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&FolderEdit::EditProc)));
+    SetWindowSubclass(edit_, &FolderEdit::EditProc, kEditSubclassId,
+                      reinterpret_cast<DWORD_PTR>(this));
     font_ = font;
     SendMessageW(edit_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-    RECT client{};
-    GetClientRect(edit_, &client);
-    const ChildPlaces places = PlacesIn(client, false);
     // Not a tab stop: the keyboard reaches it through F4 or Alt+Down in the edit.
     button_ = CreateChild(edit_, L"BUTTON", L"Select Folder", WS_VISIBLE | BS_OWNERDRAW | disabled,
-                          kButtonId, places.button);
-    if (client.right > 0) {
-        // What LayOutButton would do now, but for moving the children.
-        laidOutFor_ = SIZE{client.right, client.bottom};
-        laidOutMarked_ = false;
-        SendMessageW(edit_, EM_SETMARGINS, EC_RIGHTMARGIN, MAKELPARAM(0, places.rightMargin));
-    }
+                          kButtonId, RECT{});
+    LayOutButton();
 }
 
-void FolderEdit::SetTooltip(TooltipSource tooltip) {
-    tooltip_ = std::move(tooltip);
+void FolderEdit::SetTooltip(HWND tooltip) {
+    tooltip_ = tooltip;
     AddTool(button_, L"Select Folder");
     AddTool(mark_, kMissingText);
 }
 
 void FolderEdit::AddTool(HWND tool, const wchar_t* text) const {
-    if (tool == nullptr || !tooltip_) {
-        return;
-    }
-    if (const HWND tooltip = tooltip_()) {
-        AddWindowTip(tooltip, edit_, tool, text);
+    if (tool != nullptr && tooltip_ != nullptr) {
+        AddWindowTip(tooltip_, edit_, tool, text);
     }
 }
 
@@ -181,7 +143,6 @@ void FolderEdit::SetFont(HFONT font) {
     font_ = font;
     SendMessageW(edit_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     // A new font sets the edit's margins back to its own.
-    laidOutFor_ = SIZE{-1, -1};
     LayOutButton();
 }
 
@@ -223,6 +184,16 @@ void FolderEdit::PressButton() {
     }
 }
 
+HBRUSH FolderEdit::OnColour(HDC dc, UINT message) const {
+    return message == WM_CTLCOLORSTATIC && !Enabled() ? DisabledEditColours(dc) : nullptr;
+}
+
+HBRUSH DisabledEditColours(HDC dc) {
+    SetBkColor(dc, GetSysColor(COLOR_APPWORKSPACE));
+    SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
+    return GetSysColorBrush(COLOR_APPWORKSPACE);
+}
+
 void FolderEdit::LayOutButton() {
     if (edit_ == nullptr || button_ == nullptr) {
         return;
@@ -234,24 +205,12 @@ void FolderEdit::LayOutButton() {
     }
     // A disabled edit's folder is not in use: nothing to warn of.
     const bool marked = missing_ && Enabled();
-    if (laidOutFor_.cx == client.right && laidOutFor_.cy == client.bottom &&
-        laidOutMarked_ == marked) {
-        return;
-    }
-    const bool resized = laidOutFor_.cx != client.right || laidOutFor_.cy != client.bottom;
-    laidOutFor_ = SIZE{client.right, client.bottom};
-    laidOutMarked_ = marked;
     const ChildPlaces places = PlacesIn(client, marked);
     const auto place = [](HWND child, const RECT& at, UINT show) {
         SetWindowPos(child, nullptr, at.left, at.top, at.right - at.left, at.bottom - at.top,
                      SWP_NOZORDER | SWP_NOACTIVATE | show);
     };
-    // Each window operation costs about a millisecond under Wine, and a mark comes with the
-    // answer of a check, after the window's first painting: the button stays where the edit's
-    // size put it, and the first mark is made where it goes and shown.
-    if (resized) {
-        place(button_, places.button, 0);
-    }
+    place(button_, places.button, 0);
     if (marked && mark_ == nullptr) {
         MakeMark(places.mark);
     } else if (mark_ != nullptr) {
@@ -296,12 +255,9 @@ void FolderEdit::DrawButton(const DRAWITEMSTRUCT& item) const {
     }
 }
 
-LRESULT CALLBACK FolderEdit::EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    auto* self = EditOf(hwnd);
-    if (self == nullptr) {
-        return DefWindowProcW(hwnd, message, wParam, lParam);
-    }
-    const WNDPROC base = self->baseProc_;
+LRESULT CALLBACK FolderEdit::EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
+                                      UINT_PTR, DWORD_PTR refData) {
+    auto* self = reinterpret_cast<FolderEdit*>(refData);
     switch (message) {
         case WM_COMMAND:
             if (LOWORD(wParam) == kButtonId && HIWORD(wParam) == BN_CLICKED) {
@@ -334,21 +290,20 @@ LRESULT CALLBACK FolderEdit::EditProc(HWND hwnd, UINT message, WPARAM wParam, LP
             }
             break;
         case WM_SIZE: {
-            const LRESULT result = CallWindowProcW(base, hwnd, message, wParam, lParam);
+            const LRESULT result = DefSubclassProc(hwnd, message, wParam, lParam);
             self->LayOutButton();
             return result;
         }
         case WM_NCDESTROY:
-            SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(base));
-            Forget(hwnd);
+            RemoveWindowSubclass(hwnd, &FolderEdit::EditProc, kEditSubclassId);
             self->edit_ = nullptr;
             self->button_ = nullptr;
             self->mark_ = nullptr;
-            return CallWindowProcW(base, hwnd, message, wParam, lParam);
+            break;
         default:
             break;
     }
-    return CallWindowProcW(base, hwnd, message, wParam, lParam);
+    return DefSubclassProc(hwnd, message, wParam, lParam);
 }
 
 }  // namespace lumendock::ui

@@ -1,6 +1,7 @@
 // An edit with a small folder button at its right end. The button is a child of the edit, so the
-// two move, show and enable together; a disabled edit paints the disabled colour. A folder that
-// does not exist gets a warning mark left of the button, while the edit is enabled.
+// two move, show and enable together; a disabled edit paints the disabled colour when its parent
+// passes WM_CTLCOLOR* back (OnColour). A folder that does not exist gets a warning mark left of
+// the button, while the edit is enabled.
 #pragma once
 #include <windows.h>
 
@@ -34,7 +35,7 @@ public:
     // when a folder is first found missing (most edits never need one): none until then.
     HWND Mark() const { return mark_; }
     // The tooltip control that shows the button's tip, and the mark's once it is made.
-    void SetTooltip(TooltipSource tooltip);
+    void SetTooltip(HWND tooltip);
     static constexpr wchar_t kMissingText[] = L"This folder does not exist.";
 
     bool Enabled() const;
@@ -51,11 +52,13 @@ public:
     // As if the button was pressed (also F4 or Alt+Down in the edit).
     void PressButton();
 
-    // The colour of a disabled edit.
-    static int DisabledColourIndex() { return COLOR_APPWORKSPACE; }
+    // Its parent's WM_CTLCOLOREDIT or WM_CTLCOLORSTATIC for it, passed back: the disabled colours
+    // while disabled, null (the system's) otherwise.
+    HBRUSH OnColour(HDC dc, UINT message) const;
 
 private:
-    static LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+    static LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
+                                     UINT_PTR subclassId, DWORD_PTR refData);
     void LayOutButton();
     void MakeMark(const RECT& bounds);
     void AddTool(HWND tool, const wchar_t* text) const;
@@ -66,18 +69,17 @@ private:
     HWND button_ = nullptr;
     HWND mark_ = nullptr;
     bool missing_ = false;
-    TooltipSource tooltip_;
+    HWND tooltip_ = nullptr;
     HFONT font_ = nullptr;  // the edit's, as last set
-    // What the last layout was made for: laying out again for the same costs a trip through
-    // three windows, and the page's loading asks for it many times.
-    SIZE laidOutFor_{-1, -1};
-    bool laidOutMarked_ = false;
     IconSource markGlyph_;
     int markGlyphSize_ = 16;
-    WNDPROC baseProc_ = nullptr;
     HICON glyph_ = nullptr;
     int glyphSize_ = 16;
     ButtonHandler onButton_;
 };
+
+// The colours of a disabled edit on a page, which asks for them as static text: grey on the work
+// space's colour. Returns the brush.
+HBRUSH DisabledEditColours(HDC dc);
 
 }  // namespace lumendock::ui

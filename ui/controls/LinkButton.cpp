@@ -4,6 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+
+#include "base/Gdi.h"
+#include "ui/controls/Win32Helpers.h"
 
 namespace lumendock::ui {
 
@@ -106,8 +110,31 @@ LRESULT CALLBACK LinkProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
 
 }  // namespace
 
-void MakeLinkButton(HWND button) {
+void LinkButton::Attach(HWND button, int padding) {
+    button_ = button;
+    padding_ = padding;
     SetWindowSubclass(button, &LinkProc, kLinkSubclassId, 0);
+}
+
+void LinkButton::OnDrawItem(const DRAWITEMSTRUCT& item) const {
+    const HDC dc = item.hDC;
+    RECT rect = item.rcItem;
+    FillRect(dc, &rect, GetSysColorBrush(COLOR_BTNFACE));
+    const std::wstring text = HwndGetText(item.hwndItem);
+    const SelectGuard font(dc,
+                           reinterpret_cast<HFONT>(SendMessageW(item.hwndItem, WM_GETFONT, 0, 0)));
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, LinkColor());
+    RECT textRect = rect;
+    InflateRect(&textRect, -padding_, 0);
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &textRect,
+              DT_LEFT | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+    // Shown whenever the link has the focus, keyboard cues or not: it is the only sign of it.
+    if ((item.itemState & ODS_FOCUS) != 0) {
+        SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
+        SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
+        DrawFocusRect(dc, &rect);
+    }
 }
 
 }  // namespace lumendock::ui

@@ -22,9 +22,6 @@ int HwndGetTag(HWND hwnd);
 // Places the windows one after another in the tab (z) order of their parent, the first on top.
 void SetTabOrder(const HWND* windows, size_t count);
 
-// The tooltip control that tools go into, asked for when the first one goes in (the frame makes
-// its one control then, whichever of its parts comes first).
-using TooltipSource = std::function<HWND()>;
 // An icon loaded when it is first drawn (null when it cannot be).
 using IconSource = std::function<HICON()>;
 

@@ -1,6 +1,7 @@
 #include "ui/dialogs/AboutBox.h"
 
 #include <algorithm>
+#include <array>
 #include <exception>
 #include <iterator>
 
@@ -142,7 +143,6 @@ private:
     int LayOutContacts(HWND hwnd, HDC dc, int clientWidth, int top) const;
     void PlaceOverOwner(HWND hwnd);
     void OnCommand(HWND hwnd, int id, int code);
-    void DrawLink(const DRAWITEMSTRUCT& item) const;
     void DrawDescription(const DRAWITEMSTRUCT& item) const;
     int Scaled(int value) const { return Scale(value, dpi_); }
 
@@ -153,6 +153,7 @@ private:
     UniqueFont titleFont_;
     UniqueFont linkFont_;
     UniqueIcon icon_;
+    std::array<LinkButton, 2> linkButtons_;  // E-Mail, WWW
 };
 
 INT_PTR CALLBACK AboutDialog::Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -192,8 +193,11 @@ INT_PTR AboutDialog::Handle(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
             const auto& item = *reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
             if (item.CtlID == kIdAboutDescription) {
                 DrawDescription(item);
-            } else {
-                DrawLink(item);
+            }
+            for (const LinkButton& link : linkButtons_) {
+                if (item.hwndItem == link.Handle()) {
+                    link.OnDrawItem(item);
+                }
             }
             return TRUE;
         }
@@ -243,9 +247,8 @@ void AboutDialog::OnInitDialog(HWND hwnd) {
         }
         SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(child.font), FALSE);
     }
-    for (const int id : {kIdAboutEmailLink, kIdAboutWwwLink}) {
-        MakeLinkButton(GetDlgItem(hwnd, id));
-    }
+    linkButtons_[0].Attach(GetDlgItem(hwnd, kIdAboutEmailLink), Scaled(kLinkPadding));
+    linkButtons_[1].Attach(GetDlgItem(hwnd, kIdAboutWwwLink), Scaled(kLinkPadding));
 
     LayOut(hwnd);
     PlaceOverOwner(hwnd);
@@ -395,26 +398,6 @@ void AboutDialog::OnCommand(HWND hwnd, int id, int code) {
             break;
         default:
             break;
-    }
-}
-
-void AboutDialog::DrawLink(const DRAWITEMSTRUCT& item) const {
-    const HDC dc = item.hDC;
-    RECT rect = item.rcItem;
-    FillRect(dc, &rect, GetSysColorBrush(COLOR_BTNFACE));
-    const std::wstring text = HwndGetText(item.hwndItem);
-    const SelectGuard font(dc, linkFont_.get());
-    SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, LinkColor());
-    RECT textRect = rect;
-    InflateRect(&textRect, -Scaled(kLinkPadding), 0);
-    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &textRect,
-              DT_LEFT | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
-    // Shown whenever the link has the focus, keyboard cues or not: it is the only sign of it.
-    if ((item.itemState & ODS_FOCUS) != 0) {
-        SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
-        SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
-        DrawFocusRect(dc, &rect);
     }
 }
 

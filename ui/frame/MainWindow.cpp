@@ -210,10 +210,12 @@ void MainWindow::CreateControls() {
     const HINSTANCE instance = GetModuleHandleW(nullptr);
     InitCommonControls();
 
-    // Made before the pages: their controls are created with it.
+    // Made before the pages: their controls are created with them.
     LoadDpiLook();
+    tooltip_ = CreateTooltipControl(hwnd_);
+    SetTooltipFont();
 
-    PageContext context;
+    PageContext& context = pageContext_;
     context.dialogs = services_.dialogs;
     context.folderPicker = services_.folderPicker;
     context.queryVersion = services_.queryVersion;
@@ -221,7 +223,7 @@ void MainWindow::CreateControls() {
     context.changed = [this](const Page& changed) { OnPageChanged(changed); };
     context.dpi = dpi_;
     context.font = font_.get();
-    context.tooltip = [this] { return Tooltip(); };
+    context.tooltip = tooltip_;
     context.folderGlyph = folderGlyph_.get();
     context.folderGlyphSize = folderGlyphSize_;
     // Loaded when a mark first draws: most start-ups show none.
@@ -274,8 +276,7 @@ void MainWindow::CreateControls() {
             ribbonPictures.push_back(command.image);
         }
     }
-    ribbon_.Create(hwnd_, kIdRibbon, ribbonBounds, dpi_, std::move(groups),
-                   [this] { return Tooltip(); });
+    ribbon_.Create(hwnd_, kIdRibbon, ribbonBounds, dpi_, std::move(groups), tooltip_);
     // Decoded when the ribbon first draws one.
     ribbon_.SetImageLoader([this, pictures = std::move(ribbonPictures)] {
         if (!largeImages_) {
@@ -292,7 +293,6 @@ void MainWindow::CreateControls() {
     // F, Office's letter for its application button, is the Forums'; M (menu) is free.
     ribbon_.SetAppButton(kIdAppMenu, L'M');
 
-    ApplyFonts();
     LayOut();
     ShowActivePage();
 }
@@ -312,25 +312,33 @@ void MainWindow::LoadDpiLook() {
 
 void MainWindow::OnDpiChanged(UINT dpi, const RECT& suggested) {
     const SIZE client = ClientAt(dpi != 0 ? dpi : dpi_);
+    // The old font, glyphs and pictures go only once nothing uses them any more: the pages
+    // take the new ones when laid out below.
+    UniqueFont oldFont;
+    UniqueIcon oldFolderGlyph;
+    UniqueIcon oldMissingGlyph;
+    UniqueImageList oldSmallImages;
+    UniqueImageList oldLargeImages;
+    UniqueIcon oldAppButtonGlyph;
     if (dpi != 0 && dpi != dpi_) {
         dpi_ = dpi;
-        // The old font, glyphs and pictures go only once nothing uses them any more.
-        UniqueFont oldFont = std::move(font_);
-        UniqueIcon oldFolderGlyph = std::move(folderGlyph_);
-        UniqueIcon oldMissingGlyph = std::move(missingGlyph_);
-        UniqueImageList oldSmallImages = std::move(smallImages_);
-        UniqueImageList oldLargeImages = std::move(largeImages_);
-        UniqueIcon oldAppButtonGlyph = std::move(appButtonGlyph_);
+        oldFont = std::move(font_);
+        oldFolderGlyph = std::move(folderGlyph_);
+        oldMissingGlyph = std::move(missingGlyph_);
+        oldSmallImages = std::move(smallImages_);
+        oldLargeImages = std::move(largeImages_);
+        oldAppButtonGlyph = std::move(appButtonGlyph_);
         LoadDpiLook();
         smallImages_ = LoadPictures(16, dpi_, tabPictures_);
         ribbon_.SetDpi(dpi_);
         SendMessageW(pageControl_, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
         TabCtrl_SetImageList(pageControl_, smallImages_.get());
         SetTooltipFont();
-        for (const auto& page : pages_) {
-            page->SetLook(PageLook{dpi_, font_.get(), folderGlyph_.get(), folderGlyphSize_,
-                                   missingGlyphSize_});
-        }
+        pageContext_.dpi = dpi_;
+        pageContext_.font = font_.get();
+        pageContext_.folderGlyph = folderGlyph_.get();
+        pageContext_.folderGlyphSize = folderGlyphSize_;
+        pageContext_.missingGlyphSize = missingGlyphSize_;
     }
     // Laid out at the new DPI whether or not the size changed.
     laidOutSize_ = SIZE{-1, -1};
@@ -366,14 +374,6 @@ void MainWindow::FitClientArea(SIZE client) {
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-HWND MainWindow::Tooltip() {
-    if (tooltip_ == nullptr && hwnd_ != nullptr) {
-        tooltip_ = CreateTooltipControl(hwnd_);
-        SetTooltipFont();
-    }
-    return tooltip_;
-}
-
 void MainWindow::SetTooltipFont() {
     // At the system's DPI the control has the system's font of itself.
     if (tooltip_ == nullptr || (!tooltipFont_ && dpi_ == DpiOfWindow(nullptr))) {
@@ -383,12 +383,6 @@ void MainWindow::SetTooltipFont() {
     const UniqueFont old = std::move(tooltipFont_);
     tooltipFont_ = TooltipFont(dpi_);
     SendMessageW(tooltip_, WM_SETFONT, reinterpret_cast<WPARAM>(tooltipFont_.get()), FALSE);
-}
-
-void MainWindow::ApplyFonts() {
-    for (const auto& page : pages_) {
-        page->SetFont(font_.get());
-    }
 }
 
 void MainWindow::LayOut() {
@@ -411,7 +405,7 @@ void MainWindow::LayOut() {
                      std::max(0L, display.bottom - display.top), SWP_NOZORDER | SWP_NOACTIVATE);
     }
     for (const auto& page : pages_) {
-        page->LayOut(dpi_);
+        page->ApplyLook();
     }
 }
 
@@ -429,6 +423,9 @@ Page* MainWindow::FindPage(int tag) const {
 void MainWindow::ShowActivePage() {
     const int tag = ActivePageTag();
     for (const auto& page : pages_) {
+        if (page->Tag() == tag) {
+            page->MakeControls();  // once, before the page first shows
+        }
         ShowWindow(page->Handle(), page->Tag() == tag ? SW_SHOW : SW_HIDE);
     }
     const Page* shown = FindPage(tag);

@@ -126,7 +126,7 @@ private:
     void CreateControls();
     // The font, glyphs and pictures at dpi_; those drawn only when needed are loaded then.
     void LoadDpiLook();
-    void ApplyFonts();
+    // Places the ribbon, the tabs and the pages, each page with the look of pageContext_.
     void LayOut();
     // The window moved to a monitor of another DPI: everything at the new one, in the rectangle
     // the system suggests.
@@ -168,13 +168,14 @@ private:
     AppServices services_;
     std::vector<PageMaker> pageMakers_;
     std::vector<int> tabPictures_;
+    // What the pages are made with and hold on to; its look follows the window's DPI.
+    PageContext pageContext_;
     std::vector<std::unique_ptr<Page>> pages_;
     HWND hwnd_ = nullptr;
     HWND pageControl_ = nullptr;
-    // The folder edits' tips and the ribbon's hints: made when the first goes in (Tooltip).
+    // The folder edits' tips and the ribbon's hints.
     HWND tooltip_ = nullptr;
     UniqueFont tooltipFont_;
-    HWND Tooltip();
     // The tooltips' font at the window's DPI.
     void SetTooltipFont();
     HWND lastFocus_ = nullptr;

@@ -66,8 +66,6 @@ enum ControlId : int {
 inline constexpr int kClientWidth = 498;
 inline constexpr int kClientHeight = 326;
 inline constexpr int kRibbonHeight = 93;
-// A folder list's entries, and its closed selection field, are this high.
-inline constexpr int kFolderEntryHeight = 16;
 // From one row of a page to the next.
 inline constexpr int kRowPitch = 24;
 // What an Office place's name edit takes by typing.

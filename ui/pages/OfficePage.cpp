@@ -5,7 +5,6 @@
 
 #include "shell/DroppedFolders.h"
 #include "ui/controls/Artwork.h"
-#include "ui/dialogs/ErrorGuard.h"
 #include "ui/controls/Win32Helpers.h"
 
 namespace lumendock::ui {
@@ -56,17 +55,18 @@ int OfficePage::Picture() const {
 }
 
 void OfficePage::Create(HWND parent) {
-    // The controls are made when the page first shows: a hidden page's thirty windows and their
-    // texts cost every start-up some 50 ms.
-    CreatePageWindow(parent, kIdOfficePage, kOfficePageTag, context_);
+    // The controls are made when the page first shows (MakeControls): the page loads and saves
+    // its model until then.
+    CreatePageWindow(parent, kIdOfficePage, kOfficePageTag);
     AcceptDroppedFolders();
 }
 
 void OfficePage::MakeControls() {
-    if (made_ || window_ == nullptr) {
+    if (!BeginMakingControls()) {
         return;
     }
-    made_ = true;
+    // What the controls will show: each edit writes its text back to the model as it changes.
+    const Model shown = model_;
     // Made in the tab order loading sets (Load), along each row: setting it then moves nothing.
     const auto make = [this](int id) {
         const PlacedControl& placed = PlacedOf(Layout(), id);
@@ -75,8 +75,10 @@ void OfficePage::MakeControls() {
                 CreateFolderEdit(rows_[placed.id - kIdOfficeFolder0].folder, placed);
                 break;
             case ControlKind::CheckBox:
-                switch_.Attach(CreatePlacedControl(placed),
-                               [this](CheckBox&) { OnSwitchToggled(); });
+                CreateCheckBox(switch_, placed, [this](CheckBox& box) {
+                    model_.on = box.Checked();
+                    OnSwitchToggled();
+                });
                 break;
             case ControlKind::NameEdit:
                 rows_[placed.id - kIdOfficeName0].name = CreatePlacedControl(placed);
@@ -108,65 +110,55 @@ void OfficePage::MakeControls() {
         folderNames_[row] = row == 0 ? folderLabel_ : CreateRowName(folderLabel_, row);
         make(kIdOfficeFolder0 + row);
     }
-    // What the loading put into the rows meanwhile; BM_SETCHECK alone runs no handler.
-    SendMessageW(switch_.Handle(), BM_SETCHECK, unmade_.on ? BST_CHECKED : BST_UNCHECKED, 0);
+    // BM_SETCHECK alone runs no handler.
+    SendMessageW(switch_.Handle(), BM_SETCHECK, shown.on ? BST_CHECKED : BST_UNCHECKED, 0);
     for (size_t row = 0; row < rows_.size(); ++row) {
-        if (!unmade_.names[row].empty()) {
-            HwndSetText(rows_[row].name, unmade_.names[row]);
+        if (!shown.rows[row].name.empty()) {
+            HwndSetText(rows_[row].name, shown.rows[row].name);
         }
-        rows_[row].folder.SetText(unmade_.paths[row]);
+        rows_[row].folder.SetText(shown.rows[row].path);
         // Until the switch's handler has run, the edits stay as laid out.
-        if (unmade_.enabled) {
-            rows_[row].folder.SetEnabled(*unmade_.enabled);
-            SetEditEnabled(rows_[row].name, *unmade_.enabled);
+        if (shown.enabled) {
+            rows_[row].folder.SetEnabled(*shown.enabled);
+            SetEditEnabled(rows_[row].name, *shown.enabled);
         }
     }
-    unmade_ = Unmade{};
+    model_ = shown;
 }
 
 void OfficePage::OnFoldersDropped(int row, const std::vector<std::wstring>& folders) {
     // Rows that take no typing while the switch is off take no drop either.
-    if (!made_ || !SwitchOn()) {
+    if (!model_.on) {
         return;
     }
     for (size_t i = 0; i < folders.size() && static_cast<size_t>(row) + i < rows_.size(); ++i) {
-        Row& target = rows_[static_cast<size_t>(row) + i];
-        target.folder.SetText(folders[i]);
-        if (HwndGetText(target.name).empty()) {
-            std::wstring name = shell::FolderDisplayName(folders[i]);
+        const int target = row + static_cast<int>(i);
+        std::wstring name = model_.rows[static_cast<size_t>(target)].name;
+        if (name.empty()) {
+            name = shell::FolderDisplayName(folders[i]);
             if (name.size() > kCchTypedName) {
                 // Not between the two halves of a character beyond the first 65536.
                 const bool split = IS_HIGH_SURROGATE(name[kCchTypedName - 1]);
                 name.resize(split ? kCchTypedName - 1 : kCchTypedName);
             }
-            HwndSetText(target.name, name);
         }
+        SetRow(target, name, folders[i]);
     }
-}
-
-bool OfficePage::SwitchOn() const {
-    return made_ ? switch_.Checked() : unmade_.on;
 }
 
 void OfficePage::SetSwitch(bool on) {
-    if (made_) {
-        switch_.SetChecked(on);
-    } else if (unmade_.on != on) {
-        unmade_.on = on;
-        OnSwitchToggled();
+    if (model_.on == on) {
+        return;
     }
+    model_.on = on;
+    if (ControlsMade()) {
+        SendMessageW(switch_.Handle(), BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0);
+    }
+    OnSwitchToggled();
 }
 
-void OfficePage::SetFont(HFONT font) {
-    SetPageFont(font);
-}
-
-void OfficePage::LayOut(UINT dpi) {
-    PlaceControls(Layout(), dpi);
-}
-
-void OfficePage::SetLook(const PageLook& look) {
-    SetPageLook(look);
+void OfficePage::ApplyLook() {
+    ApplyPageLook(Layout());
 }
 
 void OfficePage::Open() {
@@ -177,7 +169,7 @@ void OfficePage::Open() {
 void OfficePage::Load() {
     // The switch first, then each row's name and folder, row by row. The labels are no tab stops;
     // they go right before what they name, as screen readers read a label and its control.
-    if (made_) {
+    if (ControlsMade()) {
         std::vector<HWND> order{info_, switch_.Handle()};
         for (int row = 0; row < 5; ++row) {
             order.push_back(nameNames_[row]);
@@ -216,9 +208,8 @@ void OfficePage::LoadRow(int row) {
 
 void OfficePage::SetRow(int row, const std::wstring& name, const std::wstring& path) {
     const auto index = static_cast<size_t>(row);
-    if (!made_) {
-        unmade_.names[index] = name;
-        unmade_.paths[index] = path;
+    model_.rows[index] = {name, path};
+    if (!ControlsMade()) {
         return;
     }
     // Opening the page loads the rows three times over: a name set to what it shows already
@@ -230,16 +221,15 @@ void OfficePage::SetRow(int row, const std::wstring& name, const std::wstring& p
 }
 
 void OfficePage::OnSwitchToggled() {
-    const bool on = SwitchOn();
-    if (made_) {
+    const bool on = model_.on;
+    model_.enabled = on;
+    if (ControlsMade()) {
         for (Row& row : rows_) {
             row.folder.SetEnabled(on);
         }
         for (Row& row : rows_) {
             SetEditEnabled(row.name, on);
         }
-    } else {
-        unmade_.enabled = on;
     }
     OfficePlacesStore store(context_.registry(), *context_.dialogs);
     if (on) {
@@ -254,10 +244,9 @@ std::vector<OfficeWriteFailure> OfficePage::SavePlaces() {
     std::vector<OfficeWriteFailure> failures;
     OfficePlacesStore store(context_.registry(), *context_.dialogs);
     for (size_t index = 0; index < rows_.size(); ++index) {
-        const std::wstring path = made_ ? rows_[index].folder.Text() : unmade_.paths[index];
-        const std::wstring name = made_ ? HwndGetText(rows_[index].name) : unmade_.names[index];
+        const Model::Row& row = model_.rows[index];
         const std::optional<OfficeWriteFailure> failure =
-            store.WriteOfficePlace(static_cast<int>(index), path, name);
+            store.WriteOfficePlace(static_cast<int>(index), row.path, row.name);
         if (failure) {
             failures.push_back(*failure);
         }
@@ -289,38 +278,39 @@ void OfficePage::Test() {
     }
 }
 
-bool OfficePage::IsRowEdit(HWND control) const {
+bool OfficePage::IsNameEdit(HWND control) const {
     for (const Row& row : rows_) {
-        if (row.name == control || row.folder.Handle() == control) {
+        if (row.name == control) {
             return true;
         }
     }
     return false;
 }
 
+void OfficePage::OnEditChanged(int id) {
+    if (id >= kIdOfficeName0 && id < kIdOfficeName0 + 5) {
+        const auto index = static_cast<size_t>(id - kIdOfficeName0);
+        model_.rows[index].name = HwndGetText(rows_[index].name);
+    } else if (id >= kIdOfficeFolder0 && id < kIdOfficeFolder0 + 5) {
+        const auto index = static_cast<size_t>(id - kIdOfficeFolder0);
+        model_.rows[index].path = rows_[index].folder.Text();
+    }
+}
+
 bool OfficePage::OnPageMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
     switch (message) {
         case WM_COMMAND:
-            if (LOWORD(wParam) == kIdOfficeSwitch && HIWORD(wParam) == BN_CLICKED) {
-                Guarded(*context_.dialogs, [&] { switch_.OnClicked(); });
+            if (HIWORD(wParam) == EN_CHANGE) {
+                OnEditChanged(LOWORD(wParam));
             }
             result = 0;
             return true;
-        case WM_SHOWWINDOW:
-            // Sent before the page shows: it is drawn with its controls.
-            if (wParam != FALSE) {
-                Guarded(*context_.dialogs, [&] { MakeControls(); });
-            }
-            return false;
-        case WM_CTLCOLOREDIT:
-        case WM_CTLCOLORSTATIC:
-        case WM_CTLCOLORLISTBOX: {
+        case WM_CTLCOLORSTATIC: {
+            // A disabled name edit, a plain edit, in the colours of a disabled folder edit.
             const auto control = reinterpret_cast<HWND>(lParam);
-            const HBRUSH brush =
-                DisabledEditColours(reinterpret_cast<HDC>(wParam), control,
-                                    message == WM_CTLCOLORSTATIC, IsRowEdit(control));
-            if (brush != nullptr) {
-                result = reinterpret_cast<LRESULT>(brush);
+            if (IsNameEdit(control) && !IsWindowEnabled(control)) {
+                result =
+                    reinterpret_cast<LRESULT>(DisabledEditColours(reinterpret_cast<HDC>(wParam)));
                 return true;
             }
             return false;

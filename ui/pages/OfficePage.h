@@ -21,9 +21,23 @@ namespace lumendock::ui {
 
 class OfficePage : public Page, private PageWindow {
 public:
-    explicit OfficePage(const PageContext& context) : context_(context) {}
+    // What the page shows, whether or not its controls are made; they show it and write their
+    // changes back to it.
+    struct Model {
+        struct Row {
+            std::wstring name;
+            std::wstring path;
+        };
+        bool on = false;  // the switch
+        // What the switch's handler last set the rows to, enabled or not; none while it has not
+        // run, when the controls stay as laid out.
+        std::optional<bool> enabled;
+        std::array<Row, 5> rows;
+    };
 
-    // The page's controls: kind, id, place, caption and tag (Create makes them in tab order).
+    explicit OfficePage(const PageContext& context) : PageWindow(context) {}
+
+    // The page's controls: kind, id, place, caption and tag (MakeControls makes them in tab order).
     static const std::vector<PlacedControl>& Layout();
 
     int Tag() const override { return kOfficePageTag; }
@@ -31,9 +45,9 @@ public:
     int Picture() const override;
     void Create(HWND parent) override;
     HWND Handle() const override { return window_; }
-    void SetFont(HFONT font) override;
-    void LayOut(UINT dpi) override;
-    void SetLook(const PageLook& look) override;
+    void MakeControls() override;
+    bool ControlsMade() const override { return ControlsMadeYet(); }
+    void ApplyLook() override;
 
     // Load, then the switch's handler once, whatever the switch shows.
     void Open() override;
@@ -51,13 +65,11 @@ public:
     // the loop with Load runs it.
     virtual void OnSwitchToggled();
 
-    // The controls, for tests and pictures: asking for one makes them.
-    HWND InfoLabel() { MakeControls(); return info_; }
-    CheckBox& Switch() { MakeControls(); return switch_; }
-    HWND NameEdit(int row) { MakeControls(); return rows_[row].name; }
-    FolderEdit& Folder(int row) { MakeControls(); return rows_[row].folder; }
-    // Whether the controls have been made (the page shown, or a control asked for).
-    bool ControlsMade() const { return made_; }
+    // The controls, for tests and pictures; none until MakeControls.
+    HWND InfoLabel() const { return info_; }
+    CheckBox& Switch() { return switch_; }
+    HWND NameEdit(int row) const { return rows_[row].name; }
+    FolderEdit& Folder(int row) { return rows_[row].folder; }
     // Excel, for the test; connected only while a test runs, or after one failed.
     ExcelApplication& Excel() { return excel_; }
 
@@ -67,29 +79,19 @@ private:
         FolderEdit folder;
     };
 
-    // Until the page is first shown its controls are not made: its loading and its switch's
-    // handler run at start-up all the same, on these, and the controls take them over when made.
-    struct Unmade {
-        bool on = false;
-        // What the switch's handler last set the edits to; none while it has not run.
-        std::optional<bool> enabled;
-        std::array<std::wstring, 5> names;
-        std::array<std::wstring, 5> paths;
-    };
-
     bool OnPageMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
     // The folder in the row, and its name where the row has none, from that row down.
     void OnFoldersDropped(int row, const std::vector<std::wstring>& folders) override;
-    void MakeControls();
-    bool SwitchOn() const;
     // As the switch's SetChecked: the handler runs when, and only when, the state changes.
     void SetSwitch(bool on);
     void LoadRow(int row);
-    // Shows a row's name and folder, or keeps them until the controls are made.
+    // A row's name and folder, shown in its controls once they are made.
     void SetRow(int row, const std::wstring& name, const std::wstring& path);
-    bool IsRowEdit(HWND control) const;
+    bool IsNameEdit(HWND control) const;
+    // A row's edit changed, by typing or from code: the model follows.
+    void OnEditChanged(int id);
 
-    PageContext context_;
+    Model model_;
     std::array<Row, 5> rows_;
     CheckBox switch_;
     HWND info_ = nullptr;
@@ -99,8 +101,6 @@ private:
     std::array<HWND, 5> nameNames_{};
     std::array<HWND, 5> folderNames_{};
     ExcelApplication excel_;
-    bool made_ = false;
-    Unmade unmade_;
 };
 
 }  // namespace lumendock::ui

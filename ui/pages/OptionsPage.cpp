@@ -73,22 +73,25 @@ int OptionsPage::Picture() const {
 }
 
 void OptionsPage::Create(HWND parent) {
-    CreatePageWindow(parent, kIdOptionsPage, kOptionsPageTag, context_);
+    CreatePageWindow(parent, kIdOptionsPage, kOptionsPageTag);
     networkProbe_ =
         std::make_unique<shell::FolderProbe>(window_, kNetworkPathChecked, context_.folderCheck);
 }
 
 void OptionsPage::MakeControls() {
-    if (made_ || window_ == nullptr) {
+    if (!BeginMakingControls()) {
         return;
     }
-    made_ = true;
     for (const PlacedControl& placed : Layout()) {
         switch (placed.kind) {
-            case ControlKind::CheckBox:
-                boxes_[static_cast<size_t>(placed.tag)].Attach(
-                    CreatePlacedControl(placed), [this](CheckBox&) { UpdatePreview(); });
+            case ControlKind::CheckBox: {
+                const auto index = static_cast<size_t>(placed.tag);
+                CreateCheckBox(boxes_[index], placed, [this, index](CheckBox& box) {
+                    options_[index] = box.Checked();
+                    UpdatePreview();
+                });
                 break;
+            }
             case ControlKind::Preview:
                 CreatePreview(placed);
                 break;
@@ -104,10 +107,10 @@ void OptionsPage::MakeControls() {
             }
         }
     }
-    // The loading's switches, without their handler: the preview is brought up to date below.
+    // The switches without their handler: the preview is built below.
     for (size_t i = 0; i < kDialogOptionCount; ++i) {
-        SendMessageW(boxes_[i].Handle(), BM_SETCHECK,
-                     unmadeOptions_[i] ? BST_CHECKED : BST_UNCHECKED, 0);
+        SendMessageW(boxes_[i].Handle(), BM_SETCHECK, options_[i] ? BST_CHECKED : BST_UNCHECKED,
+                     0);
     }
     ApplyControlsTabOrder();
     UpdatePreview();
@@ -135,17 +138,10 @@ void OptionsPage::CreatePreview(const PlacedControl& placed) {
     SendMessageW(preview_, TB_SETMAXTEXTROWS, 1, 0);
 }
 
-void OptionsPage::SetFont(HFONT font) {
-    SetPageFont(font);
-}
-
-void OptionsPage::SetLook(const PageLook& look) {
-    SetPageLook(look);
-}
-
-void OptionsPage::LayOut(UINT dpi) {
-    PlaceControls(Layout(), dpi);
+void OptionsPage::ApplyLook() {
+    ApplyPageLook(Layout());
     if (icons_ != nullptr && AttachPreviewIcons()) {
+        // Laid out from the frame's handlers, not the page's.
         Guarded(*context_.dialogs, [&] { UpdatePreview(); });
     }
 }
@@ -220,28 +216,15 @@ void OptionsPage::Open() {
 }
 
 void OptionsPage::Load() {
-    const DialogOptions options = ReadDialogOptions(context_.registry().RootKey());
-    if (!made_) {
-        unmadeOptions_ = options;
-        UpdatePreview();
-        return;
-    }
-    ApplyControlsTabOrder();
-    for (size_t i = 0; i < kDialogOptionCount; ++i) {
-        boxes_[i].SetChecked(options[i]);
+    options_ = ReadDialogOptions(context_.registry().RootKey());
+    if (ControlsMade()) {
+        ApplyControlsTabOrder();
+        // Each box that changes runs its handler, as a click would.
+        for (size_t i = 0; i < kDialogOptionCount; ++i) {
+            boxes_[i].SetChecked(options_[i]);
+        }
     }
     UpdatePreview();
-}
-
-DialogOptions OptionsPage::ShownOptions() const {
-    if (!made_) {
-        return unmadeOptions_;
-    }
-    DialogOptions options{};
-    for (size_t i = 0; i < kDialogOptionCount; ++i) {
-        options[i] = boxes_[i].Checked();
-    }
-    return options;
 }
 
 std::vector<std::wstring> OptionsPage::Save() {
@@ -276,21 +259,7 @@ void OptionsPage::OnPageChanged(const Page& changed, const std::vector<WindowsPl
     UpdatePreview();
 }
 
-HWND OptionsPage::Preview() {
-    MakeControls();
-    BringPreviewUpToDate();
-    return preview_;
-}
-
-const std::vector<shell::PreviewPlace>& OptionsPage::PreviewPlaces() {
-    MakeControls();
-    BringPreviewUpToDate();
-    return shown_;
-}
-
-std::vector<std::wstring> OptionsPage::ShownLabels() {
-    MakeControls();
-    BringPreviewUpToDate();
+std::vector<std::wstring> OptionsPage::ShownLabels() const {
     std::vector<std::wstring> labels;
     for (const shell::PreviewPlace& place : shown_) {
         if (place.state == shell::PreviewState::Shown) {
@@ -332,33 +301,16 @@ void OptionsPage::OnNetworkPathChecked(WPARAM row) {
 }
 
 void OptionsPage::UpdatePreview() {
-    if (!made_) {
-        previewStale_ = true;  // built with the controls
-        return;
-    }
     if (preview_ == nullptr) {
         return;
     }
-    const bool hidden = boxes_[static_cast<size_t>(DialogOption::HidePlacesBar)].Checked();
+    const bool hidden = options_[static_cast<size_t>(DialogOption::HidePlacesBar)];
     ShowWindow(preview_, hidden ? SW_HIDE : SW_SHOWNA);
     ShowWindow(hiddenLabel_, hidden ? SW_SHOWNA : SW_HIDE);
-    // Looking the places up costs the shell's time on every change of the Windows page and at
-    // start-up: a hidden page does it when it is shown (or asked what it shows).
-    if ((GetWindowLongW(window_, GWL_STYLE) & WS_VISIBLE) == 0) {
-        previewStale_ = true;
-        return;
-    }
     RebuildPreview();
 }
 
-void OptionsPage::BringPreviewUpToDate() {
-    if (previewStale_ && preview_ != nullptr) {
-        Guarded(*context_.dialogs, [&] { RebuildPreview(); });
-    }
-}
-
 void OptionsPage::RebuildPreview() {
-    previewStale_ = false;
     // Asked for with the first preview, not at start-up: the first request costs a cold shell
     // some 70 ms.
     if (icons_ == nullptr) {
@@ -401,25 +353,9 @@ void OptionsPage::RebuildPreview() {
 
 bool OptionsPage::OnPageMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
     switch (message) {
-        case WM_COMMAND: {
-            const int id = LOWORD(wParam);
-            const int index = id - kIdOptionBox0;
-            if (index >= 0 && index < static_cast<int>(kDialogOptionCount) &&
-                HIWORD(wParam) == BN_CLICKED) {
-                Guarded(*context_.dialogs,
-                        [&] { boxes_[static_cast<size_t>(index)].OnClicked(); });
-            }
+        case WM_COMMAND:
             result = 0;
             return true;
-        }
-        case WM_SHOWWINDOW:
-            // Sent before the page shows: it is drawn with its controls and the preview up to
-            // date.
-            if (wParam != FALSE) {
-                Guarded(*context_.dialogs, [&] { MakeControls(); });
-                BringPreviewUpToDate();
-            }
-            return false;
         case WM_NOTIFY: {
             auto* header = reinterpret_cast<NMHDR*>(lParam);
             if (header != nullptr && header->hwndFrom == preview_ && preview_ != nullptr &&

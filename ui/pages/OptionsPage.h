@@ -23,7 +23,7 @@ namespace lumendock::ui {
 
 class OptionsPage final : public Page, private PageWindow {
 public:
-    explicit OptionsPage(const PageContext& context) : context_(context) {}
+    explicit OptionsPage(const PageContext& context) : PageWindow(context) {}
 
     // The page's controls in the order they are created, which is their tab order.
     static const std::vector<PlacedControl>& Layout();
@@ -33,9 +33,11 @@ public:
     int Picture() const override;
     void Create(HWND parent) override;
     HWND Handle() const override { return window_; }
-    void SetFont(HFONT font) override;
-    void LayOut(UINT dpi) override;
-    void SetLook(const PageLook& look) override;
+    // The controls, and the preview of the rows as they stand; from then on the preview follows
+    // every change.
+    void MakeControls() override;
+    bool ControlsMade() const override { return ControlsMadeYet(); }
+    void ApplyLook() override;
 
     // The switches exist where the Places Bar does.
     bool Available() const override;
@@ -51,35 +53,23 @@ public:
     SettingsPlan DefaultsPlan() const override;
 
     // What the boxes show, indexed like kDialogOptions.
-    DialogOptions ShownOptions() const;
+    DialogOptions ShownOptions() const { return options_; }
 
-    // The controls, for tests and pictures; asking makes them (see MakeControls).
-    CheckBox& OptionBox(size_t index) {
-        MakeControls();
-        return boxes_[index];
-    }
-    // The preview of a hidden page is brought up to date when one of these asks for it.
-    HWND Preview();
-    HWND HiddenLabel() {
-        MakeControls();
-        return hiddenLabel_;
-    }
-    // Whether the page has made its controls yet.
-    bool ControlsMade() const { return made_; }
-    // What the preview shows now, one entry per place.
-    const std::vector<shell::PreviewPlace>& PreviewPlaces();
+    // The controls, for tests and pictures; none until MakeControls.
+    CheckBox& OptionBox(size_t index) { return boxes_[index]; }
+    HWND Preview() const { return preview_; }
+    HWND HiddenLabel() const { return hiddenLabel_; }
+    // What the preview shows now, one entry per place; nothing until the controls are made.
+    const std::vector<shell::PreviewPlace>& PreviewPlaces() const { return shown_; }
     // The labels of the places the dialog will show, in order.
-    std::vector<std::wstring> ShownLabels();
+    std::vector<std::wstring> ShownLabels() const;
 
 private:
     bool OnPageMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
-    // Makes the controls the first time the page shows or a caller asks for one: until then the
-    // switches live in unmadeOptions_ and the preview waits. Seven windows that most start-ups
-    // never show cost each of them some 6 ms.
-    void MakeControls();
     void ApplyControlsTabOrder();
     void CreatePreview(const PlacedControl& placed);
-    // Rebuilds the preview now when the page shows, otherwise when it is next shown.
+    // Shows the preview or the hidden bar's label as the switches say, and the preview rebuilt
+    // for the rows; nothing before the controls are made.
     void UpdatePreview();
     // Gives the preview its icons' list for the DPI; true when it took another one.
     bool AttachPreviewIcons();
@@ -88,14 +78,11 @@ private:
     // The whole text of a row cut off at the preview's edge, for its tooltip.
     void OnPreviewTip(NMTBGETINFOTIPW& tip) const;
     void RebuildPreview();
-    void BringPreviewUpToDate();
     // Asks the probe about network paths the preview may not look up on this thread.
     void CheckNetworkPaths();
     void OnNetworkPathChecked(WPARAM row);
 
-    PageContext context_;
-    bool made_ = false;
-    DialogOptions unmadeOptions_{};  // what the boxes will show, until they are made
+    DialogOptions options_{};  // what the boxes show, or will once made
     std::array<CheckBox, kDialogOptionCount> boxes_;
     HWND previewLabel_ = nullptr;
     HWND hiddenLabel_ = nullptr;
@@ -110,7 +97,6 @@ private:
     // The Windows page's rows as they stand, and what the preview shows of them.
     std::vector<WindowsPlace> places_;
     std::vector<shell::PreviewPlace> shown_;
-    bool previewStale_ = false;  // the rows or switches changed while the page was hidden
     shell::KnownFolders network_;
     std::vector<std::wstring> asked_;  // per row, the network path last asked about
     std::unique_ptr<shell::FolderProbe> networkProbe_;

@@ -27,16 +27,9 @@ inline constexpr int kOptionsPageTag = 2;
 
 class Page;
 
-// What the controls are drawn with at the window's DPI (glyphs not owned).
-struct PageLook {
-    UINT dpi = 96;
-    HFONT font = nullptr;
-    HICON folderGlyph = nullptr;
-    int folderGlyphSize = 16;
-    int missingGlyphSize = 16;
-};
-
-// What the frame lends its pages.
+// What the frame lends its pages. The frame keeps one, alive as long as its pages, and brings
+// its look (DPI, font, glyphs) up to date when the window moves to another DPI; each page holds
+// a reference to it.
 struct PageContext {
     Dialogs* dialogs = nullptr;
     shell::FolderPicker* folderPicker = nullptr;
@@ -45,11 +38,11 @@ struct PageContext {
     std::function<Registry&()> registry;
     // The page calls this whenever what its rows show changes, saved or not.
     std::function<void(const Page& changed)> changed;
-    // What the controls are created with: the window's DPI and font, the tooltip window that the
+    // What the controls are drawn with: the window's DPI and font, the tooltip window that the
     // folder buttons share, and the folder buttons' glyph (not owned).
     UINT dpi = 96;
     HFONT font = nullptr;  // the frame's, which the controls are made with
-    TooltipSource tooltip;
+    HWND tooltip = nullptr;
     HICON folderGlyph = nullptr;
     int folderGlyphSize = 16;
     // The mark of a folder that does not exist (not owned), and how folders are checked (off the
@@ -66,16 +59,17 @@ public:
     virtual int Tag() const = 0;
     virtual const wchar_t* Title() const = 0;  // the tab's caption
     virtual int Picture() const = 0;           // the tab's image
-    // Creates the page window, hidden, with its controls; the page answers its controls' owner
-    // drawing, colours and commands itself.
+    // Creates the page window, hidden; the page answers its controls' owner drawing, colours and
+    // commands itself.
     virtual void Create(HWND parent) = 0;
     virtual HWND Handle() const = 0;
-    virtual void SetFont(HFONT font) = 0;
-    // Places the controls inside the page window.
-    virtual void LayOut(UINT dpi) = 0;
-    // The window moved to another DPI: the font and glyphs for it, on the controls made and on
-    // those made later; LayOut follows.
-    virtual void SetLook(const PageLook& look) = 0;
+    // Makes the page's controls from what it shows, once; the frame asks before the page first
+    // shows. Until then the page loads, saves and hears of the others all the same.
+    virtual void MakeControls() = 0;
+    virtual bool ControlsMade() const = 0;
+    // The frame's look (its PageContext's DPI, font and glyphs) on the controls, and the controls
+    // placed for it; nothing to do when the look is the one they have.
+    virtual void ApplyLook() = 0;
 
     // Whether this system's dialogs have what the page sets; a page without them has no tab and
     // is neither opened nor saved.

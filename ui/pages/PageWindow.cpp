@@ -22,8 +22,6 @@ constexpr UINT kFolderChecked = WM_APP + 1;
 // Posted when a folder edit's text changed, to start its check from the message loop.
 constexpr UINT kStartChecks = WM_APP + 2;
 static_assert(kStartChecks < kFirstPageMessage);
-// What a drop-down list adds to its owner's measure of the selection field.
-constexpr UINT kSelectionMargins = 4;
 
 HMENU IdOf(int id) {
     return reinterpret_cast<HMENU>(static_cast<INT_PTR>(id));
@@ -31,7 +29,7 @@ HMENU IdOf(int id) {
 
 }  // namespace
 
-void PageWindow::CreatePageWindow(HWND parent, int id, int tag, const PageContext& context) {
+void PageWindow::CreatePageWindow(HWND parent, int id, int tag) {
     const HINSTANCE instance = GetModuleHandleW(nullptr);
     // The page lives in the window's extra bytes: its user data holds the tag.
     static const bool registered = RegisterWindowClass(kPageClassName, &PageWindow::WindowProc,
@@ -43,13 +41,19 @@ void PageWindow::CreatePageWindow(HWND parent, int id, int tag, const PageContex
                               WS_CHILD | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, 0, 0, 0, 0, parent,
                               IdOf(id), instance, this);
     HwndSetTag(window_, tag);
-    probe_ = std::make_unique<shell::FolderProbe>(window_, kFolderChecked, context.folderCheck);
+    probe_ = std::make_unique<shell::FolderProbe>(window_, kFolderChecked, context_.folderCheck);
     // The controls are made where they go, with the frame's font: the page's first layout and
     // font have nothing left to do.
-    font_ = context.font;
-    dpi_ = context.dpi;
-    placedFont_ = font_;
-    lent_ = context;
+    font_ = context_.font;
+    dpi_ = context_.dpi;
+}
+
+bool PageWindow::BeginMakingControls() {
+    if (made_ || window_ == nullptr) {
+        return false;
+    }
+    made_ = true;
+    return true;
 }
 
 void PageWindow::OnFolderTextChanged(HWND edit) {
@@ -122,7 +126,7 @@ LRESULT CALLBACK PageWindow::WindowProc(HWND hwnd, UINT message, WPARAM wParam, 
             }
             if (message == WM_DROPFILES) {
                 const auto drop = reinterpret_cast<HDROP>(wParam);
-                Guarded(*self->lent_.dialogs, [&] { self->OnDrop(drop); });
+                Guarded(*self->context_.dialogs, [&] { self->OnDrop(drop); });
                 DragFinish(drop);
                 return 0;
             }
@@ -137,8 +141,12 @@ LRESULT CALLBACK PageWindow::WindowProc(HWND hwnd, UINT message, WPARAM wParam, 
                     // Out of memory: the mark is only a hint, and the typing goes on.
                 }
             }
+            if (message == WM_COMMAND && HIWORD(wParam) == BN_CLICKED && lParam != 0) {
+                self->OnBoxClicked(reinterpret_cast<HWND>(lParam));
+            }
             LRESULT result = 0;
-            if (self->OnPageMessage(message, wParam, lParam, result)) {
+            if (self->PassToControl(message, wParam, lParam, result) ||
+                self->OnPageMessage(message, wParam, lParam, result)) {
                 return result;
             }
         }
@@ -200,14 +208,6 @@ HWND PageWindow::CreatePlacedControl(const PlacedControl& placed) {
                     (placed.kind == ControlKind::Label ? SS_LEFTNOWORDWRAP : SS_LEFT),
                 x, y, width, height, window_, IdOf(placed.id), instance, nullptr);
             break;
-        case ControlKind::FolderList:
-            control =
-                CreateWindowExW(0, WC_COMBOBOXW, L"",
-                                WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL |
-                                    CBS_DROPDOWNLIST | CBS_OWNERDRAWVARIABLE | CBS_HASSTRINGS |
-                                    CBS_SORT,
-                                x, y, width, height, window_, IdOf(placed.id), instance, nullptr);
-            break;
         case ControlKind::CheckBox:
             control = CreateWindowExW(0, L"BUTTON", placed.caption,
                                       WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, x, y,
@@ -224,30 +224,39 @@ HWND PageWindow::CreatePlacedControl(const PlacedControl& placed) {
             control = CreateWindowExW(0, L"BUTTON", placed.caption, WS_CHILD | WS_VISIBLE | BS_GROUPBOX,
                                       x, y, width, height, window_, IdOf(placed.id), instance, nullptr);
             break;
+        case ControlKind::FolderList:
         case ControlKind::FolderEdit:
         case ControlKind::Preview:
             break;
     }
     if (control != nullptr) {
         HwndSetTag(control, placed.tag);
-        if (placed.kind == ControlKind::FolderList) {
-            folderLists_.push_back(control);
-            // The lists draw their entries with the page's font themselves: given a font, a list
-            // only lays itself out once more (1 to 2 ms a list under Wine). Its field took its
-            // height from MeasureFolderEntry as it was made; set here only where it reports
-            // otherwise than a list set so (systems count the field's margins differently, and
-            // report it differently).
-            const LRESULT field =
-                SendMessageW(control, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0);
-            if (field != settledField_) {
-                SetSelectionHeight(control, dpi_);
-                settledField_ = SendMessageW(control, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0);
-            }
-        } else {
-            SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
-        }
+        SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
     }
     return control;
+}
+
+void PageWindow::CreateCheckBox(CheckBox& box, const PlacedControl& placed,
+                                CheckBox::ClickHandler onClick) {
+    checkBoxes_.push_back(&box);
+    box.Attach(CreatePlacedControl(placed), std::move(onClick));
+}
+
+void PageWindow::OnBoxClicked(HWND box) {
+    for (CheckBox* made : checkBoxes_) {
+        if (made->Handle() == box) {
+            Guarded(*context_.dialogs, [&] { made->OnClicked(); });
+        }
+    }
+}
+
+void PageWindow::CreateFolderList(FolderList& list, const PlacedControl& placed,
+                                  const FolderListIcons& icons) {
+    folderLists_.push_back(&list);
+    list.Create(window_, placed.id, BoundsOf(placed, dpi_), dpi_, font_, icons);
+    if (list.Handle() != nullptr) {
+        HwndSetTag(list.Handle(), placed.tag);
+    }
 }
 
 void PageWindow::CreateFolderEdit(FolderEdit& edit, const PlacedControl& placed) {
@@ -255,11 +264,11 @@ void PageWindow::CreateFolderEdit(FolderEdit& edit, const PlacedControl& placed)
     // Disabled until the page's loading says otherwise.
     edit.Create(window_, placed.id, BoundsOf(placed, dpi_), font_, false,
                 [this](FolderEdit& sender) {
-                    Guarded(*lent_.dialogs, [&] { Browse(sender, *lent_.folderPicker); });
+                    Guarded(*context_.dialogs, [&] { Browse(sender, *context_.folderPicker); });
                 });
-    edit.SetGlyph(lent_.folderGlyph, lent_.folderGlyphSize);
-    edit.SetMarkGlyph(lent_.missingGlyph, lent_.missingGlyphSize);
-    edit.SetTooltip(lent_.tooltip);
+    edit.SetGlyph(context_.folderGlyph, context_.folderGlyphSize);
+    edit.SetMarkGlyph(context_.missingGlyph, context_.missingGlyphSize);
+    edit.SetTooltip(context_.tooltip);
     const HWND control = edit.Handle();
     if (control != nullptr) {
         HwndSetTag(control, placed.tag);
@@ -281,32 +290,45 @@ const PlacedControl& PageWindow::PlacedOf(const std::vector<PlacedControl>& layo
     return found != layout.end() ? *found : layout.front();
 }
 
-void PageWindow::SetPageFont(HFONT font) {
-    if (font == font_) {
-        return;  // the controls were made with it
+void PageWindow::ApplyPageLook(const std::vector<PlacedControl>& layout) {
+    if (context_.font == font_ && context_.dpi == dpi_) {
+        return;
     }
-    font_ = font;
-    for (HWND child = GetWindow(window_, GW_CHILD); child != nullptr;
-         child = GetWindow(child, GW_HWNDNEXT)) {
-        // The folder lists draw with the page's font themselves.
-        if (std::find(folderLists_.begin(), folderLists_.end(), child) == folderLists_.end()) {
-            SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    for (FolderEdit* edit : folderEdits_) {
+        edit->SetGlyph(context_.folderGlyph, context_.folderGlyphSize);
+        edit->SetMarkGlyph(context_.missingGlyph, context_.missingGlyphSize);
+    }
+    if (context_.font != font_) {
+        font_ = context_.font;
+        for (HWND child = GetWindow(window_, GW_CHILD); child != nullptr;
+             child = GetWindow(child, GW_HWNDNEXT)) {
+            SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+        }
+        for (FolderEdit* edit : folderEdits_) {
+            edit->SetFont(font_);
         }
     }
-    for (FolderEdit* edit : folderEdits_) {
-        edit->SetFont(font);
+    dpi_ = context_.dpi;
+    for (const PlacedControl& placed : layout) {
+        const HWND control = GetDlgItem(window_, placed.id);
+        const RECT bounds = BoundsOf(placed, dpi_);
+        if (placed.kind == ControlKind::FolderEdit) {
+            for (FolderEdit* edit : folderEdits_) {
+                if (edit->Handle() == control) {
+                    edit->SetBounds(bounds);
+                }
+            }
+        } else if (placed.kind == ControlKind::FolderList) {
+            for (FolderList* list : folderLists_) {
+                if (list->Handle() == control) {
+                    list->Place(bounds, dpi_);
+                }
+            }
+        } else {
+            SetWindowPos(control, nullptr, bounds.left, bounds.top, bounds.right - bounds.left,
+                         bounds.bottom - bounds.top, SWP_NOZORDER | SWP_NOACTIVATE);
+        }
     }
-}
-
-void PageWindow::SetPageLook(const PageLook& look) {
-    lent_.folderGlyph = look.folderGlyph;
-    lent_.folderGlyphSize = look.folderGlyphSize;
-    lent_.missingGlyphSize = look.missingGlyphSize;
-    for (FolderEdit* edit : folderEdits_) {
-        edit->SetGlyph(look.folderGlyph, look.folderGlyphSize);
-        edit->SetMarkGlyph(lent_.missingGlyph, look.missingGlyphSize);
-    }
-    SetPageFont(look.font);
 }
 
 void PageWindow::ApplyTabOrder(std::vector<HWND> order) {
@@ -319,64 +341,13 @@ void PageWindow::ApplyTabOrder(std::vector<HWND> order) {
 RECT PageWindow::BoundsOf(const PlacedControl& placed, UINT dpi) const {
     RECT bounds{Scale(placed.x, dpi), Scale(placed.y, dpi), Scale(placed.x + placed.width, dpi),
                 Scale(placed.y + placed.height, dpi)};
-    if (placed.kind == ControlKind::FolderList) {
-        // A combo's window height includes its drop-down list: room for every entry.
-        bounds.bottom += Scale(kFolderEntryHeight * 18 + 4, dpi);
-    } else if (placed.kind == ControlKind::Label) {
+    if (placed.kind == ControlKind::Label) {
         // One-line labels take the size of their text, whatever the font's width.
         const SIZE extent = TextExtent(placed.caption);
         bounds.right = bounds.left + extent.cx;
         bounds.bottom = bounds.top + extent.cy;
     }
     return bounds;
-}
-
-void PageWindow::MeasureFolderEntry(MEASUREITEMSTRUCT& item, UINT dpi) {
-    item.itemHeight = static_cast<UINT>(Scale(kFolderEntryHeight, dpi));
-    if (item.itemID == static_cast<UINT>(-1)) {
-        // The list adds its field's margins, four pixels, to what its owner measures (checked
-        // where it is made): measured so, the field comes out as high as set, and the list need
-        // not lay itself out again (about 1 ms a list under Wine).
-        item.itemHeight -= std::min(item.itemHeight, kSelectionMargins);
-    }
-}
-
-void PageWindow::SetSelectionHeight(HWND folderList, UINT dpi) {
-    // Resizing or a new font recomputes the selection field's height from the font: set it last.
-    SendMessageW(folderList, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1),
-                 Scale(kFolderEntryHeight, dpi));
-}
-
-void PageWindow::PlaceControls(const std::vector<PlacedControl>& layout, UINT dpi) {
-    if (dpi == dpi_ && font_ == placedFont_) {
-        return;
-    }
-    dpi_ = dpi;
-    placedFont_ = font_;
-    settledField_ = 0;
-    for (const PlacedControl& placed : layout) {
-        const HWND control = GetDlgItem(window_, placed.id);
-        const RECT bounds = BoundsOf(placed, dpi);
-        if (placed.kind == ControlKind::FolderEdit) {
-            for (FolderEdit* edit : folderEdits_) {
-                if (edit->Handle() == control) {
-                    edit->SetBounds(bounds);
-                }
-            }
-            continue;
-        }
-        SetWindowPos(control, nullptr, bounds.left, bounds.top, bounds.right - bounds.left,
-                     bounds.bottom - bounds.top, SWP_NOZORDER | SWP_NOACTIVATE);
-        if (placed.kind == ControlKind::FolderList) {
-            // Each entry keeps the height measured when it went in.
-            const LRESULT count = SendMessageW(control, CB_GETCOUNT, 0, 0);
-            for (LRESULT entry = 0; entry < count; ++entry) {
-                SendMessageW(control, CB_SETITEMHEIGHT, static_cast<WPARAM>(entry),
-                             Scale(kFolderEntryHeight, dpi));
-            }
-            SetSelectionHeight(control, dpi);
-        }
-    }
 }
 
 SIZE PageWindow::TextExtent(const wchar_t* text) const {
@@ -400,14 +371,53 @@ void PageWindow::Browse(FolderEdit& edit, shell::FolderPicker& picker) const {
     }
 }
 
-HBRUSH PageWindow::DisabledEditColours(HDC dc, HWND control, bool isStatic, bool isPageEdit) {
-    if (!isStatic || !isPageEdit || IsWindowEnabled(control)) {
-        return nullptr;
+bool PageWindow::PassToControl(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+    switch (message) {
+        case WM_MEASUREITEM: {
+            // Sent while a list is made, before it has a handle: it is known by its id.
+            auto& item = *reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
+            for (const FolderList* list : folderLists_) {
+                if (item.CtlType == ODT_COMBOBOX && static_cast<int>(item.CtlID) == list->Id()) {
+                    list->OnMeasureItem(item);
+                    result = TRUE;
+                    return true;
+                }
+            }
+            return false;
+        }
+        case WM_DRAWITEM: {
+            const auto& item = *reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+            for (const FolderList* list : folderLists_) {
+                if (item.hwndItem == list->Handle()) {
+                    Guarded(*context_.dialogs, [&] { list->OnDrawItem(item); });
+                    result = TRUE;
+                    return true;
+                }
+            }
+            return false;
+        }
+        case WM_CTLCOLOREDIT:
+        case WM_CTLCOLORSTATIC:
+        case WM_CTLCOLORLISTBOX: {
+            const auto dc = reinterpret_cast<HDC>(wParam);
+            const auto control = reinterpret_cast<HWND>(lParam);
+            HBRUSH brush = nullptr;
+            for (const FolderList* list : folderLists_) {
+                if (control == list->Handle()) {
+                    brush = list->OnColour(dc);
+                }
+            }
+            for (const FolderEdit* edit : folderEdits_) {
+                if (control == edit->Handle()) {
+                    brush = edit->OnColour(dc, message);
+                }
+            }
+            result = reinterpret_cast<LRESULT>(brush);
+            return brush != nullptr;
+        }
+        default:
+            return false;
     }
-    const int colour = FolderEdit::DisabledColourIndex();
-    SetBkColor(dc, GetSysColor(colour));
-    SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
-    return GetSysColorBrush(colour);
 }
 
 }  // namespace lumendock::ui

@@ -1,6 +1,7 @@
-// The window a page's controls live in, and what both pages build their controls with: the
-// layout table's kinds of control, the folder edits' tooltips, the hidden labels that name rows
-// for screen readers, and the colours of disabled edits.
+// The window a page's controls live in, and what the pages build their controls with: the
+// layout table's kinds of control, the check boxes, folder lists and edits, and the hidden labels
+// that name rows for screen readers. It passes its controls' clicks, drawing and colours back to
+// them, and puts the frame's look on them.
 #pragma once
 #include <windows.h>
 #include <shellapi.h>
@@ -12,7 +13,9 @@
 
 #include "shell/FolderProbe.h"
 
+#include "ui/controls/CheckBox.h"
 #include "ui/controls/FolderEdit.h"
+#include "ui/controls/FolderList.h"
 #include "ui/pages/Layout.h"
 #include "ui/pages/Page.h"
 
@@ -26,7 +29,8 @@ inline constexpr UINT kFirstPageMessage = WM_APP + 16;
 // that created it.
 class PageWindow {
 public:
-    PageWindow() = default;
+    // The context is the frame's, which outlives the page.
+    explicit PageWindow(const PageContext& context) : context_(context) {}
     virtual ~PageWindow() = default;
     PageWindow(const PageWindow&) = delete;
     PageWindow& operator=(const PageWindow&) = delete;
@@ -34,7 +38,10 @@ public:
 protected:
     // Creates the window hidden, with control id `id` and the page's tag, and the checks that mark
     // its folder edits' missing folders.
-    void CreatePageWindow(HWND parent, int id, int tag, const PageContext& context);
+    void CreatePageWindow(HWND parent, int id, int tag);
+    // True the first time it is asked while the window exists: the page makes its controls then.
+    bool BeginMakingControls();
+    bool ControlsMadeYet() const { return made_; }
     // One message to the page window; false leaves it to DefWindowProc.
     virtual bool OnPageMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) = 0;
     // Folders dragged from Explorer may be dropped on the page's rows: OnFoldersDropped hears of
@@ -46,54 +53,46 @@ protected:
         (void)folders;
     }
 
+    const PageContext& context_;
     HWND window_ = nullptr;
-    HFONT font_ = nullptr;  // the frame's; set by SetPageFont
+    HFONT font_ = nullptr;  // the font on the controls: the context's, as last applied
     UINT dpi_ = 96;         // the DPI the controls are placed for
 
     // Creates one control of the table that is no folder edit, with its tag, in its place and with
     // the page's font.
     HWND CreatePlacedControl(const PlacedControl& placed);
+    // Creates a check box of the table; its clicks, by the user or from code, run onClick.
+    void CreateCheckBox(CheckBox& box, const PlacedControl& placed, CheckBox::ClickHandler onClick);
     // Creates a folder edit, disabled, with its glyph and its button's tooltip; the button runs
     // the folder picker.
     void CreateFolderEdit(FolderEdit& edit, const PlacedControl& placed);
+    // Creates a folder list, empty, drawing the icons of `icons`.
+    void CreateFolderList(FolderList& list, const PlacedControl& placed,
+                          const FolderListIcons& icons);
     // The hidden label of row (1 to 4) of a column: named after the column's label with the
     // place's number (a screen reader names a control after the static text right before it; the
     // first row has the column's label itself).
     HWND CreateRowName(HWND columnLabel, int row) const;
     // The entry of the table with that control id.
     static const PlacedControl& PlacedOf(const std::vector<PlacedControl>& layout, int id);
-    // The font on every control of the page, the folder edits' buttons included.
-    void SetPageFont(HFONT font);
-    // The font and the folder edits' glyphs at another DPI; PlaceControls follows.
-    void SetPageLook(const PageLook& look);
+    // The context's font and glyphs on the controls made, and the table's controls placed at its
+    // DPI; nothing to do when they have that font and DPI already.
+    void ApplyPageLook(const std::vector<PlacedControl>& layout);
     // Puts the controls in this tab order (SetTabOrder); pages ask on every load, and the order
     // is only set when it differs from the last one set.
     void ApplyTabOrder(std::vector<HWND> order);
     // Where a control of the table goes at the DPI, with the page's font.
     RECT BoundsOf(const PlacedControl& placed, UINT dpi) const;
-    static void SetSelectionHeight(HWND folderList, UINT dpi);
-    // Answers a folder list's WM_MEASUREITEM: its entries, and its selection field, which the
-    // list asks for as it is made.
-    static void MeasureFolderEntry(MEASUREITEMSTRUCT& item, UINT dpi);
-    // Places the table's controls at the DPI; nothing to do for the DPI and font they were made
-    // or last placed with.
-    void PlaceControls(const std::vector<PlacedControl>& layout, UINT dpi);
-    // The colours of a disabled name or folder edit, which paints as static text; null for others.
-    static HBRUSH DisabledEditColours(HDC dc, HWND control, bool isStatic, bool isPageEdit);
 
 private:
     // The folder edits made by CreateFolderEdit, in the order made; their index is their key in
     // the probe.
     std::vector<FolderEdit*> folderEdits_;
+    std::vector<FolderList*> folderLists_;  // made by CreateFolderList
+    std::vector<CheckBox*> checkBoxes_;     // made by CreateCheckBox
+    bool made_ = false;                     // BeginMakingControls said so
     std::unique_ptr<shell::FolderProbe> probe_;
     std::vector<HWND> tabOrder_;     // as last set by ApplyTabOrder
-    std::vector<HWND> folderLists_;  // made by CreatePlacedControl: they take no font
-    HFONT placedFont_ = nullptr;     // the font the controls are placed for, at dpi_
-    // What folder edits are made with, as the frame last lent it.
-    PageContext lent_;
-    // What a folder list reports for its selection field once set to the entry height at
-    // dpi_ (0: not seen yet): a list made reporting the same needs no setting.
-    LRESULT settledField_ = 0;
     // Keys whose folder is checked once the queue comes round; while there are any, a message is
     // on its way to start them.
     std::vector<size_t> checksDue_;
@@ -106,6 +105,11 @@ private:
     // The checks due start, each for what its edit holds then.
     void OnStartChecks();
     void OnFolderChecked(WPARAM key);
+    // A check box was clicked: its own handler runs.
+    void OnBoxClicked(HWND box);
+    // Passes a folder list's or edit's measuring, drawing and colours back to it; false for the
+    // messages of other controls.
+    bool PassToControl(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
 
     static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     SIZE TextExtent(const wchar_t* text) const;

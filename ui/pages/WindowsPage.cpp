@@ -3,8 +3,6 @@
 #include <string>
 #include <utility>
 
-#include "base/Gdi.h"
-#include "shell/FolderComboDrawing.h"
 #include "shell/WindowsVersion.h"
 #include "store/ElevatedChange.h"
 #include "store/WindowsPlaces.h"
@@ -53,8 +51,11 @@ int WindowsPage::Picture() const {
 }
 
 void WindowsPage::Create(HWND parent) {
-    CreatePageWindow(parent, kIdWindowsPage, kWindowsPageTag, context_);
+    CreatePageWindow(parent, kIdWindowsPage, kWindowsPageTag);
     AcceptDroppedFolders();
+    if (!BeginMakingControls()) {
+        return;
+    }
     // Made in the tab order loading sets (Load), along each row: setting it then moves nothing.
     const auto make = [this](int id) {
         const PlacedControl& placed = PlacedOf(Layout(), id);
@@ -63,12 +64,12 @@ void WindowsPage::Create(HWND parent) {
                 CreateFolderEdit(rows_[placed.id - kIdWindowsFolder0].folder, placed);
                 break;
             case ControlKind::FolderList:
-                rows_[placed.id - kIdFolderList0].folders = CreatePlacedControl(placed);
+                CreateFolderList(rows_[placed.id - kIdFolderList0].folders, placed, folderIcons_);
                 break;
             case ControlKind::CheckBox: {
                 const int row = placed.id - kIdCustomBox0;
-                rows_[row].custom.Attach(CreatePlacedControl(placed),
-                                         [this, row](CheckBox&) { OnCustomToggled(row); });
+                CreateCheckBox(rows_[row].custom, placed,
+                               [this, row](CheckBox&) { OnCustomToggled(row); });
                 break;
             }
             default: {
@@ -98,29 +99,21 @@ void WindowsPage::Create(HWND parent) {
     }
 }
 
-void WindowsPage::SetFont(HFONT font) {
-    SetPageFont(font);
-}
-
-void WindowsPage::LayOut(UINT dpi) {
-    PlaceControls(Layout(), dpi);
-}
-
-void WindowsPage::SetLook(const PageLook& look) {
-    SetPageLook(look);
-    if (look.dpi != dpi_ && folderIcons_) {
+void WindowsPage::ApplyLook() {
+    if (context_.dpi != dpi_ && folderIcons_.list) {
         // The list's pictures of the last DPI go; placing the controls sets the entries' height.
-        MakeFolderIcons(look.dpi);
+        MakeFolderIcons(context_.dpi);
         for (const auto& item : folderItems_) {
             item->iconIndex = shell::kIconNotLookedUp;
         }
     }
+    ApplyPageLook(Layout());
 }
 
 void WindowsPage::MakeFolderIcons(UINT dpi) {
-    folderIcons_ = shell::CreateFolderIconList(Scale(kFolderEntryHeight, dpi));
-    iconIndexOf_ = shell::RememberingLookup(
-        shell::ExtractingIconLookup(folderIcons_.get(), GetParent(window_)));
+    folderIcons_.list = shell::CreateFolderIconList(Scale(kFolderEntryHeight, dpi));
+    folderIcons_.indexOf = shell::RememberingLookup(
+        shell::ExtractingIconLookup(folderIcons_.list.get(), GetParent(window_)));
 }
 
 bool WindowsPage::Available() const {
@@ -132,7 +125,7 @@ void WindowsPage::Open() {
     // only when one of its entries is first drawn.
     MakeFolderIcons(dpi_);
     for (Row& row : rows_) {
-        shell::FillFolderListUnlooked(row.folders, folderItems_);
+        shell::FillFolderListUnlooked(row.folders.Handle(), folderItems_);
     }
     Load();
 }
@@ -143,7 +136,7 @@ void WindowsPage::Load() {
     std::vector<HWND> order{info_};
     for (int row = 0; row < 5; ++row) {
         order.push_back(listNames_[row]);
-        order.push_back(rows_[row].folders);
+        order.push_back(rows_[row].folders.Handle());
         order.push_back(rows_[row].custom.Handle());
         order.push_back(folderNames_[row]);
         order.push_back(rows_[row].folder.Handle());
@@ -157,7 +150,8 @@ void WindowsPage::Load() {
 
 void WindowsPage::LoadRow(int row) {
     Row& shown = rows_[row];
-    SendMessageW(shown.folders, CB_SETCURSEL, 0, 0);
+    const HWND folders = shown.folders.Handle();
+    SendMessageW(folders, CB_SETCURSEL, 0, 0);
     shown.folder.SetText(L"");
 
     WindowsPlacesStore store(context_.registry(), *context_.dialogs);
@@ -172,11 +166,11 @@ void WindowsPage::LoadRow(int row) {
         }
         return;
     }
-    const LRESULT count = SendMessageW(shown.folders, CB_GETCOUNT, 0, 0);
+    const LRESULT count = SendMessageW(folders, CB_GETCOUNT, 0, 0);
     for (int index = 0; index < count; ++index) {
-        const shell::SpecialFolder* item = shell::SpecialFolderAt(shown.folders, index);
+        const shell::SpecialFolder* item = shell::SpecialFolderAt(folders, index);
         if (item != nullptr && item->csidl == place.number) {
-            SendMessageW(shown.folders, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+            SendMessageW(folders, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
             shown.custom.SetChecked(false);
             return;
         }
@@ -195,11 +189,8 @@ void WindowsPage::OnFoldersDropped(int row, const std::vector<std::wstring>& fol
 void WindowsPage::OnCustomToggled(int row) {
     Row& toggled = rows_[row];
     const bool custom = toggled.custom.Checked();
-    EnableWindow(toggled.folders, !custom);
+    toggled.folders.SetEnabled(!custom);
     toggled.folder.SetEnabled(custom);
-    toggled.colours = custom ? ListColours{COLOR_APPWORKSPACE, COLOR_INACTIVECAPTION}
-                             : ListColours{COLOR_WINDOW, COLOR_WINDOWTEXT};
-    InvalidateRect(toggled.folders, nullptr, TRUE);
     NotifyChanged();
 }
 
@@ -209,10 +200,10 @@ WindowsPlace WindowsPage::PlaceOfRow(int row) const {
     if (shown.custom.Checked()) {
         place.path = shown.folder.Text();
     } else {
-        const LRESULT selected = SendMessageW(shown.folders, CB_GETCURSEL, 0, 0);
+        const HWND folders = shown.folders.Handle();
+        const LRESULT selected = SendMessageW(folders, CB_GETCURSEL, 0, 0);
         const shell::SpecialFolder* item =
-            selected >= 0 ? shell::SpecialFolderAt(shown.folders, static_cast<int>(selected))
-                          : nullptr;
+            selected >= 0 ? shell::SpecialFolderAt(folders, static_cast<int>(selected)) : nullptr;
         if (item != nullptr) {
             place.number = item->csidl;
         }
@@ -265,8 +256,8 @@ void WindowsPage::Test() {
 
 void WindowsPage::Close() {
     for (Row& row : rows_) {
-        if (row.folders != nullptr) {
-            shell::DetachSpecialFolders(row.folders);
+        if (row.folders.Handle() != nullptr) {
+            shell::DetachSpecialFolders(row.folders.Handle());
         }
     }
     folderItems_.clear();
@@ -278,113 +269,17 @@ void WindowsPage::NotifyChanged() {
     }
 }
 
-int WindowsPage::RowOfFolderList(HWND combo) const {
-    for (int row = 0; row < 5; ++row) {
-        if (rows_[row].folders == combo) {
-            return row;
-        }
-    }
-    return -1;
-}
-
-void WindowsPage::OnDrawFolderEntry(const DRAWITEMSTRUCT& item) {
-    const int row = RowOfFolderList(item.hwndItem);
-    if (row < 0) {
-        return;
-    }
-    const ListColours colours = rows_[row].colours;
-    shell::FolderEntryLook look{GetSysColor(colours.brush), GetSysColor(colours.text)};
-    if ((item.itemState & ODS_SELECTED) != 0) {
-        look = {GetSysColor(COLOR_HIGHLIGHT), GetSysColor(COLOR_HIGHLIGHTTEXT)};
-    }
-    SelectGuard selectFont(item.hDC, font_);
-    if (item.itemID == static_cast<UINT>(-1)) {
-        // No entry: only the background.
-        SetBkColor(item.hDC, look.brush);
-        ExtTextOutW(item.hDC, 0, 0, ETO_OPAQUE, &item.rcItem, nullptr, 0, nullptr);
-    } else {
-        const int index = static_cast<int>(item.itemID);
-        shell::SpecialFolder* folder = shell::SpecialFolderAt(item.hwndItem, index);
-        const LRESULT cchText = SendMessageW(item.hwndItem, CB_GETLBTEXTLEN, item.itemID, 0);
-        std::wstring text;
-        if (cchText > 0) {
-            text.resize(static_cast<size_t>(cchText) + 1);
-            const LRESULT copied = SendMessageW(item.hwndItem, CB_GETLBTEXT, item.itemID,
-                                                reinterpret_cast<LPARAM>(text.data()));
-            text.resize(copied > 0 ? static_cast<size_t>(copied) : 0);
-        }
-        const int iconIndex =
-            folder != nullptr && iconIndexOf_ ? shell::IconIndexOf(*folder, iconIndexOf_) : -1;
-        shell::DrawFolderEntry(item.hDC, item.rcItem, folderIcons_.get(), iconIndex, text,
-                               look);
-    }
-    if ((item.itemState & ODS_FOCUS) != 0) {
-        DrawFocusRect(item.hDC, &item.rcItem);
-    }
-}
-
-HBRUSH WindowsPage::OnControlColour(HDC dc, HWND control, bool isStatic) {
-    bool isFolderEdit = false;
-    for (const Row& row : rows_) {
-        isFolderEdit = isFolderEdit || row.folder.Handle() == control;
-    }
-    if (const HBRUSH brush = DisabledEditColours(dc, control, isStatic, isFolderEdit)) {
-        return brush;
-    }
-    const int row = RowOfFolderList(control);
-    if (row < 0) {
-        return nullptr;
-    }
-    const ListColours colours = rows_[row].colours;
-    SetBkColor(dc, GetSysColor(colours.brush));
-    SetTextColor(dc, GetSysColor(colours.text));
-    return GetSysColorBrush(colours.brush);
-}
-
-bool WindowsPage::OnPageMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+bool WindowsPage::OnPageMessage(UINT message, WPARAM wParam, LPARAM, LRESULT& result) {
     switch (message) {
         case WM_COMMAND: {
             const int id = LOWORD(wParam);
             const int code = HIWORD(wParam);
-            if (id >= kIdCustomBox0 && id < kIdCustomBox0 + 5 && code == BN_CLICKED) {
-                Guarded(*context_.dialogs, [&] { rows_[id - kIdCustomBox0].custom.OnClicked(); });
-            } else if ((id >= kIdFolderList0 && id < kIdFolderList0 + 5 && code == CBN_SELCHANGE) ||
-                       (id >= kIdWindowsFolder0 && id < kIdWindowsFolder0 + 5 &&
-                        code == EN_CHANGE)) {
+            if ((id >= kIdFolderList0 && id < kIdFolderList0 + 5 && code == CBN_SELCHANGE) ||
+                (id >= kIdWindowsFolder0 && id < kIdWindowsFolder0 + 5 && code == EN_CHANGE)) {
                 Guarded(*context_.dialogs, [&] { NotifyChanged(); });
             }
             result = 0;
             return true;
-        }
-        case WM_MEASUREITEM: {
-            auto* item = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
-            if (item != nullptr && item->CtlType == ODT_COMBOBOX) {
-                MeasureFolderEntry(*item, dpi_);
-                result = TRUE;
-                return true;
-            }
-            return false;
-        }
-        case WM_DRAWITEM: {
-            const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
-            if (item != nullptr && item->CtlType == ODT_COMBOBOX) {
-                Guarded(*context_.dialogs, [&] { OnDrawFolderEntry(*item); });
-                result = TRUE;
-                return true;
-            }
-            return false;
-        }
-        case WM_CTLCOLOREDIT:
-        case WM_CTLCOLORSTATIC:
-        case WM_CTLCOLORLISTBOX: {
-            const HBRUSH brush =
-                OnControlColour(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam),
-                                message == WM_CTLCOLORSTATIC);
-            if (brush != nullptr) {
-                result = reinterpret_cast<LRESULT>(brush);
-                return true;
-            }
-            return false;
         }
         default:
             return false;

@@ -8,6 +8,7 @@
 #include "shell/FolderChoices.h"
 #include "ui/controls/CheckBox.h"
 #include "ui/controls/FolderEdit.h"
+#include "ui/controls/FolderList.h"
 #include "ui/pages/Layout.h"
 #include "ui/pages/Page.h"
 #include "ui/pages/PageWindow.h"
@@ -16,7 +17,7 @@ namespace lumendock::ui {
 
 class WindowsPage final : public Page, private PageWindow {
 public:
-    explicit WindowsPage(const PageContext& context) : context_(context) {}
+    explicit WindowsPage(const PageContext& context) : PageWindow(context) {}
 
     // The page's controls: kind, id, place, caption and tag (Create makes them in tab order).
     static const std::vector<PlacedControl>& Layout();
@@ -26,9 +27,10 @@ public:
     int Picture() const override;
     void Create(HWND parent) override;
     HWND Handle() const override { return window_; }
-    void SetFont(HFONT font) override;
-    void LayOut(UINT dpi) override;
-    void SetLook(const PageLook& look) override;
+    // Made with the page window: the first page shows at start-up, its lists filled by Open.
+    void MakeControls() override {}
+    bool ControlsMade() const override { return ControlsMadeYet(); }
+    void ApplyLook() override;
 
     // Before Windows 2000/ME the file dialogs have no Places Bar.
     bool Available() const override;
@@ -46,30 +48,21 @@ public:
 
     // Writes one row's place.
     void SaveRow(int row);
-    // Draws one entry of a folder list (reflected WM_DRAWITEM).
-    void OnDrawFolderEntry(const DRAWITEMSTRUCT& item);
-
-    // The colours a folder list is drawn in, as system colour indexes.
-    struct ListColours {
-        int brush = COLOR_WINDOW;
-        int text = COLOR_WINDOWTEXT;
-    };
-    ListColours FolderListColours(int row) const { return rows_[row].colours; }
 
     // The rows' controls, for tests and pictures.
     HWND InfoLabel() const { return info_; }
-    HWND FolderList(int row) const { return rows_[row].folders; }
+    HWND FolderList(int row) const { return rows_[row].folders.Handle(); }
+    const ui::FolderList& FolderListControl(int row) const { return rows_[row].folders; }
     CheckBox& CustomBox(int row) { return rows_[row].custom; }
     FolderEdit& Folder(int row) { return rows_[row].folder; }
-    HIMAGELIST FolderIcons() const { return folderIcons_.get(); }
+    HIMAGELIST FolderIcons() const { return folderIcons_.list.get(); }
     const shell::SpecialFolderItems& FolderItems() const { return folderItems_; }
 
 private:
     struct Row {
-        HWND folders = nullptr;  // the special folders
+        ui::FolderList folders;  // the special folders
         CheckBox custom;         // on: the folder edit instead of the list
         FolderEdit folder;
-        ListColours colours;
     };
 
     bool OnPageMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
@@ -79,12 +72,9 @@ private:
     void NotifyChanged();
     void LoadRow(int row);
     WindowsPlace PlaceOfRow(int row) const;
-    int RowOfFolderList(HWND combo) const;
-    HBRUSH OnControlColour(HDC dc, HWND control, bool isStatic);
     // The folders' icons at dpi, each looked up anew when first drawn.
     void MakeFolderIcons(UINT dpi);
 
-    PageContext context_;
     std::array<Row, 5> rows_;
     HWND info_ = nullptr;
     HWND systemFoldersLabel_ = nullptr;
@@ -92,11 +82,9 @@ private:
     // What a screen reader calls each row's list and folder (see CreateRowName).
     std::array<HWND, 5> listNames_{};
     std::array<HWND, 5> folderNames_{};
-    // The folders' icons, each added when first drawn.
-    UniqueImageList folderIcons_;
+    // The folders' icons, each added when first drawn; the lookup is set by Open.
+    FolderListIcons folderIcons_;
     shell::SpecialFolderItems folderItems_;
-    // Set by Open; the drawing of an entry asks it for the folder's icon.
-    shell::IconIndexLookup iconIndexOf_;
 };
 
 }  // namespace lumendock::ui

@@ -44,7 +44,7 @@ Ribbon::~Ribbon() {
 }
 
 bool Ribbon::Create(HWND parent, int controlId, const RECT& bounds, UINT dpi,
-                    std::vector<RibbonGroup> groups, TooltipSource tooltips) {
+                    std::vector<RibbonGroup> groups, HWND tooltips) {
     if (window_ != nullptr || !RegisterClasses(&WindowProc, &KeyTipProc)) {
         return false;
     }
@@ -77,11 +77,9 @@ bool Ribbon::Create(HWND parent, int controlId, const RECT& bounds, UINT dpi,
     if (window == nullptr) {
         return false;
     }
-    tooltipSource_ = std::move(tooltips);
-    ownsTooltips_ = !tooltipSource_;
-    // The buttons are made in their places: moving nine windows afterwards costs a start-up
-    // several milliseconds.
-    bool ok = Measure() && Tooltips() != nullptr;
+    tooltips_ = tooltips;
+    // The buttons are made in their places.
+    bool ok = Measure();
     for (Slot& slot : slots_) {
         if (!ok) {
             break;
@@ -103,13 +101,6 @@ bool Ribbon::Create(HWND parent, int controlId, const RECT& bounds, UINT dpi,
         return false;
     }
     return true;
-}
-
-HWND Ribbon::Tooltips() {
-    if (tooltips_ == nullptr && window_ != nullptr) {
-        tooltips_ = ownsTooltips_ ? CreateTooltipControl(window_) : tooltipSource_();
-    }
-    return tooltips_;
 }
 
 void Ribbon::SetBounds(const RECT& bounds) {
@@ -376,13 +367,9 @@ LRESULT Ribbon::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 
 void Ribbon::OnDestroy() {
     LeaveKeyTips();
-    if (tooltips_ != nullptr && ownsTooltips_) {
-        // An owned popup of the top-level window: it would outlive the ribbon otherwise.
-        DestroyWindow(tooltips_);
-    } else if (tooltips_ != nullptr) {
-        for (const Slot& slot : slots_) {
-            RemoveWindowTip(tooltips_, window_, slot.window);
-        }
+    // The window's tooltip control lives on without the ribbon's tools.
+    for (const Slot& slot : slots_) {
+        RemoveWindowTip(tooltips_, window_, slot.window);
     }
     tooltips_ = nullptr;
 }

@@ -39,11 +39,10 @@ public:
 
     // Creates the ribbon as a child window of `parent` (control id `controlId`); `bounds` in device
     // pixels; `dpi` the window's DPI (96 = 100 %) used to scale every layout size and the font.
-    // The buttons' hints go into `tooltips` when the window has a tooltip control (one popup
-    // fewer; the ribbon takes its tools out again when destroyed), otherwise into one the ribbon
-    // makes and destroys.
+    // The buttons' hints go into `tooltips`, the window's tooltip control; the ribbon takes its
+    // tools out again when destroyed.
     bool Create(HWND parent, int controlId, const RECT& bounds, UINT dpi,
-                std::vector<RibbonGroup> groups, TooltipSource tooltips = {});
+                std::vector<RibbonGroup> groups, HWND tooltips);
     void SetBounds(const RECT& bounds);
     void SetDpi(UINT dpi);             // relayout (caller supplies new images afterwards)
     void SetImages(HIMAGELIST large);  // not owned; drawn at its own size, centred in the slot
@@ -57,11 +56,11 @@ public:
     RECT AppButtonScreenRect() const;
     HWND Window() const { return window_; }
     HWND Button(int id) const;
+    HWND Tooltips() const { return tooltips_; }
     // Marks a command that asks for administrator approval as Windows marks such buttons: the
     // system's shield over its picture, and a sentence in its hint that says so.
     void SetShield(int id, bool shown);
     bool HasShield(int id) const;
-    HWND Tooltips();  // made or asked for by the first call (the ribbon's making)
     // The large pictures the buttons draw (loaded now if they were not yet).
     HIMAGELIST Images() const { return images_ ? images_() : nullptr; }
     bool InKeyTipMode() const { return keyTipMode_; }
@@ -149,9 +148,7 @@ private:
     HWND CreateKeyTipBadge(HDC screen, const std::wstring& tip, POINT anchor);
 
     HWND window_ = nullptr;
-    HWND tooltips_ = nullptr;
-    TooltipSource tooltipSource_;  // empty: the ribbon makes and owns its own
-    bool ownsTooltips_ = false;
+    HWND tooltips_ = nullptr;  // the window's
     HWND root_ = nullptr;  // subclassed while in key-tip mode
     UINT dpi_ = 96;
     std::vector<RibbonGroup> groups_;
