@@ -45,7 +45,8 @@ public:
     // Any other failure, with its own words.
     explicit RegistryError(std::wstring message, long systemError = 0)
         : Exception(std::move(message)), systemError_(systemError) {}
-    RegistryOperation Operation() const noexcept { return operation_; }
+    // What was being done (a plan's refusal has its own Operation(): the step's index).
+    RegistryOperation Attempted() const noexcept { return operation_; }
     // The value's or key's name; empty for Other.
     const std::wstring& Name() const noexcept { return name_; }
     long SystemError() const noexcept { return systemError_; }
