@@ -7,6 +7,7 @@
 
 #include "base/SystemLibrary.h"
 #include "ui/controls/Win32Helpers.h"
+#include "ui/dialogs/ErrorGuard.h"
 
 namespace lumendock::ui {
 
@@ -258,47 +259,52 @@ void FolderEdit::DrawButton(const DRAWITEMSTRUCT& item) const {
 LRESULT CALLBACK FolderEdit::EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
                                       UINT_PTR, DWORD_PTR refData) {
     auto* self = reinterpret_cast<FolderEdit*>(refData);
+    return GuardedMessage(ControlErrorDialogs(),
+                          [&] { return self->OnMessage(hwnd, message, wParam, lParam); });
+}
+
+LRESULT FolderEdit::OnMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_COMMAND:
             if (LOWORD(wParam) == kButtonId && HIWORD(wParam) == BN_CLICKED) {
-                self->PressButton();
+                PressButton();
                 return 0;
             }
             break;
         case WM_DRAWITEM: {
             const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
-            if (item != nullptr && item->hwndItem == self->button_) {
-                self->DrawButton(*item);
+            if (item != nullptr && item->hwndItem == button_) {
+                DrawButton(*item);
                 return TRUE;
             }
-            if (item != nullptr && item->hwndItem == self->mark_) {
-                self->DrawMark(*item);
+            if (item != nullptr && item->hwndItem == mark_) {
+                DrawMark(*item);
                 return TRUE;
             }
             break;
         }
         case WM_KEYDOWN:
             if (wParam == VK_F4) {
-                self->PressButton();
+                PressButton();
                 return 0;
             }
             break;
         case WM_SYSKEYDOWN:
             if (wParam == VK_DOWN) {
-                self->PressButton();
+                PressButton();
                 return 0;
             }
             break;
         case WM_SIZE: {
             const LRESULT result = DefSubclassProc(hwnd, message, wParam, lParam);
-            self->LayOutButton();
+            LayOutButton();
             return result;
         }
         case WM_NCDESTROY:
             RemoveWindowSubclass(hwnd, &FolderEdit::EditProc, kEditSubclassId);
-            self->edit_ = nullptr;
-            self->button_ = nullptr;
-            self->mark_ = nullptr;
+            edit_ = nullptr;
+            button_ = nullptr;
+            mark_ = nullptr;
             break;
         default:
             break;

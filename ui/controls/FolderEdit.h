@@ -22,7 +22,7 @@ public:
     FolderEdit& operator=(const FolderEdit&) = delete;
 
     // Creates the edit (control id `id`) and its button, with the font and the state given, all
-    // where they go; the handler must not throw.
+    // where they go. What escapes the handler is shown in the program's error box.
     void Create(HWND parent, int id, const RECT& bounds, HFONT font, bool enabled,
                 ButtonHandler onButton);
     void SetGlyph(HICON glyph, int size);  // not owned; drawn at size × size
@@ -59,6 +59,7 @@ public:
 private:
     static LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
                                      UINT_PTR subclassId, DWORD_PTR refData);
+    LRESULT OnMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     void LayOutButton();
     void MakeMark(const RECT& bounds);
     void AddTool(HWND tool, const wchar_t* text) const;

@@ -112,10 +112,16 @@ void MainWindow::Guard(F&& f) noexcept {
 }
 
 MainWindow::MainWindow(AppServices services, std::vector<PageMaker> pages)
-    : services_(std::move(services)), pageMakers_(std::move(pages)) {}
+    : services_(std::move(services)), pageMakers_(std::move(pages)) {
+    // The controls report what escapes their handlers in the window's error box.
+    SetControlErrorDialogs(services_.dialogs);
+}
 
 MainWindow::~MainWindow() {
     Destroy();
+    if (&ControlErrorDialogs() == services_.dialogs) {
+        SetControlErrorDialogs(nullptr);
+    }
 }
 
 bool MainWindow::Create() {
@@ -557,7 +563,7 @@ void MainWindow::OnCommand(int id, int code, HWND control) {
     }
     for (const CommandHandler& command : kCommandHandlers) {
         if (command.id == id) {
-            Guard([&] { (this->*command.run)(); });
+            (this->*command.run)();
             return;
         }
     }
@@ -574,7 +580,10 @@ LRESULT CALLBACK MainWindow::WndProc(HWND hwnd, UINT message, WPARAM wParam, LPA
     if (self == nullptr) {
         return DefWindowProcW(hwnd, message, wParam, lParam);
     }
-    return self->HandleMessage(message, wParam, lParam);
+    // The one guard of the frame's messages: a handler's failure is shown, and the message is
+    // answered as handled.
+    return GuardedMessage(*self->services_.dialogs,
+                          [&] { return self->HandleMessage(message, wParam, lParam); });
 }
 
 LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -605,8 +614,7 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             break;
         case WM_DPICHANGED:
             if (lParam != 0) {
-                Guard(
-                    [&] { OnDpiChanged(LOWORD(wParam), *reinterpret_cast<const RECT*>(lParam)); });
+                OnDpiChanged(LOWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
                 return 0;
             }
             break;
@@ -640,10 +648,10 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             break;
         case WM_CLOSE:
             // Closing the window ends the program the way the Exit command does.
-            Guard([&] { OnExit(); });
+            OnExit();
             return 0;
         case WM_DESTROY:
-            Guard([&] { OnDestroy(); });
+            OnDestroy();
             return 0;
         case WM_NCDESTROY:
             SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);

@@ -7,6 +7,7 @@
 
 #include "ui/ribbon/RibbonParts.h"
 #include "ui/controls/Win32Helpers.h"
+#include "ui/dialogs/ErrorGuard.h"
 
 namespace lumendock::ui {
 
@@ -293,12 +294,8 @@ LRESULT CALLBACK Ribbon::WindowProc(HWND window, UINT message, WPARAM wParam, LP
         }
         return DefWindowProcW(window, message, wParam, lParam);
     }
-    try {
-        return self->OnMessage(message, wParam, lParam);
-    } catch (...) {
-        // Nothing may unwind through the system's frames; the message gets the default answer.
-        return DefWindowProcW(window, message, wParam, lParam);
-    }
+    return GuardedMessage(ControlErrorDialogs(),
+                          [&] { return self->OnMessage(message, wParam, lParam); });
 }
 
 LRESULT Ribbon::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -407,14 +404,12 @@ LRESULT CALLBACK Ribbon::ButtonProc(HWND button, UINT message, WPARAM wParam, LP
         RemoveWindowSubclass(button, &ButtonProc, kButtonSubclassId);
         return DefSubclassProc(button, message, wParam, lParam);
     }
-    try {
+    return GuardedMessage(ControlErrorDialogs(), [&] {
         if (Slot* slot = self->SlotOf(button)) {
             return self->OnButtonMessage(*slot, message, wParam, lParam);
         }
-    } catch (...) {
-        // Nothing may unwind through the system's frames.
-    }
-    return DefSubclassProc(button, message, wParam, lParam);
+        return DefSubclassProc(button, message, wParam, lParam);
+    });
 }
 
 LRESULT Ribbon::OnButtonMessage(Slot& slot, UINT message, WPARAM wParam, LPARAM lParam) {

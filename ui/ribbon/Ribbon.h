@@ -92,6 +92,7 @@ private:
     static LRESULT CALLBACK RootProc(HWND root, UINT message, WPARAM wParam, LPARAM lParam,
                                      UINT_PTR subclassId, DWORD_PTR refData);
     static LRESULT CALLBACK KeyTipProc(HWND badge, UINT message, WPARAM wParam, LPARAM lParam);
+    static LRESULT OnKeyTipMessage(HWND badge, UINT message, WPARAM wParam, LPARAM lParam);
 
     LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT OnButtonMessage(Slot& slot, UINT message, WPARAM wParam, LPARAM lParam);
