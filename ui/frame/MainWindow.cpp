@@ -237,10 +237,9 @@ void MainWindow::CreateControls() {
     context.folderCheck = services_.folderCheck;
     for (const PageMaker& make : pageMakers_) {
         pages_.push_back(make(context));
-        tabPictures_.push_back(pages_.back()->Picture());
     }
-    // The small pictures are the tabs', the large ones the ribbon's: each list decodes only those.
-    smallImages_ = LoadPictures(16, dpi_, tabPictures_);
+    // The small pictures are the tabs', the large ones the ribbon's.
+    smallImages_ = LoadPictures(16, dpi_);
     // The pages lie above the page control (it clips them out of its painting); the tab order
     // still starts at the page control, which MoveFocus takes care of.
     for (const auto& page : pages_) {
@@ -268,18 +267,12 @@ void MainWindow::CreateControls() {
     }
 
     RECT ribbonBounds{0, 0, Scale(kClientWidth, dpi_), Scale(kRibbonHeight, dpi_)};
-    std::vector<RibbonGroup> groups = RibbonLayout(WebsiteLink(services_.links));
-    std::vector<int> ribbonPictures;
-    for (const RibbonGroup& group : groups) {
-        for (const RibbonCommand& command : group.commands) {
-            ribbonPictures.push_back(command.image);
-        }
-    }
-    ribbon_.Create(hwnd_, kIdRibbon, ribbonBounds, dpi_, std::move(groups), tooltip_);
+    ribbon_.Create(hwnd_, kIdRibbon, ribbonBounds, dpi_, RibbonLayout(WebsiteLink(services_.links)),
+                   tooltip_);
     // Decoded when the ribbon first draws one.
-    ribbon_.SetImageLoader([this, pictures = std::move(ribbonPictures)] {
+    ribbon_.SetImageLoader([this] {
         if (!largeImages_) {
-            largeImages_ = LoadPictures(32, dpi_, pictures);
+            largeImages_ = LoadPictures(32, dpi_);
         }
         return largeImages_.get();
     });
@@ -322,7 +315,7 @@ void MainWindow::OnDpiChanged(UINT dpi, const RECT& suggested) {
         UniqueImageList oldLargeImages = std::move(largeImages_);
         UniqueIcon oldAppButtonGlyph = std::move(appButtonGlyph_);
         LoadDpiLook();
-        smallImages_ = LoadPictures(16, dpi_, tabPictures_);
+        smallImages_ = LoadPictures(16, dpi_);
         ribbon_.SetDpi(dpi_);
         SendMessageW(pageControl_, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
         TabCtrl_SetImageList(pageControl_, smallImages_.get());

@@ -157,7 +157,6 @@ private:
 
     AppServices services_;
     std::vector<PageMaker> pageMakers_;
-    std::vector<int> tabPictures_;
     std::vector<std::unique_ptr<Page>> pages_;
     HWND hwnd_ = nullptr;
     HWND pageControl_ = nullptr;
