@@ -32,6 +32,7 @@ struct PageLook {
     HFONT font = nullptr;
     HICON folderGlyph = nullptr;
     int folderGlyphSize = 16;
+    HICON missingGlyph = nullptr;
     int missingGlyphSize = 16;
 };
 
@@ -53,7 +54,7 @@ struct PageContext {
     int folderGlyphSize = 16;
     // The mark of a folder that does not exist (not owned), and how folders are checked (off the
     // window's thread).
-    IconSource missingGlyph;
+    HICON missingGlyph = nullptr;
     int missingGlyphSize = 16;
     shell::FolderCheck folderCheck = shell::FolderExists;
 };

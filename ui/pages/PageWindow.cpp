@@ -284,10 +284,11 @@ void PageWindow::SetPageFont(HFONT font) {
 void PageWindow::SetPageLook(const PageLook& look) {
     lent_.folderGlyph = look.folderGlyph;
     lent_.folderGlyphSize = look.folderGlyphSize;
+    lent_.missingGlyph = look.missingGlyph;
     lent_.missingGlyphSize = look.missingGlyphSize;
     for (FolderEdit* edit : folderEdits_) {
         edit->SetGlyph(look.folderGlyph, look.folderGlyphSize);
-        edit->SetMarkGlyph(lent_.missingGlyph, look.missingGlyphSize);
+        edit->SetMarkGlyph(look.missingGlyph, look.missingGlyphSize);
     }
     SetPageFont(look.font);
 }

@@ -5,7 +5,6 @@
 #include <windows.h>
 #include <commctrl.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -46,10 +45,7 @@ public:
     void SetBounds(const RECT& bounds);
     void SetDpi(UINT dpi);             // relayout (caller supplies new images afterwards)
     void SetImages(HIMAGELIST large);  // not owned; drawn at its own size, centred in the slot
-    // The same, asked of `load` whenever a picture is drawn (the owner loads it the first time).
-    void SetImageLoader(std::function<HIMAGELIST()> load);
-    void SetAppGlyph(HICON glyph);            // not owned
-    void SetAppGlyphLoader(IconSource load);  // the same, asked whenever the glyph is drawn
+    void SetAppGlyph(HICON glyph);     // not owned
     // The glyph as the application button: a click, Alt+letter or the key tip letter sends the
     // owner WM_COMMAND with commandId (no control).
     void SetAppButton(int commandId, wchar_t letter);
@@ -57,8 +53,8 @@ public:
     HWND Window() const { return window_; }
     HWND Button(int id) const;
     HWND Tooltips() const { return tooltips_; }
-    // The large pictures the buttons draw (loaded now if they were not yet).
-    HIMAGELIST Images() const { return images_ ? images_() : nullptr; }
+    // The large pictures the buttons draw.
+    HIMAGELIST Images() const { return images_; }
     bool InKeyTipMode() const { return keyTipMode_; }
     // Called by the owner's message loop for every message before TranslateMessage and
     // IsDialogMessage. Returns true when the message was consumed (Alt access letters, key tips).
@@ -153,8 +149,8 @@ private:
     // gradients row by row or making a bitmap every time.
     Canvas background_;
     Canvas buttonBuffer_;
-    std::function<HIMAGELIST()> images_;
-    IconSource glyph_;
+    HIMAGELIST images_ = nullptr;
+    HICON glyph_ = nullptr;
     int appCommand_ = 0;
     wchar_t appLetter_ = 0;  // upper case
     HWND appBadge_ = nullptr;
