@@ -59,8 +59,7 @@ void AddSpecialFolder(HWND combo, int32_t csidl, const std::wstring& displayName
 }
 
 void FillFolderList(HWND combo, const IconIndexLookup& iconIndexOf, SpecialFolderItems& items) {
-    // Without redrawing, the list leaves its scroll bar alone until the last entry is in: a
-    // quarter less time for the five lists of a start-up.
+    // Without redrawing, the list leaves its scroll bar alone until the last entry is in.
     {
         SendMessageW(combo, WM_SETREDRAW, FALSE, 0);
         const auto redraw = scope_exit([combo] {

@@ -56,8 +56,7 @@ int OfficePage::Picture() const {
 }
 
 void OfficePage::Create(HWND parent) {
-    // The controls are made when the page first shows: a hidden page's thirty windows and their
-    // texts cost every start-up some 50 ms.
+    // The controls are made when the page first shows, as a property sheet makes its pages.
     CreatePageWindow(parent, kIdOfficePage, kOfficePageTag, context_);
     AcceptDroppedFolders();
 }

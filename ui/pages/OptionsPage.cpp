@@ -350,8 +350,8 @@ void OptionsPage::BringPreviewUpToDate() {
 
 void OptionsPage::RebuildPreview() {
     previewStale_ = false;
-    // Asked for with the first preview, not at start-up: the first request costs a cold shell
-    // some 70 ms.
+    // Asked for with the first preview: a start-up that shows none does not ask the shell for its
+    // lists.
     if (icons_ == nullptr) {
         AttachPreviewIcons();
     }

@@ -70,9 +70,9 @@ public:
 
 private:
     bool OnPageMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
-    // Makes the controls the first time the page shows or a caller asks for one: until then the
-    // switches live in unmadeOptions_ and the preview waits. Seven windows that most start-ups
-    // never show cost each of them some 6 ms.
+    // Makes the controls the first time the page shows or a caller asks for one, as a property
+    // sheet makes its pages: until then the switches live in unmadeOptions_ and the preview
+    // waits.
     void MakeControls();
     void ApplyControlsTabOrder();
     void CreatePreview(const PlacedControl& placed);
