@@ -66,8 +66,8 @@ public:
     virtual int Tag() const = 0;
     virtual const wchar_t* Title() const = 0;  // the tab's caption
     virtual int Picture() const = 0;           // the tab's image
-    // Creates the page window, hidden, with its controls; the page answers its controls' owner
-    // drawing, colours and commands itself.
+    // Creates the page window, hidden, with its controls; the page passes its controls' owner
+    // drawing and colours back to them and answers their commands.
     virtual void Create(HWND parent) = 0;
     virtual HWND Handle() const = 0;
     virtual void SetFont(HFONT font) = 0;
