@@ -16,7 +16,7 @@ IconIndexLookup ExtractingIconLookup(HIMAGELIST icons, HWND owner) {
     ImageList_GetIconSize(icons, &size, &height);
     return [icons, owner, size](int32_t csidl) -> int32_t {
         const UniqueIcon icon = SpecialFolderSmallIcon(owner, csidl, size);
-        return icon ? ImageList_AddIcon(icons, icon.get()) : -1;
+        return icon ? ImageListAddIcon(icons, icon.get()) : -1;
     };
 }
 

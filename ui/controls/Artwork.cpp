@@ -57,7 +57,7 @@ UniqueImageList LoadPictures(int size, UINT dpi) {
     for (int i = 0; i < kPictureCount; ++i) {
         const UniqueIcon icon = LoadIconAt(IDI_PICTURE0 + i, size, dpi);
         // A missing picture keeps its place, so the indexes of the others stay right.
-        if (!icon || ImageList_AddIcon(list.get(), icon.get()) < 0) {
+        if (!icon || ImageListAddIcon(list.get(), icon.get()) < 0) {
             ImageList_SetImageCount(list.get(), static_cast<UINT>(i + 1));
         }
     }
