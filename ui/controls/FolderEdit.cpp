@@ -112,8 +112,8 @@ void FolderEdit::MakeMark(const RECT& bounds) {
     AddTool(mark_, kMissingText);
 }
 
-void FolderEdit::SetMarkGlyph(IconSource glyph, int size) {
-    markGlyph_ = std::move(glyph);
+void FolderEdit::SetMarkGlyph(HICON glyph, int size) {
+    markGlyph_ = glyph;
     markGlyphSize_ = size;
     Repaint(mark_);
 }
@@ -222,8 +222,7 @@ void FolderEdit::LayOutButton() {
 
 void FolderEdit::DrawMark(const DRAWITEMSTRUCT& item) const {
     FillRect(item.hDC, &item.rcItem, GetSysColorBrush(COLOR_WINDOW));
-    const HICON glyph = markGlyph_ ? markGlyph_() : nullptr;
-    if (glyph == nullptr) {
+    if (markGlyph_ == nullptr) {
         return;
     }
     const int side = std::min(item.rcItem.right - item.rcItem.left,
@@ -231,7 +230,7 @@ void FolderEdit::DrawMark(const DRAWITEMSTRUCT& item) const {
     const int size = std::min(markGlyphSize_, side);
     const int x = item.rcItem.left + (item.rcItem.right - item.rcItem.left - size) / 2;
     const int y = item.rcItem.top + (item.rcItem.bottom - item.rcItem.top - size) / 2;
-    DrawIconEx(item.hDC, x, y, glyph, size, size, 0, nullptr, DI_NORMAL);
+    DrawIconEx(item.hDC, x, y, markGlyph_, size, size, 0, nullptr, DI_NORMAL);
 }
 
 void FolderEdit::DrawButton(const DRAWITEMSTRUCT& item) const {

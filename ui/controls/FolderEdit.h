@@ -46,7 +46,7 @@ public:
     // Whether the folder is known not to exist. Shown only while the edit is enabled.
     bool Missing() const { return missing_; }
     void SetMissing(bool missing);
-    void SetMarkGlyph(IconSource glyph, int size);  // not owned; asked when the mark draws
+    void SetMarkGlyph(HICON glyph, int size);  // not owned
     bool MarkShown() const;
 
     // As if the button was pressed (also F4 or Alt+Down in the edit).
@@ -72,7 +72,7 @@ private:
     bool missing_ = false;
     HWND tooltip_ = nullptr;
     HFONT font_ = nullptr;  // the edit's, as last set
-    IconSource markGlyph_;
+    HICON markGlyph_ = nullptr;
     int markGlyphSize_ = 16;
     HICON glyph_ = nullptr;
     int glyphSize_ = 16;

@@ -68,10 +68,10 @@ void PageWindow::OnFolderTextChanged(HWND edit) {
             continue;
         }
         // The mark stays as it is until the answer comes: no blinking while typing. The check
-        // starts when the queue comes round: a page's loading sets its texts in a row, and the
-        // checks' threads would slow both it and the window's first painting (some 6 ms under
-        // Wine with two folders).
-        // The first check due posts the message that starts them all.
+        // starts when the queue comes round: a page's loading sets its texts in a row, some more
+        // than once, and each edit is checked once, for what it holds by then, with no thread
+        // started in the middle of the loading. The first check due posts the message that
+        // starts them all.
         const bool first = checksDue_.empty();
         if (std::find(checksDue_.begin(), checksDue_.end(), key) == checksDue_.end()) {
             checksDue_.push_back(key);

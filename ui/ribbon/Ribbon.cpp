@@ -125,11 +125,7 @@ void Ribbon::SetDpi(UINT dpi) {
 }
 
 void Ribbon::SetImages(HIMAGELIST large) {
-    SetImageLoader([large] { return large; });
-}
-
-void Ribbon::SetImageLoader(std::function<HIMAGELIST()> load) {
-    images_ = std::move(load);
+    images_ = large;
     if (window_ != nullptr) {
         RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
     }
@@ -147,11 +143,7 @@ RECT Ribbon::AppButtonScreenRect() const {
 }
 
 void Ribbon::SetAppGlyph(HICON glyph) {
-    SetAppGlyphLoader([glyph] { return glyph; });
-}
-
-void Ribbon::SetAppGlyphLoader(IconSource load) {
-    glyph_ = std::move(load);
+    glyph_ = glyph;
     ForgetBackground();
     if (window_ != nullptr) {
         InvalidateRect(window_, &glyphRect_, FALSE);
