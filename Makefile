@@ -29,8 +29,8 @@ build: build-x86_64 build-i686
 test: build
 	tools/with-display.sh ctest --test-dir build/x86_64 --output-on-failure --verbose -j $(JOBS) $(CTEST_ARGS)
 
-# Every registry, file and shell call of each fault scenario failed with every error in turn
-# (`make test` runs a slice: each call once, the errors taken in turn).
+# Every registry, security, file and shell call of each fault scenario failed with every error in
+# turn (`make test` runs a slice: each call once, the errors taken in turn).
 faults: build-x86_64
 	LUMENDOCK_FAULTS=all tools/with-display.sh tools/wine-exec.sh \
 	    build/x86_64/tests/fault_replay_tests.exe --gtest_brief=1

@@ -18,11 +18,14 @@ constexpr DWORD kMaxFileBytes = 16 * 1024 * 1024;
     throw Exception(std::wstring(verb) + L" " + path + L": " + SystemErrorText(error));
 }
 
-// Opens file; a failure names shownPath, the file the user chose.
+// Opens file; a failure names shownPath, the file the user chose. A reader lets others read and
+// delete it: the window's request to the elevated step is held open to be removed on close.
 UniqueFile OpenFile(const wchar_t* file, DWORD access, DWORD disposition, const wchar_t* verb,
                     const std::wstring& shownPath) {
-    const HANDLE handle = CreateFileW(file, access, FILE_SHARE_READ, nullptr, disposition,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    const DWORD share = access == GENERIC_READ ? FILE_SHARE_READ | FILE_SHARE_DELETE
+                                               : FILE_SHARE_READ;
+    const HANDLE handle =
+        CreateFileW(file, access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         Fail(verb, shownPath, GetLastError());
     }

@@ -14,6 +14,7 @@ namespace lumendock::shell {
 namespace {
 
 using UniqueProcess = Owner<HANDLE, &CloseHandle>;
+using UniqueFile = Owner<HANDLE, &CloseHandle>;
 
 std::wstring ProgramPath() {
     std::wstring path(MAX_PATH, L'\0');
@@ -31,7 +32,9 @@ std::wstring ProgramPath() {
     }
 }
 
-// A new, empty file in the user's temporary folder; gone when the owner goes.
+// A new file in the user's temporary folder that holds the request; gone when the owner goes.
+// Once written it is held open to be deleted on close, so that the system removes it when the
+// delete below is refused (a scanner holding it) and even when this process ends abruptly.
 class RequestFile {
 public:
     RequestFile() {
@@ -53,6 +56,16 @@ public:
 
     const std::wstring& Path() const { return path_; }
 
+    void Write(const std::string& bytes) {
+        WriteFileBytes(path_, bytes);
+        // Should the hold fail, the delete below still removes the file. Readers share deleting.
+        const HANDLE file = CreateFileW(path_.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                                        nullptr, OPEN_EXISTING, FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+        if (file != INVALID_HANDLE_VALUE) {
+            removedOnClose_.reset(file);
+        }
+    }
+
 private:
     [[noreturn]] static void Fail(const std::wstring& where, DWORD error) {
         throw Exception(L"Cannot write the request for administrator approval in " + where + L": " +
@@ -60,6 +73,7 @@ private:
     }
 
     std::wstring path_;
+    UniqueFile removedOnClose_;
 };
 
 // The owner takes no input until the scope ends, and then comes back to the front.
@@ -116,14 +130,18 @@ void WaitPumping(HANDLE process) {
 }  // namespace
 
 ElevatedRun RunElevatedChange(HWND owner, const SettingsPlan& plan) {
-    const std::wstring sid = CurrentUserSid();
-    const std::wstring program = ProgramPath();
-    if (sid.empty() || program.empty()) {
+    DWORD sidError = ERROR_NO_TOKEN;
+    const std::wstring sid = CurrentUserSid(&sidError);
+    if (sid.empty()) {
         return {ElevatedRun::Kind::NotStarted, 0,
-                sid.empty() ? static_cast<DWORD>(ERROR_NO_TOKEN) : GetLastError()};
+                sidError != ERROR_SUCCESS ? sidError : static_cast<DWORD>(ERROR_NO_TOKEN)};
     }
-    const RequestFile request;
-    WriteFileBytes(request.Path(), RequestFileBytes(plan));
+    const std::wstring program = ProgramPath();
+    if (program.empty()) {
+        return {ElevatedRun::Kind::NotStarted, 0, GetLastError()};
+    }
+    RequestFile request;
+    request.Write(RequestFileBytes(plan));
     const std::wstring parameters =
         std::wstring(L"/") + kApplyForOption + L" " + sid + L" \"" + request.Path() + L"\"";
 
@@ -152,7 +170,8 @@ ElevatedRun RunElevatedChange(HWND owner, const SettingsPlan& plan) {
     WaitPumping(process.get());
     DWORD exitCode = 0;
     if (!GetExitCodeProcess(process.get(), &exitCode)) {
-        return {ElevatedRun::Kind::NotStarted, 0, GetLastError()};
+        // Approval was given and the step ran: it may well have made the change.
+        return {ElevatedRun::Kind::Unread, 0, GetLastError()};
     }
     return {ElevatedRun::Kind::Finished, exitCode, ERROR_SUCCESS};
 }

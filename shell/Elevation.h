@@ -13,6 +13,7 @@ struct ElevatedRun {
         Finished,    // the elevated step ran to its end; exitCode tells how it went
         Declined,    // the user did not give approval (ERROR_CANCELLED)
         NotStarted,  // the step could not be started; error is the system's reason
+        Unread,      // the step ran to its end, but its exit code could not be read (error)
     };
     Kind kind = Kind::NotStarted;
     DWORD exitCode = 0;

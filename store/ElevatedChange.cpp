@@ -410,19 +410,31 @@ DWORD ApplyForUser(const std::wstring& sid, const std::wstring& path) {
     return ExitCodeOf({Applied, 0, ERROR_SUCCESS});
 }
 
-std::wstring CurrentUserSid() {
+std::wstring CurrentUserSid(DWORD* error) {
+    // The reason is taken at once: the owners' closing below may change the last error.
+    const auto failed = [error] {
+        if (error != nullptr) {
+            *error = GetLastError();
+        }
+        return std::wstring();
+    };
     UniqueHandle token;
     if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, token.put())) {
-        return {};
+        return failed();
     }
     DWORD cbUser = 0;
-    GetTokenInformation(token.get(), TokenUser, nullptr, 0, &cbUser);
+    // Asked for its size first, which fails as asked; a token that gives no size says why.
+    if (!GetTokenInformation(token.get(), TokenUser, nullptr, 0, &cbUser) && cbUser == 0) {
+        return failed();
+    }
     std::vector<BYTE> user(cbUser);
+    if (!GetTokenInformation(token.get(), TokenUser, user.data(), cbUser, &cbUser)) {
+        return failed();
+    }
     LocalMemory text;
-    if (cbUser == 0 || !GetTokenInformation(token.get(), TokenUser, user.data(), cbUser, &cbUser) ||
-        !ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid,
+    if (!ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid,
                                 reinterpret_cast<wchar_t**>(text.put()))) {
-        return {};
+        return failed();
     }
     return static_cast<const wchar_t*>(text.get());
 }

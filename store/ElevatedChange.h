@@ -80,7 +80,8 @@ std::wstring DescribeElevatedFailure(const SettingsPlan& plan, const ElevatedOut
 // Writes nothing anywhere else. Returns the exit code.
 DWORD ApplyForUser(const std::wstring& sid, const std::wstring& path);
 
-// This process's user as a SID string ("S-1-5-21-..."); empty when the token will not say.
-std::wstring CurrentUserSid();
+// This process's user as a SID string ("S-1-5-21-..."); empty when the token will not say, and
+// then the system's reason in *error.
+std::wstring CurrentUserSid(DWORD* error = nullptr);
 
 }  // namespace lumendock

@@ -1,12 +1,13 @@
-// Every call may fail: each scenario is replayed once per registry, file and shell call it makes,
-// failing that call (tests/support/FaultReplay.h), and after every replay the program's promises
-// are checked: nothing leaked, the user told what failed in the program's words with the
+// Every call may fail: each scenario is replayed once per registry, security, file and shell call
+// it makes, failing that call (tests/support/FaultReplay.h), and after every replay the program's
+// promises are checked: nothing leaked, the user told what failed in the program's words with the
 // system's reason, nothing lost (an import all or nothing, an export never leaving a partly
 // written file where an earlier one stood, a failed save never reported as a success) and nothing
 // outside the program's own keys and the chosen file changed.
 #include <windows.h>
 
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <ostream>
 #include <set>
@@ -21,7 +22,10 @@
 #include "base/Text.h"
 #include "cli/CommandLine.h"
 #include "shell/FolderProbe.h"
+#include "store/DialogOptions.h"
+#include "store/ElevatedChange.h"
 #include "store/StartCounter.h"
+#include "store/WindowsPlaces.h"
 #include "store/RegExport.h"
 #include "store/RegFileSyntax.h"
 #include "store/RegImport.h"
@@ -133,6 +137,17 @@ private:
     std::wstring path_;
 };
 
+// Everything but the program's own keys (and the shell's record of its folders).
+RegistryTree Others(const RegistryTree& whole) {
+    RegistryTree tree = WithoutShellFolders(
+        WithoutStartCounter(Without(Without(whole, L"Software\\Microsoft\\Office"), kComdlg32)));
+    const auto foreign = whole.values.find({kComdlg32, L"Foreign"});
+    if (foreign != whole.values.end()) {
+        tree.values.insert(*foreign);
+    }
+    return tree;
+}
+
 // What the user was told, whatever reported it.
 struct Outcome {
     std::optional<std::wstring> message;
@@ -156,12 +171,15 @@ protected:
 // The harness itself
 
 // A function the program starts to import later must not escape the replays unnoticed.
-TEST(FaultInjection, EveryRegistryFileAndShellImportHasAStandIn) {
+TEST(FaultInjection, EveryRegistrySecurityFileAndShellImportHasAStandIn) {
     const FaultInjector faults;
     EXPECT_EQ(FaultInjector::Unpatched(), std::vector<std::string>{});
     const std::vector<std::string> patched = faults.Patched();
     for (const char* needed :
-         {"RegOpenKeyExW", "RegSetValueExW", "CreateFileW", "WriteFile", "MoveFileExW"}) {
+         {"RegOpenKeyExW", "RegSetValueExW", "CreateFileW", "WriteFile", "MoveFileExW",
+          "OpenProcessToken", "GetTokenInformation", "ConvertSidToStringSidW",
+          "ConvertStringSidToSidW", "ShellExecuteExW", "GetModuleFileNameW", "GetTempPathW",
+          "GetTempFileNameW", "MsgWaitForMultipleObjects", "GetExitCodeProcess"}) {
         EXPECT_NE(std::find(patched.begin(), patched.end(), needed), patched.end()) << needed;
     }
 }
@@ -441,86 +459,324 @@ const CommandCase kCommandCases[] = {
     {"reset all", {L"/reset", L"all"}},
 };
 
-class CommandLineReplay : public FaultReplayTest,
+// A command run in this process over a scratch file: its exit code and what it wrote.
+class CommandReplayTest : public FaultReplayTest {
+protected:
+    // The command over bytes in the scratch file (FILE in args stands for it), run after plant
+    // has put the registry in its starting state.
+    Scenario Command(const char* name, std::vector<std::wstring> args, std::string bytes,
+                     std::function<void()> plant, std::function<void(const Replay&)> check) {
+        std::replace(args.begin(), args.end(), std::wstring(L"FILE"), file_);
+        return Scenario{.name = name,
+                        .arrange =
+                            [this, bytes = std::move(bytes), plant = std::move(plant)] {
+                                plant();
+                                folder_.Empty();
+                                WriteFileBytes(file_, bytes);
+                                before_ = sandbox.Snapshot();
+                                out_.clear();
+                                err_.clear();
+                            },
+                        .act =
+                            [this, args = std::move(args)] {
+                                Registry registry;
+                                code_ = cli::RunCommandLine(args, registry, out_, err_);
+                            },
+                        .check = std::move(check)};
+    }
+
+    const std::wstring file_ = folder_.File(L"settings.reg");
+    RegistryTree before_;
+    int code_ = -1;
+    std::wstring out_;
+    std::wstring err_;
+};
+
+class CommandLineReplay : public CommandReplayTest,
                           public ::testing::WithParamInterface<CommandCase> {};
 
 // Exit 1 with the message on the error stream, or the same as when nothing failed; the file and
 // the registry as the command's own promises say.
 TEST_P(CommandLineReplay, ExitsOneWithTheReasonOrDoesItsWork) {
     const CommandCase& c = GetParam();
-    const std::wstring file = folder_.File(L"settings.reg");
+    const std::wstring& file = file_;
     const std::string fileBytes =
         c.args[0] == L"/import" ? Utf16File(ImportText(L"Windows Registry Editor Version 5.00"))
                                 : earlier_;
-    std::vector<std::wstring> args = c.args;
-    for (std::wstring& arg : args) {
-        if (arg == L"FILE") {
-            arg = file;
-        }
-    }
-    RegistryTree before;
+    const RegistryTree& before = before_;
+    const int& code = code_;
+    const std::wstring& out = out_;
+    const std::wstring& err = err_;
     RegistryTree clean;
     std::string cleanFile;
-    int code = -1;
+    Replays(Command(
+        c.what, c.args, fileBytes, [this] { PlantEveryPlace(sandbox); },
+        [&](const Replay& replay) {
+            const RegistryTree now = sandbox.Snapshot();
+            const std::string nowFile = ReadFileBytes(file);
+            EXPECT_EQ(FilesIn(folder_.Path()), std::set<std::wstring>{L"settings.reg"});
+            // Others' keys and values are never touched.
+            EXPECT_EQ(Without(Without(now, L"Software\\Microsoft\\Office"), kComdlg32),
+                      Without(Without(before, L"Software\\Microsoft\\Office"), kComdlg32));
+            EXPECT_EQ(now.values.at({kComdlg32, L"Foreign"}), TextValue(L"kept"));
+            if (!replay.Failed()) {
+                ASSERT_EQ(code, cli::kDone) << Utf8FromWide(err);
+                clean = now;
+                cleanFile = nowFile;
+                return;
+            }
+            if (code == cli::kDone) {
+                EXPECT_EQ(err, L"");
+                if (!AbsenceReported(replay)) {
+                    EXPECT_EQ(now, clean) << "the command went wrong and exited 0";
+                    EXPECT_TRUE(nowFile == cleanFile) << "the command went wrong and exited 0";
+                }
+                return;
+            }
+            EXPECT_EQ(code, cli::kFailed);
+            if (c.args[0] != L"/reset") {
+                EXPECT_EQ(out, L"");  // a reset says which of its parts it did restore
+            }
+            if (!AbsenceReported(replay)) {
+                EXPECT_TRUE(GivesReason(err, replay)) << Utf8FromWide(err);
+            }
+            if (c.args[0] == L"/export") {
+                EXPECT_TRUE(nowFile == fileBytes) << "the earlier export was lost";
+            }
+            if (c.args[0] == L"/import") {
+                EXPECT_EQ(now, before) << "a failed import changed the registry";
+            }
+        }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, CommandLineReplay, ::testing::ValuesIn(kCommandCases),
+                         CaseName());
+
+// ---------------------------------------------------------------------------------------------
+// The policy keys read-only, as Windows has them for a standard user
+
+constexpr wchar_t kPolicies[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Policies";
+constexpr wchar_t kGroupPolicyKeyWords[] =
+    L" is a Group Policy key, which only administrators may change: ";
+
+// Every place set, and then Policies, comdlg32 and PlacesBar read-only.
+void PlantEveryPlaceReadOnly(RegistrySandbox& sandbox) {
+    for (const wchar_t* key : {kPolicies, kComdlg32, kBar}) {
+        if (sandbox.KeyExists(key)) {
+            sandbox.MakeWritable(key);
+        }
+    }
+    PlantEveryPlace(sandbox);
+    ProtectPolicyKeys(sandbox);
+}
+
+struct ProtectedCommandCase {
+    const char* what;
+    std::vector<std::wstring> args;  // FILE stands for the scratch file
+    // FILE holds the settings as they stand with an Office place renamed since: its policy lines
+    // change nothing, and it imports for a user who may not write them. Otherwise it holds
+    // ImportText, which changes the policy values.
+    bool exported;
+    int code;  // when nothing fails
+};
+void PrintTo(const ProtectedCommandCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+const ProtectedCommandCase kProtectedCommandCases[] = {
+    {"import of policy values", {L"/import", L"FILE"}, false, cli::kFailed},
+    {"import of an exported file", {L"/import", L"FILE"}, true, cli::kDone},
+    {"reset windows", {L"/reset", L"windows"}, false, cli::kFailed},
+};
+
+class ProtectedCommandReplay : public CommandReplayTest,
+                               public ::testing::WithParamInterface<ProtectedCommandCase> {};
+
+// Exit 1 naming the key (or with the system's reason for what else failed), or the work done as
+// when nothing fails; an import is never half applied, and nothing else changes.
+TEST_P(ProtectedCommandReplay, ExitsOneNamingTheKeyOrDoesItsWork) {
+    const ProtectedCommandCase& c = GetParam();
+    std::string fileBytes = Utf16File(ImportText(L"Windows Registry Editor Version 5.00"));
+    if (c.exported) {
+        PlantEveryPlace(sandbox);
+        fileBytes = EncodeUnicodeRegFile(ExportSettings(HKEY_CURRENT_USER));
+    }
+    const std::wstring& file = file_;
+    const RegistryTree& before = before_;
+    const int& code = code_;
+    const std::wstring& out = out_;
+    const std::wstring& err = err_;
+    RegistryTree clean;
+    const std::string name = std::string(c.what) + ", the policy keys read-only";
+    const auto plant = [this] {
+        PlantEveryPlaceReadOnly(sandbox);
+        sandbox.PlantString(PlaceKey(L"9.0", 0), L"Name", L"Renamed");
+    };
+    Replays(Command(name.c_str(), c.args, fileBytes, plant, [&](const Replay& replay) {
+        const RegistryTree now = sandbox.Snapshot();
+        EXPECT_EQ(Others(now), Others(before));
+        EXPECT_EQ(FilesIn(folder_.Path()), std::set<std::wstring>{L"settings.reg"});
+        EXPECT_TRUE(ReadFileBytes(file) == fileBytes) << "the file changed";
+        const bool named = Contains(err, kGroupPolicyKeyWords);
+        if (!replay.Failed()) {
+            ASSERT_EQ(code, c.code) << Utf8FromWide(err);
+            EXPECT_EQ(named, c.code == cli::kFailed) << Utf8FromWide(err);
+            EXPECT_EQ(now != before, c.code == cli::kDone);
+            clean = now;
+        }
+        if (code == cli::kDone) {
+            EXPECT_EQ(err, L"");
+            if (!AbsenceReported(replay)) {
+                EXPECT_EQ(now, clean) << "the command went wrong and exited 0";
+            }
+            return;
+        }
+        EXPECT_EQ(code, cli::kFailed);
+        EXPECT_EQ(out, L"");
+        EXPECT_EQ(now, before) << "a failed command changed the registry";
+        if (named) {
+            EXPECT_TRUE(Contains(err, L"Group Policy (/export-gpo)")) << Utf8FromWide(err);
+        } else if (AbsenceReported(replay)) {
+            EXPECT_NE(err, L"") << "a failure went unreported";
+        } else {
+            EXPECT_TRUE(GivesReason(err, replay)) << Utf8FromWide(err);
+        }
+    }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, ProtectedCommandReplay,
+                         ::testing::ValuesIn(kProtectedCommandCases), CaseName());
+
+// ---------------------------------------------------------------------------------------------
+// The elevated step
+
+// The asking user's hive as the elevated step sees it: a made-up user's branch below HKEY_USERS
+// (Wine lets any process make one), gone when the test ends.
+class OtherUsersHive {
+public:
+    static constexpr wchar_t kSid[] = L"S-1-5-21-1-2-3-1001";
+
+    OtherUsersHive() {
+        Remove();
+        EXPECT_EQ(RegCreateKeyExW(HKEY_USERS, kSid, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                                  root_.put(), nullptr),
+                  ERROR_SUCCESS);
+    }
+    ~OtherUsersHive() {
+        root_.reset();
+        Remove();
+    }
+    OtherUsersHive(const OtherUsersHive&) = delete;
+    OtherUsersHive& operator=(const OtherUsersHive&) = delete;
+
+    // A Software key holding the policy values to be changed and others' values beside them.
+    void Plant() {
+        RegDeleteTreeW(root_.get(), L"Software");
+        RegDeleteKeyW(root_.get(), L"Software");
+        Set(kComdlg32, L"NoBackButton", DwordValue(1));
+        Set(kComdlg32, L"Foreign", TextValue(L"kept"));
+        Set(kBar, L"Place0", DwordValue(17));
+        Set(kExplorerPolicy, L"NoDrives", DwordValue(4));
+        Set(kForeignKey, L"Kept", TextValue(L"yes"));
+    }
+    RegistryTree Snapshot() const { return SnapshotOf(root_.get()); }
+
+private:
+    void Set(const wchar_t* path, const wchar_t* name, const RegValue& value) {
+        UniqueHKey key;
+        EXPECT_EQ(RegCreateKeyExW(root_.get(), path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                                  key.put(), nullptr),
+                  ERROR_SUCCESS);
+        EXPECT_EQ(RegSetValueExW(key.get(), name, 0, value.type, value.data.data(),
+                                 static_cast<DWORD>(value.data.size())),
+                  ERROR_SUCCESS);
+    }
+    static void Remove() {
+        RegDeleteTreeW(HKEY_USERS, kSid);
+        RegDeleteKeyW(HKEY_USERS, kSid);
+    }
+
+    UniqueHKey root_;
+};
+
+// `/apply-for SID FILE` run in this process, as the elevated instance runs it: the exit code says
+// Applied, Refused or the registry's refusal; the user's branch is as it was or fully changed, and
+// nothing lands anywhere else (this process's own HKEY_CURRENT_USER stands for the elevated
+// account's).
+TEST_F(FaultReplayTest, TheElevatedStep) {
+    OtherUsersHive hive;
+    const std::wstring file = folder_.File(L"request.reg");
+    const std::array<WindowsPlace, kSlotCount> places = {
+        {{5, L""}, {-1, L"D:\\Projects"}, {17, L""}, {-1, L"\\\\server\\share\\"}, {0, L""}}};
+    SettingsPlan plan = DialogOptionsPlan({true, false, true});
+    for (RegOperation& op : WindowsPlacesPlan(places)) {
+        plan.push_back(std::move(op));
+    }
+    const std::string request = RequestFileBytes(plan);
+    const std::vector<std::wstring> args = {L"/apply-for", OtherUsersHive::kSid, file};
+    RegistryTree before;
+    RegistryTree ownBefore;
+    RegistryTree clean;
+    DWORD code = 0;
     std::wstring out;
     std::wstring err;
-    Replays({.name = c.what,
+    Replays({.name = "The elevated step",
              .arrange =
                  [&] {
+                     hive.Plant();
                      PlantEveryPlace(sandbox);
                      folder_.Empty();
-                     WriteFileBytes(file, fileBytes);
-                     before = sandbox.Snapshot();
+                     WriteFileBytes(file, request);
+                     before = hive.Snapshot();
+                     ownBefore = sandbox.Snapshot();
                      out.clear();
                      err.clear();
                  },
              .act =
                  [&] {
                      Registry registry;
-                     code = cli::RunCommandLine(args, registry, out, err);
+                     code = static_cast<DWORD>(cli::RunCommandLine(args, registry, out, err));
                  },
              .check =
                  [&](const Replay& replay) {
-                     const RegistryTree now = sandbox.Snapshot();
-                     const std::string nowFile = ReadFileBytes(file);
-                     EXPECT_EQ(FilesIn(folder_.Path()), std::set<std::wstring>{L"settings.reg"});
-                     // Others' keys and values are never touched.
-                     EXPECT_EQ(Without(Without(now, L"Software\\Microsoft\\Office"), kComdlg32),
-                               Without(Without(before, L"Software\\Microsoft\\Office"), kComdlg32));
-                     EXPECT_EQ(now.values.at({kComdlg32, L"Foreign"}), TextValue(L"kept"));
+                     const RegistryTree now = hive.Snapshot();
+                     EXPECT_EQ(sandbox.Snapshot(), ownBefore) << "written into its own hive";
+                     EXPECT_EQ(Others(now), Others(before));
+                     EXPECT_TRUE(ReadFileBytes(file) == request) << "the request changed";
+                     EXPECT_EQ(out, L"");
+                     EXPECT_EQ(err, L"");
+                     using enum ElevatedOutcome::Kind;
+                     const ElevatedOutcome outcome = OutcomeOf(code);
                      if (!replay.Failed()) {
-                         ASSERT_EQ(code, cli::kDone) << Utf8FromWide(err);
+                         ASSERT_EQ(outcome.kind, Applied) << code;
+                         ASSERT_NE(now, before);
                          clean = now;
-                         cleanFile = nowFile;
                          return;
                      }
-                     if (code == cli::kDone) {
-                         EXPECT_EQ(err, L"");
-                         if (!AbsenceReported(replay)) {
-                             EXPECT_EQ(now, clean) << "the command went wrong and exited 0";
-                             EXPECT_TRUE(nowFile == cleanFile)
-                                 << "the command went wrong and exited 0";
-                         }
-                         return;
-                     }
-                     EXPECT_EQ(code, cli::kFailed);
-                     if (c.args[0] != L"/reset") {
-                         EXPECT_EQ(out, L"");  // a reset says which of its parts it did restore
-                     }
-                     if (!AbsenceReported(replay)) {
-                         EXPECT_TRUE(GivesReason(err, replay)) << Utf8FromWide(err);
-                     }
-                     if (c.args[0] == L"/export") {
-                         EXPECT_TRUE(nowFile == fileBytes) << "the earlier export was lost";
-                     }
-                     if (c.args[0] == L"/import") {
-                         EXPECT_EQ(now, before) << "a failed import changed the registry";
+                     switch (outcome.kind) {
+                         case Applied:
+                             if (!AbsenceReported(replay)) {
+                                 EXPECT_EQ(now, clean) << "a step that went wrong said applied";
+                             }
+                             break;
+                         case Refused:
+                             EXPECT_EQ(now, before) << "a refused request changed the hive";
+                             break;
+                         case RegistryRefused:
+                             EXPECT_EQ(now, before) << "a refused write was not undone";
+                             // What the asker then tells the user, from the exit code alone.
+                             EXPECT_TRUE(
+                                 Contains(DescribeElevatedFailure(plan, outcome), Reason(replay)))
+                                 << "exit code " << code << ": "
+                                 << Utf8FromWide(DescribeElevatedFailure(plan, outcome));
+                             break;
+                         case LeftPartlyChanged:
+                             ADD_FAILURE() << "one failed call left the hive partly changed: "
+                                           << "exit code " << code;
+                             break;
                      }
                  }});
 }
-
-INSTANTIATE_TEST_SUITE_P(Commands, CommandLineReplay, ::testing::ValuesIn(kCommandCases),
-                         CaseName());
 
 // ---------------------------------------------------------------------------------------------
 // The folder checks
@@ -590,17 +846,6 @@ std::string Texts(const std::vector<ShownMessage>& shown) {
     return text;
 }
 
-// Everything but the program's own keys (and the shell's record of its folders).
-RegistryTree Others(const RegistryTree& whole) {
-    RegistryTree tree = WithoutShellFolders(
-        WithoutStartCounter(Without(Without(whole, L"Software\\Microsoft\\Office"), kComdlg32)));
-    const auto foreign = whole.values.find({kComdlg32, L"Foreign"});
-    if (foreign != whole.values.end()) {
-        tree.values.insert(*foreign);
-    }
-    return tree;
-}
-
 class WindowReplayTest : public FaultReplayTest, public MainWindowRig {
 protected:
     WindowReplayTest() {
@@ -624,6 +869,18 @@ protected:
         dialogs.shown.clear();
     }
     void Close() { form.reset(); }
+
+    // Changes on every page, so that a save that stops short shows in the registry; the page of
+    // that tag shown.
+    void Edit(int tag) {
+        form->SetActivePage(tag);
+        windows().CustomBox(2).SetChecked(true);
+        windows().Folder(2).SetText(L"D:\\Work");
+        HwndSetText(officeMade().NameEdit(1), L"Reports");
+        officeMade().Folder(1).SetText(L"D:\\Reports");
+        optionsMade().OptionBox(2).SetChecked(true);
+        PumpMessages(form.get());
+    }
 
     // Nothing of others' changed, and a failure shown names its reason.
     void CheckCommon(const Replay& replay) {
@@ -664,19 +921,7 @@ const PageCase kPageCases[] = {{"Windows page", ui::kWindowsPageTag},
                                {"Office page", ui::kOfficePageTag},
                                {"Options page", ui::kOptionsPageTag}};
 
-class PageReplay : public WindowReplayTest, public ::testing::WithParamInterface<PageCase> {
-protected:
-    // Changes on every page, so that a save that stops short shows in the registry.
-    void Edit() {
-        form->SetActivePage(GetParam().tag);
-        windows().CustomBox(2).SetChecked(true);
-        windows().Folder(2).SetText(L"D:\\Work");
-        HwndSetText(officeMade().NameEdit(1), L"Reports");
-        officeMade().Folder(1).SetText(L"D:\\Reports");
-        optionsMade().OptionBox(2).SetChecked(true);
-        PumpMessages(form.get());
-    }
-};
+class PageReplay : public WindowReplayTest, public ::testing::WithParamInterface<PageCase> {};
 
 // Every place that could be written is, every one that could not is named, and a save in which
 // anything failed never reports success.
@@ -710,7 +955,7 @@ TEST_P(PageReplay, Save) {
              .open =
                  [&] {
                      Open();
-                     Edit();
+                     Edit(GetParam().tag);
                  },
              .close = [&] { Close(); }});
 }
@@ -736,6 +981,97 @@ TEST_P(PageReplay, Defaults) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, PageReplay, ::testing::ValuesIn(kPageCases), CaseName());
+
+// The policy values below the Policies key.
+RegistryTree PolicyValues(RegistryTree tree) {
+    std::erase_if(tree.keys, [](const std::wstring& key) { return !key.starts_with(kPolicies); });
+    std::erase_if(tree.values,
+                  [](const auto& value) { return !value.first.first.starts_with(kPolicies); });
+    return tree;
+}
+
+// The request files the program leaves in the user's temporary folder (and the temporary files
+// written beside them), by name.
+std::set<std::wstring> RequestFilesLeft() {
+    wchar_t temp[MAX_PATH + 1] = {};
+    GetTempPathW(MAX_PATH, temp);
+    std::set<std::wstring> names = FilesIn(temp);
+    std::erase_if(names, [](const std::wstring& name) {
+        return !(name.size() > 3 && _wcsnicmp(name.c_str(), L"ldk", 3) == 0);
+    });
+    return names;
+}
+
+// Save on the Windows page where the policy keys are read-only, the approval given (the elevated
+// step stood in for, with an administrator's rights) and every call of the program's around it
+// failed in turn: the asking user's own token, the request file written and removed, the start
+// and the wait. The user is told, the request file never stays behind, the window takes input
+// again, and the policy values are as they were or fully saved.
+TEST_F(WindowReplayTest, SaveWithApprovalWhereThePolicyKeysAreReadOnly) {
+    const ElevationStandIn::Reply ownRights = ElevationStandIn::WithOwnRights();
+    elevation.fallback = ElevationStandIn::Ran([&](const ElevationStandIn::Call& call) {
+        UnprotectPolicyKeys(sandbox);
+        return ownRights.step(call);
+    });
+    const ShownMessage success{MessageKind::Information, L"PlacesBar changes made successfully.",
+                               MessageButtons::Ok};
+    std::set<std::wstring> filesBefore;
+    bool enabled = false;
+    RegistryTree saved;
+    Replays({.name = "Save from the Windows page, the policy keys read-only",
+             .arrange =
+                 [&] {
+                     PlantEveryPlaceReadOnly(sandbox);
+                     sandbox.PlantDword(StartCounter::kRegKey, L"Start Counter", 10);
+                     before_ = sandbox.Snapshot();
+                     dialogs.shown.clear();
+                     filesBefore = RequestFilesLeft();
+                 },
+             .act =
+                 [&] {
+                     Click(form->ribbon().Button(ui::kIdSave));
+                     enabled = IsWindowEnabled(form->Handle()) != FALSE;
+                 },
+             .check =
+                 [&](const Replay& replay) {
+                     CheckCommon(replay);
+                     EXPECT_TRUE(enabled) << "the window takes no input";
+                     for (const std::wstring& name : RequestFilesLeft()) {
+                         EXPECT_TRUE(filesBefore.contains(name))
+                             << "left in the temporary folder: " << Utf8FromWide(name);
+                     }
+                     const RegistryTree policy = PolicyValues(sandbox.Snapshot());
+                     if (!replay.Failed()) {
+                         ASSERT_EQ(dialogs.shown, std::vector<ShownMessage>{success});
+                         saved = sandbox.Snapshot();
+                         ASSERT_NE(policy, PolicyValues(before_)) << "nothing was saved";
+                         return;
+                     }
+                     EXPECT_TRUE(policy == PolicyValues(before_) || policy == PolicyValues(saved))
+                         << "the policy values half saved:\n"
+                         << policy;
+                     if (policy != PolicyValues(before_)) {
+                         for (const ShownMessage& message : dialogs.shown) {
+                             EXPECT_FALSE(Contains(message.text, L"could not be asked for"))
+                                 << "told that nothing was asked, though it was done";
+                         }
+                     }
+                     if (std::find(dialogs.shown.begin(), dialogs.shown.end(), success) !=
+                         dialogs.shown.end()) {
+                         EXPECT_EQ(dialogs.shown.size(), 1u) << "success beside a failure";
+                         EXPECT_EQ(sandbox.Snapshot(), saved) << "a failed save reported success";
+                     } else {
+                         EXPECT_TRUE(ToldWithReason(dialogs.shown, replay)) << Texts(dialogs.shown);
+                     }
+                 },
+             .window = true,
+             .open =
+                 [&] {
+                     Open();
+                     Edit(ui::kWindowsPageTag);
+                 },
+             .close = [&] { Close(); }});
+}
 
 // The Options page shown for the first time makes its preview of the Places Bar, asking the
 // shell for each place's name and icon.

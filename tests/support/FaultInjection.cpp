@@ -1,5 +1,6 @@
 #include "support/FaultInjection.h"
 
+#include <sddl.h>
 #include <shellapi.h>
 #include <shlobj.h>
 
@@ -131,6 +132,10 @@ const std::vector<Entry>& Entries() {
         LUMENDOCK_STAND_IN("advapi32.dll", RegEnumKeyExW, Status),
         LUMENDOCK_STAND_IN("advapi32.dll", RegEnumValueW, Status),
         LUMENDOCK_STAND_IN("advapi32.dll", RegQueryInfoKeyW, Status),
+        LUMENDOCK_STAND_IN("advapi32.dll", OpenProcessToken, Bool),
+        LUMENDOCK_STAND_IN("advapi32.dll", GetTokenInformation, Bool),
+        LUMENDOCK_STAND_IN("advapi32.dll", ConvertSidToStringSidW, Bool),
+        LUMENDOCK_STAND_IN("advapi32.dll", ConvertStringSidToSidW, Bool),
         LUMENDOCK_STAND_IN("kernel32.dll", CreateFileW, Handle),
         LUMENDOCK_STAND_IN("kernel32.dll", ReadFile, Bool),
         LUMENDOCK_STAND_IN("kernel32.dll", WriteFile, Bool),
@@ -140,7 +145,14 @@ const std::vector<Entry>& Entries() {
         LUMENDOCK_STAND_IN("kernel32.dll", DeleteFileW, Bool),
         LUMENDOCK_STAND_IN("kernel32.dll", GetFileSize, AllOnes),
         LUMENDOCK_STAND_IN("kernel32.dll", GetFileAttributesW, AllOnes),
+        LUMENDOCK_STAND_IN("kernel32.dll", GetTempPathW, Zero),
         LUMENDOCK_STAND_IN("kernel32.dll", GetTempFileNameW, Zero),
+        LUMENDOCK_STAND_IN("kernel32.dll", GetModuleFileNameW, Zero),
+        // The wait for the elevated step and its exit code. The plain WaitForSingleObject it
+        // falls back on goes through: on a process handle it cannot fail, and the C++ runtime's
+        // locks, linked into this program, wait through the same import.
+        LUMENDOCK_STAND_IN("user32.dll", MsgWaitForMultipleObjects, AllOnes),
+        LUMENDOCK_STAND_IN("kernel32.dll", GetExitCodeProcess, Bool),
         LUMENDOCK_STAND_IN("shell32.dll", SHGetFileInfoW, Zero),
         LUMENDOCK_STAND_IN("shell32.dll", SHGetSpecialFolderLocation, HResult),
         LUMENDOCK_STAND_IN("shell32.dll", SHParseDisplayName, HResult),
@@ -158,34 +170,35 @@ const std::vector<Entry>& Entries() {
 }
 
 // Imports that have no stand-in on purpose: closing and freeing always go through, and so do the
-// calls that cannot fail (taking drops, letting a drop go); the rest are
-// the tests' own (the sandbox, scratch files and folders) or the test framework's and the
-// runtime's, with "File" in their names but nothing to do with files.
+// calls that cannot fail (taking drops, letting a drop go, IsValidSid, which only looks at the
+// bytes it is given and has no error to tell); the rest are the tests' own (the sandbox, its
+// access lists, scratch files and folders) or the test framework's and the runtime's, with "File"
+// in their names but nothing to do with files.
 constexpr const char* kLeftAlone[] = {
     "RegCloseKey",
     "CloseHandle",
+    "LocalFree",
     "ILFree",
     "DragAcceptFiles",
     "DragFinish",
+    "IsValidSid",
+    "ConvertStringSecurityDescriptorToSecurityDescriptorW",
     "RegOverridePredefKey",
     "RegSetKeySecurity",
     "RegGetKeySecurity",
     "RegDeleteTreeW",
     "RegFlushKey",
-    "GetTempPathW",
     "FindFirstFileW",
     "FindNextFileW",
     "GetTempFileNameA",
     "GetModuleFileNameA",
-    "GetModuleFileNameW",
     "FileTimeToSystemTime",
     "GetSystemTimeAsFileTime",
 };
 
+// Every import from advapi32 (the registry, the token and SIDs) and shell32 is on the program's
+// paths; of kernel32's many, those on files.
 bool OnTheScenarioPaths(const char* dll, const char* name) {
-    if (lstrcmpiA(dll, "advapi32.dll") == 0) {
-        return std::strncmp(name, "Reg", 3) == 0;
-    }
     if (lstrcmpiA(dll, "kernel32.dll") == 0) {
         return std::strstr(name, "File") != nullptr;
     }

@@ -1,8 +1,8 @@
-// Makes the program's calls into the system fail on demand: every registry, file and shell
-// function the program imports is pointed, through the import table, at a stand-in that counts
-// the call and, at the chosen one, answers as the system does when it fails, without calling it.
-// Closing calls (RegCloseKey, CloseHandle, ILFree...) always go through: a close that did not
-// close would be a leak of the test's own making.
+// Makes the program's calls into the system fail on demand: every registry, security (token and
+// SID), file and shell function the program imports is pointed, through the import table, at a
+// stand-in that counts the call and, at the chosen one, answers as the system does when it fails,
+// without calling it. Closing calls (RegCloseKey, CloseHandle, ILFree...) always go through: a
+// close that did not close would be a leak of the test's own making.
 #pragma once
 
 #include <windows.h>

@@ -135,6 +135,10 @@ bool MainWindow::ApplyWithApproval(const SettingsPlan& plan) {
         case shell::ElevatedRun::Kind::NotStarted:
             throw Exception(L"Administrator approval could not be asked for: " +
                             SystemErrorText(run.error));
+        case shell::ElevatedRun::Kind::Unread:
+            throw Exception(L"The change with administrator approval ran, but whether it was made "
+                            L"could not be read: " +
+                            SystemErrorText(run.error));
         case shell::ElevatedRun::Kind::Finished:
             break;
     }

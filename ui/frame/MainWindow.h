@@ -145,7 +145,8 @@ private:
     void ShowShields(bool shown);
     // Runs the plan in one step with administrator approval. True when it was applied, false
     // when approval was not given (nothing changed). A step that failed shows the warning a
-    // refused write shows and throws its RegistryError; one that could not start throws why.
+    // refused write shows and throws its RegistryError; one that could not start, or whose end
+    // could not be read, throws why.
     bool ApplyWithApproval(const SettingsPlan& plan);
     // The start-up after the start counter: the second start's prompt, the registry, the pages.
     void Start();
