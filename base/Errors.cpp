@@ -10,6 +10,28 @@ namespace lumendock {
 Exception::Exception(std::wstring message)
     : message_(std::move(message)), utf8_(Utf8FromWide(message_)) {}
 
+std::wstring RegistryFailureText(RegistryOperation operation, std::wstring_view name) {
+    switch (operation) {
+        case RegistryOperation::Read:
+            return FormatOne(L"Failed to get data for '%s'", name);
+        case RegistryOperation::CheckType:
+            return FormatOne(L"Invalid data type for '%s'", name);
+        case RegistryOperation::Write:
+            return FormatOne(L"Failed to set data for '%s'", name);
+        case RegistryOperation::Open:
+            return L"Error Opening Key : " + std::wstring(name);
+        case RegistryOperation::Other:
+            break;
+    }
+    return std::wstring(name);
+}
+
+RegistryError::RegistryError(RegistryOperation operation, std::wstring name, long systemError)
+    : Exception(RegistryFailureText(operation, name)),
+      operation_(operation),
+      name_(std::move(name)),
+      systemError_(systemError) {}
+
 SilentAbort::SilentAbort() : Exception(L"Operation aborted") {}
 
 std::wstring SystemErrorText(unsigned long code) {

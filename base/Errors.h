@@ -3,6 +3,7 @@
 
 #include <exception>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace lumendock {
@@ -20,16 +21,39 @@ private:
     std::string utf8_;
 };
 
-// A registry read or write that failed; the message names the value. The system's error code
-// travels with it where the call gave one (0 when it did not), for a caller that passes the
-// failure on as a number: the elevated step's exit code.
+// What the registry was asked to do when it failed.
+enum class RegistryOperation {
+    Read,       // a value's data
+    CheckType,  // a value's data, which was of another type than the one asked for
+    Write,      // a value's data
+    Open,       // a key, created where missing
+    Other,      // anything else: the message says what
+};
+
+// The words for an operation on a value or key that failed, as the user sees them: "Failed to get
+// data for 'Place0'", "Invalid data type for 'Place0'", "Failed to set data for 'Place0'",
+// "Error Opening Key : <path>". The one place those texts live.
+std::wstring RegistryFailureText(RegistryOperation operation, std::wstring_view name);
+
+// A registry read or write that failed: what was being done, on which value or key, and the
+// system's error code where the call gave one (0 when it did not), for a caller that passes the
+// failure on as a number (the elevated step's exit code) or tells why.
 class RegistryError : public Exception {
 public:
+    // Worded from the operation and the name (RegistryFailureText).
+    RegistryError(RegistryOperation operation, std::wstring name, long systemError = 0);
+    // Any other failure, with its own words.
     explicit RegistryError(std::wstring message, long systemError = 0)
         : Exception(std::move(message)), systemError_(systemError) {}
+    // What was being done (a plan's refusal has its own Operation(): the step's index).
+    RegistryOperation Attempted() const noexcept { return operation_; }
+    // The value's or key's name; empty for Other.
+    const std::wstring& Name() const noexcept { return name_; }
     long SystemError() const noexcept { return systemError_; }
 
 private:
+    RegistryOperation operation_ = RegistryOperation::Other;
+    std::wstring name_;
     long systemError_;
 };
 

@@ -10,40 +10,13 @@
 
 namespace lumendock::shell {
 
-namespace {
-
-// An icon of the list's size goes in as its two bitmaps: ImageList_AddIcon draws it into the list
-// instead, some 2 ms an icon under Wine against half a millisecond. Any other is scaled by
-// ImageList_AddIcon as before.
-int AddToList(HIMAGELIST icons, HICON icon) {
-    ICONINFO info{};
-    if (GetIconInfo(icon, &info)) {
-        const UniqueBitmap colour(info.hbmColor);
-        const UniqueBitmap mask(info.hbmMask);
-        int width = 0;
-        int height = 0;
-        BITMAP bitmap{};
-        if (colour && mask && ImageList_GetIconSize(icons, &width, &height) &&
-            GetObjectW(colour.get(), sizeof bitmap, &bitmap) == sizeof bitmap &&
-            bitmap.bmWidth == width && bitmap.bmHeight == height) {
-            const int index = ImageList_Add(icons, colour.get(), mask.get());
-            if (index >= 0) {
-                return index;
-            }
-        }
-    }
-    return ImageList_AddIcon(icons, icon);
-}
-
-}  // namespace
-
 IconIndexLookup ExtractingIconLookup(HIMAGELIST icons, HWND owner) {
     int size = 0;
     int height = 0;
     ImageList_GetIconSize(icons, &size, &height);
     return [icons, owner, size](int32_t csidl) -> int32_t {
         const UniqueIcon icon = SpecialFolderSmallIcon(owner, csidl, size);
-        return icon ? AddToList(icons, icon.get()) : -1;
+        return icon ? ImageListAddIcon(icons, icon.get()) : -1;
     };
 }
 
@@ -86,8 +59,7 @@ void AddSpecialFolder(HWND combo, int32_t csidl, const std::wstring& displayName
 }
 
 void FillFolderList(HWND combo, const IconIndexLookup& iconIndexOf, SpecialFolderItems& items) {
-    // Without redrawing, the list leaves its scroll bar alone until the last entry is in: a
-    // quarter less time for the five lists of a start-up.
+    // Without redrawing, the list leaves its scroll bar alone until the last entry is in.
     {
         SendMessageW(combo, WM_SETREDRAW, FALSE, 0);
         const auto redraw = scope_exit([combo] {

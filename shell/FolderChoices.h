@@ -75,8 +75,8 @@ void AddSpecialFolder(HWND combo, int32_t csidl, const std::wstring& displayName
                       const IconIndexLookup& iconIndexOf, SpecialFolderItems& items);
 // Adds every folder of the choices and selects the first entry.
 void FillFolderList(HWND combo, const IconIndexLookup& iconIndexOf, SpecialFolderItems& items);
-// The same with no icon looked up: a cold shell takes 5 to 25 ms a folder, and a closed list
-// shows only one entry. IconIndexOf asks when an entry is drawn.
+// The same with no icon looked up: a closed list shows only one entry, and each folder is located
+// and its icon taken only when IconIndexOf asks, as an entry is drawn.
 void FillFolderListUnlooked(HWND combo, SpecialFolderItems& items);
 // The item's icon index: asked of lookup the first time, then kept in the item.
 int32_t IconIndexOf(SpecialFolder& item, const IconIndexLookup& lookup);

@@ -2,8 +2,6 @@
 
 #include <shellapi.h>
 
-#include <cwchar>
-
 #include "base/Gdi.h"
 #include "base/SystemLibrary.h"
 
@@ -52,69 +50,14 @@ int SpecialFolderIconIndex(HWND owner, int csidl) {
 
 namespace {
 
-using UniqueLoadedModule = Owner<HMODULE, &FreeLibrary>;
-
-// As the shell makes the icons of its lists: a negative index names a resource, -1 included
-// (which ExtractIconEx would take for a count of the file's icons).
-UniqueIcon SmallIconAt(const wchar_t* file, int index, int size) {
-    const int width = size > 0 ? size : GetSystemMetrics(SM_CXSMICON);
-    const int height = size > 0 ? size : GetSystemMetrics(SM_CYSMICON);
-    // Most folders' icons live in the shell's own library, loaded already: its resource is taken
-    // from memory instead of opening and reading the file anew for each icon (some 1.5 ms each
-    // under Wine). Only a full path names that module for certain, and only a 16-bit number a
-    // resource.
-    UniqueLoadedModule loaded;
-    if (index < 0 && index >= -0xFFFF && std::wcschr(file, L'\\') != nullptr &&
-        GetModuleHandleExW(0, file, loaded.put())) {
-        if (HICON icon = static_cast<HICON>(LoadImageW(loaded.get(), MAKEINTRESOURCEW(-index),
-                                                      IMAGE_ICON, width, height, 0))) {
-            return UniqueIcon(icon);
-        }
+// The icon at index in file (a negative index names a resource), size pixels square. Asked for as
+// the large icon: Wine 8 makes the small one from the image it picked for the large one.
+UniqueIcon IconAt(const wchar_t* file, int index, int size) {
+    HICON icon = nullptr;
+    if (SHDefExtractIconW(file, index, 0, &icon, nullptr, MAKELONG(size, size)) != S_OK) {
+        icon = nullptr;  // a failing call may still have written to it
     }
-    HICON small = nullptr;
-    UINT id = 0;
-    if (PrivateExtractIconsW(file, index, width, height, &small, &id, 1, 0) != 1) {
-        // A file that is not there may still have written to the handle.
-        small = nullptr;
-    }
-    return UniqueIcon(small);
-}
-
-// The folder's own icon, or none when its handler cannot give one.
-UniqueIcon LocatedFolderSmallIcon(HWND owner, LPCITEMIDLIST pidl, int size) {
-    Owner<IShellFolder*, &ReleaseInterface> parent;
-    PCUITEMID_CHILD child = nullptr;
-    if (FAILED(SHBindToParent(pidl, IID_IShellFolder, reinterpret_cast<void**>(parent.put()),
-                              &child)) ||
-        child == nullptr) {
-        parent.release();  // a failing call may still have written to the pointer
-        return UniqueIcon();
-    }
-    Owner<IExtractIconW*, &ReleaseInterface> extractor;
-    if (FAILED(parent.get()->GetUIObjectOf(owner, 1, &child, IID_IExtractIconW, nullptr,
-                                           reinterpret_cast<void**>(extractor.put())))) {
-        extractor.release();
-        return UniqueIcon();
-    }
-    wchar_t file[MAX_PATH] = {};
-    int index = 0;
-    UINT flags = 0;
-    if (FAILED(extractor.get()->GetIconLocation(GIL_FORSHELL, file, MAX_PATH, &index, &flags))) {
-        return UniqueIcon();
-    }
-    if ((flags & GIL_NOTFILENAME) != 0) {
-        // Only the handler knows how to make it; S_FALSE asks the caller to extract it after all.
-        UniqueIcon large;
-        UniqueIcon small;
-        const UINT sizes =
-            MAKELONG(GetSystemMetrics(SM_CXICON), size > 0 ? size : GetSystemMetrics(SM_CXSMICON));
-        if (extractor.get()->Extract(file, static_cast<UINT>(index), large.put(), small.put(),
-                                     sizes) == S_OK &&
-            small) {
-            return small;
-        }
-    }
-    return SmallIconAt(file, index, size);
+    return UniqueIcon(icon);
 }
 
 }  // namespace
@@ -124,12 +67,23 @@ UniqueIcon SpecialFolderSmallIcon(HWND owner, int csidl, int size) {
     if (!pidl) {
         return UniqueIcon();
     }
-    if (UniqueIcon icon = LocatedFolderSmallIcon(owner, pidl.get(), size)) {
+    const auto item = reinterpret_cast<LPCWSTR>(pidl.get());
+    SHFILEINFOW sfi{};
+    if (SHGetFileInfoW(item, 0, &sfi, sizeof sfi, SHGFI_PIDL | SHGFI_ICONLOCATION) == 0 ||
+        sfi.szDisplayName[0] == L'\0') {
+        // An icon only the folder's handler can make: the shell's, at its small size.
+        sfi = SHFILEINFOW{};
+        SHGetFileInfoW(item, 0, &sfi, sizeof sfi, SHGFI_PIDL | SHGFI_ICON | SHGFI_SMALLICON);
+        return UniqueIcon(sfi.hIcon);
+    }
+    const int side = size > 0 ? size : GetSystemMetrics(SM_CXSMICON);
+    if (UniqueIcon icon = IconAt(sfi.szDisplayName, sfi.iIcon, side)) {
         return icon;
     }
-    // Where a located folder's icon cannot be had, the shell shows its plain document icon.
+    // Where the icon is not to be had where the handler says, the shell shows its plain document
+    // icon.
     const std::wstring shell32 = SystemFilePath(L"shell32.dll");
-    return shell32.empty() ? UniqueIcon() : SmallIconAt(shell32.c_str(), -1, size);
+    return shell32.empty() ? UniqueIcon() : IconAt(shell32.c_str(), -1, side);
 }
 
 SystemImageLists GetSystemImageLists(const std::wstring& path) {

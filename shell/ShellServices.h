@@ -31,12 +31,11 @@ UniqueItemIdList SpecialFolderLocation(HWND owner, int csidl);
 // cannot locate the folder (it then has no icon to give).
 int SpecialFolderIconIndex(HWND owner, int csidl);
 
-// The folder's small icon, the one the shell shows for it, extracted from where the shell says it
-// lives (the shell's plain document icon when that fails, as the shell itself falls back to);
-// empty when the shell cannot locate the folder. The system image lists
-// are left alone: the shell makes each icon new to them at every size it keeps (some 20 ms a
-// folder under Wine) and their first request costs a cold process some 70 ms.
-// size: pixels, from the image of the icon drawn nearest to it (0: the system's small size).
+// The folder's small icon, the one the shell shows for it, at any size: taken where its icon
+// handler says it lives, from the image drawn nearest to size pixels (0: the system's small
+// size); the shell's plain document icon where that cannot be had, as the shell falls back to;
+// the shell's own icon at its small size for a folder whose handler makes it itself; empty when
+// the shell cannot locate the folder.
 UniqueIcon SpecialFolderSmallIcon(HWND owner, int csidl, int size = 0);
 
 // The shell's system image lists, asked for with path ("" on Windows 2000/ME and later, "*.*"

@@ -11,7 +11,6 @@ namespace lumendock {
 namespace {
 
 // The same words as a write that fails, so that the warning reads like the Windows places' one.
-constexpr wchar_t kSetFailed[] = L"Failed to set data for '%s'";
 
 // The value when it is a REG_DWORD of exactly four bytes; none for any other type or size.
 std::optional<DWORD> DwordIn(HKEY key, const wchar_t* name) {
@@ -83,7 +82,7 @@ void SaveDialogOptions(Registry& registry, Dialogs& dialogs, const DialogOptions
                 registry.WriteInteger(name, 1);  // throws when the key is not open
             } else if (open ? !registry.RemoveValue(name)
                             : ValueVisible(registry.RootKey(), name)) {
-                throw RegistryError(FormatOne(kSetFailed, name));
+                throw RegistryError(RegistryOperation::Write, name, registry.LastError());
             }
         } catch (const Exception& e) {
             dialogs.Show(MessageKind::Warning, kRefusedWriteWarning + e.Message(),

@@ -212,7 +212,7 @@ std::wstring WithReason(std::wstring text, LONG error) {
 }
 
 std::wstring SetFailed(const std::wstring& name) {
-    return FormatOne(L"Failed to set data for '%s'", name);
+    return RegistryFailureText(RegistryOperation::Write, name);
 }
 
 }  // namespace

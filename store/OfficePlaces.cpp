@@ -51,7 +51,7 @@ bool OfficePlacesStore::IsOfficeSwitchOn(std::wstring_view placesKey) {
 
 void OfficePlacesStore::WriteRegZero(std::wstring_view keyPath, std::wstring_view valueName) {
     if (!registry_.OpenKey(keyPath, true)) {
-        throw Exception(L"Error Opening Key : " + std::wstring(keyPath));
+        throw RegistryError(RegistryOperation::Open, std::wstring(keyPath), registry_.LastError());
     }
     auto close = scope_exit([this] { registry_.CloseKey(); });
     registry_.WriteInteger(valueName, 0);

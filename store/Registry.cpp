@@ -10,13 +10,9 @@ namespace lumendock {
 
 namespace {
 
-[[noreturn]] void Fail(const wchar_t* pattern, std::wstring_view name) {
-    throw RegistryError(FormatOne(pattern, name));
+[[noreturn]] void Fail(RegistryOperation operation, std::wstring_view name, LONG rc = 0) {
+    throw RegistryError(operation, std::wstring(name), rc);
 }
-
-constexpr wchar_t kInvalidType[] = L"Invalid data type for '%s'";
-constexpr wchar_t kGetFailed[] = L"Failed to get data for '%s'";
-constexpr wchar_t kSetFailed[] = L"Failed to set data for '%s'";
 
 }  // namespace
 
@@ -146,7 +142,7 @@ RegDataType Registry::GetDataType(std::wstring_view name) const {
     // A type the registry would not tell is no type at all: the reader must not go on to read
     // the value as text and then call a number an invalid type.
     if (rc != ERROR_SUCCESS) {
-        Fail(kGetFailed, name);
+        Fail(RegistryOperation::Read, name, rc);
     }
     switch (type) {
         case REG_SZ:
@@ -166,13 +162,15 @@ int32_t Registry::ReadInteger(std::wstring_view name) const {
     DWORD type = REG_NONE;
     DWORD value = 0;
     DWORD cbValue = sizeof value;
-    if (CurrentKey() == nullptr ||
-        RegQueryValueExW(CurrentKey(), std::wstring(name).c_str(), nullptr, &type,
-                         reinterpret_cast<BYTE*>(&value), &cbValue) != ERROR_SUCCESS) {
-        Fail(kGetFailed, name);
+    const LONG rc = CurrentKey() == nullptr
+                        ? ERROR_INVALID_HANDLE
+                        : RegQueryValueExW(CurrentKey(), std::wstring(name).c_str(), nullptr, &type,
+                                           reinterpret_cast<BYTE*>(&value), &cbValue);
+    if (rc != ERROR_SUCCESS) {
+        Fail(RegistryOperation::Read, name, rc);
     }
     if (type != REG_DWORD) {
-        Fail(kInvalidType, name);
+        Fail(RegistryOperation::CheckType, name);
     }
     return static_cast<int32_t>(value);
 }
@@ -184,7 +182,7 @@ std::wstring Registry::ReadString(std::wstring_view name) const {
         return {};
     }
     if (type != REG_SZ && type != REG_EXPAND_SZ) {
-        Fail(kInvalidType, name);
+        Fail(RegistryOperation::CheckType, name);
     }
     // An odd last byte is half a character: it is dropped, never read past.
     std::wstring text(data.size() / sizeof(wchar_t), L'\0');
@@ -211,7 +209,7 @@ void Registry::SetValue(std::wstring_view name, DWORD type, const BYTE* data, si
     }
     if (rc != ERROR_SUCCESS) {
         lastError_ = rc;
-        Fail(kSetFailed, name);
+        Fail(RegistryOperation::Write, name, rc);
     }
 }
 

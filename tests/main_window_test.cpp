@@ -5,6 +5,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -20,7 +21,9 @@
 #include "support/CaseName.h"
 #include "support/DibCanvas.h"
 #include "support/MainWindowHarness.h"
+#include "support/ImportPatch.h"
 #include "support/ModalDialog.h"
+#include "ui/dialogs/AboutBox.h"
 #include "ui/pages/Layout.h"
 #include "ui/controls/Win32Helpers.h"
 
@@ -835,6 +838,161 @@ TEST_F(MainWindowTest, DrawHandlerUsesTheRowColoursAndTheHighlight) {
         // Nothing but the fill between the icon and the text.
         EXPECT_EQ(pixel(2 + iconWidth + 2, 8), fill) << c.what;
     }
+}
+
+// ---------------------------------------------------------------------------------------------
+// One guard per window procedure
+
+// A call that a window procedure makes, standing in for the system's: it throws once, for the
+// window (and message) aimed at, and passes every other call on.
+struct Aim {
+    HWND window = nullptr;
+    UINT message = 0;  // 0: any
+};
+Aim aim;
+void* passOn = nullptr;  // the system's function
+constexpr wchar_t kThrown[] = L"Thrown inside a window procedure";
+
+void ThrowIfAimedAt(HWND window, UINT message) {
+    if (window != nullptr && window == aim.window && (aim.message == 0 || message == aim.message)) {
+        aim = {};
+        throw Exception(kThrown);
+    }
+}
+
+LRESULT WINAPI ThrowingDefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    ThrowIfAimedAt(window, message);
+    return reinterpret_cast<decltype(&DefWindowProcW)>(passOn)(window, message, wParam, lParam);
+}
+
+LRESULT WINAPI ThrowingDefSubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    ThrowIfAimedAt(window, message);
+    return reinterpret_cast<decltype(&DefSubclassProc)>(passOn)(window, message, wParam, lParam);
+}
+
+BOOL WINAPI ThrowingEndDialog(HWND window, INT_PTR result) {
+    ThrowIfAimedAt(window, 0);
+    return reinterpret_cast<decltype(&EndDialog)>(passOn)(window, result);
+}
+
+enum class Procedure { Frame, Page, Ribbon, RibbonButton, FolderEdit, LinkButton, AboutBox };
+
+struct GuardCase {
+    const char* name;
+    Procedure procedure;
+    // The call the procedure makes that throws.
+    const char* dll;
+    const char* function;
+    void* standIn;
+};
+
+const GuardCase kGuardCases[] = {
+    // A message nobody handles goes on to the system's default procedure.
+    {"frame", Procedure::Frame, "user32.dll", "DefWindowProcW",
+     reinterpret_cast<void*>(&ThrowingDefWindowProc)},
+    {"page window", Procedure::Page, "user32.dll", "DefWindowProcW",
+     reinterpret_cast<void*>(&ThrowingDefWindowProc)},
+    {"ribbon", Procedure::Ribbon, "user32.dll", "DefWindowProcW",
+     reinterpret_cast<void*>(&ThrowingDefWindowProc)},
+    {"ribbon button", Procedure::RibbonButton, "comctl32.dll", "DefSubclassProc",
+     reinterpret_cast<void*>(&ThrowingDefSubclassProc)},
+    {"folder edit", Procedure::FolderEdit, "comctl32.dll", "DefSubclassProc",
+     reinterpret_cast<void*>(&ThrowingDefSubclassProc)},
+    {"link button", Procedure::LinkButton, "comctl32.dll", "DefSubclassProc",
+     reinterpret_cast<void*>(&ThrowingDefSubclassProc)},
+    // OK ends the box; the box closes on an error and the About command's caller shows it.
+    {"about box", Procedure::AboutBox, "user32.dll", "EndDialog",
+     reinterpret_cast<void*>(&ThrowingEndDialog)},
+};
+
+// A folder edit is an edit with its folder button inside.
+HWND FirstFolderEdit(HWND page) {
+    HWND found = nullptr;
+    EnumChildWindows(
+        page,
+        [](HWND child, LPARAM param) -> BOOL {
+            const HWND button = GetWindow(child, GW_CHILD);
+            if (WindowClass(child) == L"Edit" && button != nullptr &&
+                WindowClass(button) == L"Button") {
+                *reinterpret_cast<HWND*>(param) = child;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+bool Answers(HWND window) {
+    DWORD_PTR result = 0;
+    return IsWindow(window) &&
+           SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 2000, &result) != 0;
+}
+
+TEST_F(MainWindowTest, WhatEscapesAWindowProcedureIsShownOnceAndTheWindowLivesOn) {
+    OpenWindow();
+    ASSERT_FALSE(HasFatalFailure());
+    const UINT kUnhandled = RegisterWindowMessageW(L"LumendockNobodyHandlesThis");
+    const std::vector<ShownMessage> kOneBox{
+        {MessageKind::ApplicationError, L"Thrown inside a window procedure.", MessageButtons::Ok}};
+    for (const GuardCase& c : kGuardCases) {
+        SCOPED_TRACE(c.name);
+        dialogs.shown.clear();
+        ImportPatch patch(c.dll, c.function, c.standIn);
+        ASSERT_TRUE(patch) << c.function << " is not among the program's imports";
+        passOn = patch.Original();
+        bool answers = false;
+        // Aims at the window, sends it what makes the call, and sees whether it still answers.
+        const auto hit = [&](HWND window, UINT message) {
+            ASSERT_NE(window, nullptr) << "no such window";
+            aim = {window, message == WM_COMMAND ? 0u : message};
+            SendMessageW(window, message, message == WM_COMMAND ? IDOK : 0, 0);
+            EXPECT_EQ(aim.window, nullptr) << "the procedure never made the call";
+            answers = Answers(window);
+        };
+        switch (c.procedure) {
+            case Procedure::Frame:
+                hit(form->Handle(), kUnhandled);
+                break;
+            case Procedure::Page:
+                hit(windows().Handle(), kUnhandled);
+                break;
+            case Procedure::Ribbon:
+                hit(form->ribbon().Window(), kUnhandled);
+                break;
+            case Procedure::RibbonButton:
+                hit(form->ribbon().Button(ui::kIdSave), kUnhandled);
+                break;
+            case Procedure::FolderEdit:
+                hit(FirstFolderEdit(windows().Handle()), kUnhandled);
+                break;
+            case Procedure::LinkButton:
+            case Procedure::AboutBox: {
+                const bool closed = AnswerModalDialog(
+                    [&] {
+                        SendMessageW(form->Handle(), WM_COMMAND, MAKEWPARAM(ui::kIdAbout, 0), 0);
+                    },
+                    [&](HWND box) {
+                        if (c.procedure == Procedure::AboutBox) {
+                            hit(box, WM_COMMAND);
+                        } else {
+                            hit(GetDlgItem(box, ui::kIdAboutWwwLink), kUnhandled);
+                            PostMessageW(box, WM_COMMAND, IDOK, 0);
+                        }
+                    });
+                EXPECT_TRUE(closed) << "the about box never showed or never closed";
+                if (c.procedure == Procedure::AboutBox) {
+                    // The box closed on the error; the frame that showed it answers.
+                    answers = Answers(form->Handle());
+                }
+                break;
+            }
+        }
+        aim = {};
+        EXPECT_EQ(dialogs.shown, kOneBox);
+        EXPECT_TRUE(answers) << "the window no longer answers";
+    }
+    EXPECT_TRUE(Answers(form->Handle()));
 }
 
 }  // namespace

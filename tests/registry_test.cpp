@@ -247,6 +247,54 @@ TEST_F(RegistryTest, FailedWritesNameTheValue) {
     EXPECT_EQ(outcome, Outcome<int32_t>(Thrown{L"Failed to set data for 'Gone'"}));
 }
 
+// What a showing place words the failure from: the operation, the value and the system's code.
+TEST_F(RegistryTest, AFailureSaysWhatWasDoneOnWhichValueAndTheSystemsCode) {
+    sandbox.CreateKey(kKey);
+    sandbox.Plant(kKey, L"Text", REG_SZ, TextBytes(L"0"));
+    constexpr long kAnyCode = -1;
+    struct {
+        const char* what;
+        bool keyOpen;
+        std::function<void(Registry&)> call;
+        RegistryOperation attempted;
+        const wchar_t* name;
+        long systemError;  // kAnyCode: any but 0
+    } const cases[] = {
+        {"write, no key open", false, [](Registry& r) { r.WriteInteger(L"Place3", 1); },
+         RegistryOperation::Write, L"Place3", ERROR_INVALID_HANDLE},
+        {"read of a missing value", true, [](Registry& r) { r.ReadInteger(L"Missing"); },
+         RegistryOperation::Read, L"Missing", ERROR_FILE_NOT_FOUND},
+        // The registry read the value (4 bytes); its type is what failed.
+        {"text read as a number", true, [](Registry& r) { r.ReadInteger(L"Text"); },
+         RegistryOperation::CheckType, L"Text", 0},
+        {"write to a key deleted meanwhile", true,
+         [](Registry& r) {
+             ASSERT_TRUE(Registry().DeleteKey(kKey));
+             r.WriteString(L"Gone", L"x");
+         },
+         RegistryOperation::Write, L"Gone", kAnyCode},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Registry registry;
+        if (c.keyOpen) {
+            ASSERT_TRUE(registry.OpenKey(kKey, true));
+        }
+        try {
+            c.call(registry);
+            ADD_FAILURE() << "nothing was thrown";
+        } catch (const RegistryError& e) {
+            EXPECT_EQ(e.Attempted(), c.attempted);
+            EXPECT_EQ(Utf8FromWide(e.Name()), Utf8FromWide(c.name));
+            if (c.systemError == kAnyCode) {
+                EXPECT_NE(e.SystemError(), 0);
+            } else {
+                EXPECT_EQ(e.SystemError(), c.systemError);
+            }
+        }
+    }
+}
+
 TEST_F(RegistryTest, DeleteKeyTakesEverythingBelowAndLeavesTheParent) {
     sandbox.PlantDword(L"Software\\Top\\Doomed", L"A", 1);
     sandbox.PlantString(L"Software\\Top\\Doomed\\Sub1\\Deep", L"B", L"x");

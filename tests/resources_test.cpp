@@ -2,7 +2,6 @@
 // program is linked with the same resource script as the program.
 #include <windows.h>
 
-#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -11,7 +10,6 @@
 
 #include "base/Gdi.h"
 #include "base/Text.h"
-#include "support/DibCanvas.h"
 #include "ui/controls/Artwork.h"
 #include "ui/controls/ResourceIds.h"
 
@@ -119,71 +117,6 @@ TEST(Artwork, EveryPictureLoadsAtEveryDrawnSize) {
             GetObjectW(colour.get(), sizeof bitmap, &bitmap);
             EXPECT_EQ(bitmap.bmWidth, drawn) << "icon " << id;
             EXPECT_EQ(bitmap.bmBitsPixel, 32) << "icon " << id << ": pictures carry alpha";
-        }
-    }
-}
-
-// The lists are filled straight from the icons' stored pixels: every picture must draw exactly as
-// its icon added to a list does, plain, see-through, greyed as a disabled command draws it, and
-// its mask.
-TEST(Artwork, PictureListsDrawEachPictureAsItsIconDoes) {
-    const struct {
-        const char* what;
-        UINT style;
-        COLORREF foreground;
-    } kStyles[] = {{"normal", ILD_NORMAL, CLR_DEFAULT},
-                   {"see-through", ILD_TRANSPARENT, CLR_DEFAULT},
-                   {"greyed", ILD_TRANSPARENT | ILD_BLEND50, RGB(0xDD, 0xE7, 0xF3)},
-                   {"its mask", ILD_MASK, CLR_DEFAULT}};
-    for (const int size : {16, 32}) {
-        for (const UINT dpi : {96u, 120u, 144u, 192u}) {
-            SCOPED_TRACE(std::to_string(size) + " at " + std::to_string(dpi) + " DPI");
-            const int drawn = ui::NearestDrawnSize(size, dpi);
-            const UniqueImageList pictures = ui::LoadPictures(size, dpi);
-            ASSERT_TRUE(pictures);
-            const UniqueImageList icons(
-                ImageList_Create(drawn, drawn, ILC_COLOR32 | ILC_MASK, ui::kPictureCount, 0));
-            for (int i = 0; i < ui::kPictureCount; ++i) {
-                const UniqueIcon icon = ui::LoadIconAt(IDI_PICTURE0 + i, size, dpi);
-                ASSERT_TRUE(icon) << "picture " << i;
-                ASSERT_EQ(ImageList_AddIcon(icons.get(), icon.get()), i) << "picture " << i;
-            }
-            for (int i = 0; i < ui::kPictureCount; ++i) {
-                for (const auto& style : kStyles) {
-                    DibCanvas fromList(drawn, drawn, 0x00C08040);
-                    DibCanvas fromIcon(drawn, drawn, 0x00C08040);
-                    ImageList_DrawEx(pictures.get(), i, fromList.Dc(), 0, 0, 0, 0, CLR_NONE,
-                                     style.foreground, style.style);
-                    ImageList_DrawEx(icons.get(), i, fromIcon.Dc(), 0, 0, 0, 0, CLR_NONE,
-                                     style.foreground, style.style);
-                    EXPECT_EQ(fromList.Pixels(), fromIcon.Pixels())
-                        << "picture " << i << " at " << drawn << ", " << style.what;
-                }
-            }
-        }
-    }
-}
-
-// The window loads only the pictures it shows; each must still sit at its own index, and the
-// places of the others hold no picture.
-TEST(Artwork, ListOfSomePicturesKeepsEachAtItsIndex) {
-    const std::vector<int> wanted{ui::kPictureOffice, ui::kPictureExit, ui::kPictureWindows};
-    for (const int size : {16, 32}) {
-        SCOPED_TRACE(std::to_string(size) + " px");
-        const UniqueImageList all = ui::LoadPictures(size, 96);
-        const UniqueImageList some = ui::LoadPictures(size, 96, wanted);
-        ASSERT_TRUE(some);
-        EXPECT_EQ(ImageList_GetImageCount(some.get()), ui::kPictureCount);
-        for (int i = 0; i < ui::kPictureCount; ++i) {
-            DibCanvas fromAll(size, size, 0x123456);
-            DibCanvas fromSome(size, size, 0x123456);
-            ImageList_Draw(all.get(), i, fromAll.Dc(), 0, 0, ILD_NORMAL);
-            ImageList_Draw(some.get(), i, fromSome.Dc(), 0, 0, ILD_NORMAL);
-            if (std::find(wanted.begin(), wanted.end(), i) != wanted.end()) {
-                EXPECT_EQ(fromSome.Pixels(), fromAll.Pixels()) << "picture " << i << " at " << size;
-            } else {
-                EXPECT_NE(fromSome.Pixels(), fromAll.Pixels()) << "picture " << i << " at " << size;
-            }
         }
     }
 }

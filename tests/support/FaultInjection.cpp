@@ -158,6 +158,7 @@ const std::vector<Entry>& Entries() {
         LUMENDOCK_STAND_IN("shell32.dll", SHParseDisplayName, HResult),
         LUMENDOCK_STAND_IN("shell32.dll", SHGetMalloc, HResult),
         LUMENDOCK_STAND_IN("shell32.dll", SHBindToParent, HResult),
+        LUMENDOCK_STAND_IN("shell32.dll", SHDefExtractIconW, HResult),
         LUMENDOCK_STAND_IN("shell32.dll", SHGetPathFromIDListW, Zero),
         LUMENDOCK_STAND_IN("shell32.dll", ExtractIconExW, Zero),
         LUMENDOCK_STAND_IN("shell32.dll", CommandLineToArgvW, Zero),

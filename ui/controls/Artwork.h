@@ -3,8 +3,6 @@
 #include <windows.h>
 #include <commctrl.h>
 
-#include <vector>
-
 #include "base/Gdi.h"
 #include "base/Handle.h"
 
@@ -31,11 +29,8 @@ enum Picture : int {
 // are drawn at a few sizes and never stretched.
 int NearestDrawnSize(int size, UINT dpi);
 
-// The twelve pictures at the drawn size nearest to size at dpi.
+// The twelve pictures at the drawn size nearest to size at dpi, each at its index.
 UniqueImageList LoadPictures(int size, UINT dpi);
-// Only the pictures in wanted, the others left empty at their places, so that every index stays
-// right: each picture decoded costs a cold start a few milliseconds.
-UniqueImageList LoadPictures(int size, UINT dpi, const std::vector<int>& wanted);
 // One icon resource at the drawn size nearest to size at dpi; that size is returned in drawnSize.
 UniqueIcon LoadIconAt(int resourceId, int size, UINT dpi, int* drawnSize = nullptr);
 

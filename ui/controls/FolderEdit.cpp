@@ -7,6 +7,7 @@
 
 #include "base/SystemLibrary.h"
 #include "ui/controls/Win32Helpers.h"
+#include "ui/dialogs/ErrorGuard.h"
 
 namespace lumendock::ui {
 
@@ -111,8 +112,8 @@ void FolderEdit::MakeMark(const RECT& bounds) {
     AddTool(mark_, kMissingText);
 }
 
-void FolderEdit::SetMarkGlyph(IconSource glyph, int size) {
-    markGlyph_ = std::move(glyph);
+void FolderEdit::SetMarkGlyph(HICON glyph, int size) {
+    markGlyph_ = glyph;
     markGlyphSize_ = size;
     Repaint(mark_);
 }
@@ -221,8 +222,7 @@ void FolderEdit::LayOutButton() {
 
 void FolderEdit::DrawMark(const DRAWITEMSTRUCT& item) const {
     FillRect(item.hDC, &item.rcItem, GetSysColorBrush(COLOR_WINDOW));
-    const HICON glyph = markGlyph_ ? markGlyph_() : nullptr;
-    if (glyph == nullptr) {
+    if (markGlyph_ == nullptr) {
         return;
     }
     const int side = std::min(item.rcItem.right - item.rcItem.left,
@@ -230,7 +230,7 @@ void FolderEdit::DrawMark(const DRAWITEMSTRUCT& item) const {
     const int size = std::min(markGlyphSize_, side);
     const int x = item.rcItem.left + (item.rcItem.right - item.rcItem.left - size) / 2;
     const int y = item.rcItem.top + (item.rcItem.bottom - item.rcItem.top - size) / 2;
-    DrawIconEx(item.hDC, x, y, glyph, size, size, 0, nullptr, DI_NORMAL);
+    DrawIconEx(item.hDC, x, y, markGlyph_, size, size, 0, nullptr, DI_NORMAL);
 }
 
 void FolderEdit::DrawButton(const DRAWITEMSTRUCT& item) const {
@@ -258,47 +258,52 @@ void FolderEdit::DrawButton(const DRAWITEMSTRUCT& item) const {
 LRESULT CALLBACK FolderEdit::EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
                                       UINT_PTR, DWORD_PTR refData) {
     auto* self = reinterpret_cast<FolderEdit*>(refData);
+    return GuardedMessage(ControlErrorDialogs(),
+                          [&] { return self->OnMessage(hwnd, message, wParam, lParam); });
+}
+
+LRESULT FolderEdit::OnMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_COMMAND:
             if (LOWORD(wParam) == kButtonId && HIWORD(wParam) == BN_CLICKED) {
-                self->PressButton();
+                PressButton();
                 return 0;
             }
             break;
         case WM_DRAWITEM: {
             const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
-            if (item != nullptr && item->hwndItem == self->button_) {
-                self->DrawButton(*item);
+            if (item != nullptr && item->hwndItem == button_) {
+                DrawButton(*item);
                 return TRUE;
             }
-            if (item != nullptr && item->hwndItem == self->mark_) {
-                self->DrawMark(*item);
+            if (item != nullptr && item->hwndItem == mark_) {
+                DrawMark(*item);
                 return TRUE;
             }
             break;
         }
         case WM_KEYDOWN:
             if (wParam == VK_F4) {
-                self->PressButton();
+                PressButton();
                 return 0;
             }
             break;
         case WM_SYSKEYDOWN:
             if (wParam == VK_DOWN) {
-                self->PressButton();
+                PressButton();
                 return 0;
             }
             break;
         case WM_SIZE: {
             const LRESULT result = DefSubclassProc(hwnd, message, wParam, lParam);
-            self->LayOutButton();
+            LayOutButton();
             return result;
         }
         case WM_NCDESTROY:
             RemoveWindowSubclass(hwnd, &FolderEdit::EditProc, kEditSubclassId);
-            self->edit_ = nullptr;
-            self->button_ = nullptr;
-            self->mark_ = nullptr;
+            edit_ = nullptr;
+            button_ = nullptr;
+            mark_ = nullptr;
             break;
         default:
             break;

@@ -22,7 +22,7 @@ public:
     FolderEdit& operator=(const FolderEdit&) = delete;
 
     // Creates the edit (control id `id`) and its button, with the font and the state given, all
-    // where they go; the handler must not throw.
+    // where they go. What escapes the handler is shown in the program's error box.
     void Create(HWND parent, int id, const RECT& bounds, HFONT font, bool enabled,
                 ButtonHandler onButton);
     void SetGlyph(HICON glyph, int size);  // not owned; drawn at size × size
@@ -46,7 +46,7 @@ public:
     // Whether the folder is known not to exist. Shown only while the edit is enabled.
     bool Missing() const { return missing_; }
     void SetMissing(bool missing);
-    void SetMarkGlyph(IconSource glyph, int size);  // not owned; asked when the mark draws
+    void SetMarkGlyph(HICON glyph, int size);  // not owned
     bool MarkShown() const;
 
     // As if the button was pressed (also F4 or Alt+Down in the edit).
@@ -59,6 +59,7 @@ public:
 private:
     static LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
                                      UINT_PTR subclassId, DWORD_PTR refData);
+    LRESULT OnMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     void LayOutButton();
     void MakeMark(const RECT& bounds);
     void AddTool(HWND tool, const wchar_t* text) const;
@@ -71,7 +72,7 @@ private:
     bool missing_ = false;
     HWND tooltip_ = nullptr;
     HFONT font_ = nullptr;  // the edit's, as last set
-    IconSource markGlyph_;
+    HICON markGlyph_ = nullptr;
     int markGlyphSize_ = 16;
     HICON glyph_ = nullptr;
     int glyphSize_ = 16;

@@ -8,6 +8,7 @@
 
 #include "base/Gdi.h"
 #include "ui/controls/Win32Helpers.h"
+#include "ui/dialogs/ErrorGuard.h"
 
 namespace lumendock::ui {
 
@@ -65,8 +66,15 @@ namespace {
 // A link is an owner-drawn button: Tab reaches it, Space and a click press it as any button.
 // Enter would press the dialog's default button instead, so the link asks for it and clicks
 // itself.
+LRESULT OnLinkMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
 LRESULT CALLBACK LinkProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
                           DWORD_PTR) {
+    return GuardedMessage(ControlErrorDialogs(),
+                          [&] { return OnLinkMessage(hwnd, message, wParam, lParam); });
+}
+
+LRESULT OnLinkMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_GETDLGCODE: {
             LRESULT code = DefSubclassProc(hwnd, message, wParam, lParam);

@@ -2,7 +2,6 @@
 #pragma once
 #include <windows.h>
 
-#include <functional>
 #include <string>
 
 namespace lumendock::ui {
@@ -21,9 +20,6 @@ int HwndGetTag(HWND hwnd);
 
 // Places the windows one after another in the tab (z) order of their parent, the first on top.
 void SetTabOrder(const HWND* windows, size_t count);
-
-// An icon loaded when it is first drawn (null when it cannot be).
-using IconSource = std::function<HICON()>;
 
 // A tooltip control for the windows of `owner`'s top-level window; it goes with that window.
 HWND CreateTooltipControl(HWND owner);

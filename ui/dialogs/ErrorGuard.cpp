@@ -5,8 +5,24 @@
 
 #include "base/Errors.h"
 #include "base/Text.h"
+#include "ui/dialogs/MessageDialogs.h"
 
 namespace lumendock {
+
+namespace {
+
+Dialogs* controlErrorDialogs = nullptr;
+
+}  // namespace
+
+Dialogs& ControlErrorDialogs() noexcept {
+    static MessageDialogs unowned;
+    return controlErrorDialogs != nullptr ? *controlErrorDialogs : unowned;
+}
+
+void SetControlErrorDialogs(Dialogs* dialogs) noexcept {
+    controlErrorDialogs = dialogs;
+}
 
 std::wstring DefaultErrorText(const std::wstring& message) {
     if (!message.empty() && message.back() > L'.') {

@@ -112,10 +112,16 @@ void MainWindow::Guard(F&& f) noexcept {
 }
 
 MainWindow::MainWindow(AppServices services, std::vector<PageMaker> pages)
-    : services_(std::move(services)), pageMakers_(std::move(pages)) {}
+    : services_(std::move(services)), pageMakers_(std::move(pages)) {
+    // The controls report what escapes their handlers in the window's error box.
+    SetControlErrorDialogs(services_.dialogs);
+}
 
 MainWindow::~MainWindow() {
     Destroy();
+    if (&ControlErrorDialogs() == services_.dialogs) {
+        SetControlErrorDialogs(nullptr);
+    }
 }
 
 bool MainWindow::Create() {
@@ -210,7 +216,7 @@ void MainWindow::CreateControls() {
     const HINSTANCE instance = GetModuleHandleW(nullptr);
     InitCommonControls();
 
-    // Made before the pages: their controls are created with them.
+    // Made before the pages and the ribbon: their controls are created with them.
     LoadDpiLook();
     tooltip_ = CreateTooltipControl(hwnd_);
     SetTooltipFont();
@@ -226,22 +232,12 @@ void MainWindow::CreateControls() {
     context.tooltip = tooltip_;
     context.folderGlyph = folderGlyph_.get();
     context.folderGlyphSize = folderGlyphSize_;
-    // Loaded when a mark first draws: most start-ups show none.
-    context.missingGlyph = [this] {
-        if (!missingGlyph_) {
-            missingGlyph_.reset(static_cast<HICON>(LoadImageW(
-                nullptr, IDI_WARNING, IMAGE_ICON, missingGlyphSize_, missingGlyphSize_, 0)));
-        }
-        return missingGlyph_.get();
-    };
+    context.missingGlyph = missingGlyph_.get();
     context.missingGlyphSize = missingGlyphSize_;
     context.folderCheck = services_.folderCheck;
     for (const PageMaker& make : pageMakers_) {
         pages_.push_back(make(context));
-        tabPictures_.push_back(pages_.back()->Picture());
     }
-    // The small pictures are the tabs', the large ones the ribbon's: each list decodes only those.
-    smallImages_ = LoadPictures(16, dpi_, tabPictures_);
     // The pages lie above the page control (it clips them out of its painting); the tab order
     // still starts at the page control, which MoveFocus takes care of.
     for (const auto& page : pages_) {
@@ -269,27 +265,10 @@ void MainWindow::CreateControls() {
     }
 
     RECT ribbonBounds{0, 0, Scale(kClientWidth, dpi_), Scale(kRibbonHeight, dpi_)};
-    std::vector<RibbonGroup> groups = RibbonLayout(WebsiteLink(services_.links));
-    std::vector<int> ribbonPictures;
-    for (const RibbonGroup& group : groups) {
-        for (const RibbonCommand& command : group.commands) {
-            ribbonPictures.push_back(command.image);
-        }
-    }
-    ribbon_.Create(hwnd_, kIdRibbon, ribbonBounds, dpi_, std::move(groups), tooltip_);
-    // Decoded when the ribbon first draws one.
-    ribbon_.SetImageLoader([this, pictures = std::move(ribbonPictures)] {
-        if (!largeImages_) {
-            largeImages_ = LoadPictures(32, dpi_, pictures);
-        }
-        return largeImages_.get();
-    });
-    ribbon_.SetAppGlyphLoader([this] {
-        if (!appButtonGlyph_) {
-            appButtonGlyph_ = LoadIconAt(IDI_APPBUTTON, 32, dpi_);
-        }
-        return appButtonGlyph_.get();
-    });
+    ribbon_.Create(hwnd_, kIdRibbon, ribbonBounds, dpi_, RibbonLayout(WebsiteLink(services_.links)),
+                   tooltip_);
+    ribbon_.SetImages(largeImages_.get());
+    ribbon_.SetAppGlyph(appButtonGlyph_.get());
     // F, Office's letter for its application button, is the Forums'; M (menu) is free.
     ribbon_.SetAppButton(kIdAppMenu, L'M');
 
@@ -299,15 +278,16 @@ void MainWindow::CreateControls() {
 
 void MainWindow::LoadDpiLook() {
     folderGlyph_ = LoadIconAt(IDI_FOLDER, 16, dpi_, &folderGlyphSize_);
-    // The system's warning sign, small: it marks a folder that does not exist. Loaded when a
-    // mark first draws.
-    missingGlyph_.reset();
+    // The system's warning sign, small: it marks a folder that does not exist.
     missingGlyphSize_ = Scale(12, dpi_);
+    missingGlyph_.reset(static_cast<HICON>(
+        LoadImageW(nullptr, IDI_WARNING, IMAGE_ICON, missingGlyphSize_, missingGlyphSize_, 0)));
     const LOGFONTW logFont = DialogLogFont(8, dpi_);
     font_.reset(CreateFontIndirectW(&logFont));
-    // The ribbon's pictures and glyph are loaded when it next draws them.
-    largeImages_.reset();
-    appButtonGlyph_.reset();
+    // The small pictures are the tabs', the large ones the ribbon's.
+    smallImages_ = LoadPictures(16, dpi_);
+    largeImages_ = LoadPictures(32, dpi_);
+    appButtonGlyph_ = LoadIconAt(IDI_APPBUTTON, 32, dpi_);
 }
 
 void MainWindow::OnDpiChanged(UINT dpi, const RECT& suggested) {
@@ -329,8 +309,9 @@ void MainWindow::OnDpiChanged(UINT dpi, const RECT& suggested) {
         oldLargeImages = std::move(largeImages_);
         oldAppButtonGlyph = std::move(appButtonGlyph_);
         LoadDpiLook();
-        smallImages_ = LoadPictures(16, dpi_, tabPictures_);
         ribbon_.SetDpi(dpi_);
+        ribbon_.SetImages(largeImages_.get());
+        ribbon_.SetAppGlyph(appButtonGlyph_.get());
         SendMessageW(pageControl_, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
         TabCtrl_SetImageList(pageControl_, smallImages_.get());
         SetTooltipFont();
@@ -339,6 +320,7 @@ void MainWindow::OnDpiChanged(UINT dpi, const RECT& suggested) {
         pageContext_.folderGlyph = folderGlyph_.get();
         pageContext_.folderGlyphSize = folderGlyphSize_;
         pageContext_.missingGlyphSize = missingGlyphSize_;
+        pageContext_.missingGlyph = missingGlyph_.get();
     }
     // Laid out at the new DPI whether or not the size changed.
     laidOutSize_ = SIZE{-1, -1};
@@ -557,7 +539,7 @@ void MainWindow::OnCommand(int id, int code, HWND control) {
     }
     for (const CommandHandler& command : kCommandHandlers) {
         if (command.id == id) {
-            Guard([&] { (this->*command.run)(); });
+            (this->*command.run)();
             return;
         }
     }
@@ -574,7 +556,10 @@ LRESULT CALLBACK MainWindow::WndProc(HWND hwnd, UINT message, WPARAM wParam, LPA
     if (self == nullptr) {
         return DefWindowProcW(hwnd, message, wParam, lParam);
     }
-    return self->HandleMessage(message, wParam, lParam);
+    // The one guard of the frame's messages: a handler's failure is shown, and the message is
+    // answered as handled.
+    return GuardedMessage(*self->services_.dialogs,
+                          [&] { return self->HandleMessage(message, wParam, lParam); });
 }
 
 LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -605,8 +590,7 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             break;
         case WM_DPICHANGED:
             if (lParam != 0) {
-                Guard(
-                    [&] { OnDpiChanged(LOWORD(wParam), *reinterpret_cast<const RECT*>(lParam)); });
+                OnDpiChanged(LOWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
                 return 0;
             }
             break;
@@ -640,10 +624,10 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             break;
         case WM_CLOSE:
             // Closing the window ends the program the way the Exit command does.
-            Guard([&] { OnExit(); });
+            OnExit();
             return 0;
         case WM_DESTROY:
-            Guard([&] { OnDestroy(); });
+            OnDestroy();
             return 0;
         case WM_NCDESTROY:
             SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);

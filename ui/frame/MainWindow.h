@@ -124,7 +124,7 @@ private:
     // What Create and CreateBare share: the class, the window and CreateControls.
     bool CreateWindowWithControls();
     void CreateControls();
-    // The font, glyphs and pictures at dpi_; those drawn only when needed are loaded then.
+    // The font, glyphs and pictures at dpi_.
     void LoadDpiLook();
     // Places the ribbon, the tabs and the pages, each page with the look of pageContext_.
     void LayOut();

@@ -1,6 +1,8 @@
 // The application button's menu: export and import of the settings as .reg files, and Exit.
 #include <windows.h>
 
+#include <utility>
+
 #include "base/Errors.h"
 #include "base/Handle.h"
 #include "store/ElevatedChange.h"
@@ -19,6 +21,19 @@ using UniqueMenu = Owner<HMENU, &DestroyMenu>;
 
 constexpr wchar_t kGroupPolicyFolderTitle[] =
     L"Choose the folder of a Group Policy Object: its User folder is written there.";
+
+// Runs a settings file's step; its failure is shown as an error and the command goes no further.
+// True when the step ran to its end.
+template <typename F>
+bool RanOrShown(Dialogs& dialogs, F&& step) {
+    try {
+        std::forward<F>(step)();
+        return true;
+    } catch (const Exception& e) {
+        dialogs.Show(MessageKind::Error, e.Message(), MessageButtons::Ok);
+        return false;
+    }
+}
 
 }  // namespace
 
@@ -50,10 +65,7 @@ void MainWindow::OnExportSettings() {
     if (!path) {
         return;
     }
-    try {
-        ExportSettingsFile(registry_->RootKey(), *path);
-    } catch (const Exception& e) {
-        services_.dialogs->Show(MessageKind::Error, e.Message(), MessageButtons::Ok);
+    if (!RanOrShown(*services_.dialogs, [&] { ExportSettingsFile(registry_->RootKey(), *path); })) {
         return;
     }
     services_.dialogs->Show(MessageKind::Information, L"The settings were exported to " + *path + L".",
@@ -69,7 +81,8 @@ void MainWindow::OnImportSettings() {
         return;
     }
     bool approved = true;
-    try {
+    // All or nothing: after a failure the registry and the pages are as they were.
+    const bool ran = RanOrShown(*services_.dialogs, [&] {
         HourglassCursor hourglass(*this);
         const SettingsPlan plan = ReadSettingsFile(*path);
         const HKEY root = registry_->RootKey();
@@ -79,9 +92,8 @@ void MainWindow::OnImportSettings() {
         } else {
             ApplySettingsPlan(root, plan);
         }
-    } catch (const Exception& e) {
-        // All or nothing: the registry and the pages are as they were.
-        services_.dialogs->Show(MessageKind::Error, e.Message(), MessageButtons::Ok);
+    });
+    if (!ran) {
         return;
     }
     if (!approved) {
@@ -109,10 +121,8 @@ void MainWindow::OnExportGroupPolicy() {
         return;
     }
     GroupPolicyFiles files;
-    try {
-        files = ExportGroupPolicy(registry_->RootKey(), folder);
-    } catch (const Exception& e) {
-        services_.dialogs->Show(MessageKind::Error, e.Message(), MessageButtons::Ok);
+    if (!RanOrShown(*services_.dialogs,
+                    [&] { files = ExportGroupPolicy(registry_->RootKey(), folder); })) {
         return;
     }
     services_.dialogs->Show(MessageKind::Information,

@@ -55,8 +55,8 @@ int OfficePage::Picture() const {
 }
 
 void OfficePage::Create(HWND parent) {
-    // The controls are made when the page first shows (MakeControls): the page loads and saves
-    // its model until then.
+    // The controls are made when the page first shows, as a property sheet makes its pages:
+    // the page loads and saves its model until then.
     CreatePageWindow(parent, kIdOfficePage, kOfficePageTag);
     AcceptDroppedFolders();
 }

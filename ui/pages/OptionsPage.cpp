@@ -311,8 +311,8 @@ void OptionsPage::UpdatePreview() {
 }
 
 void OptionsPage::RebuildPreview() {
-    // Asked for with the first preview, not at start-up: the first request costs a cold shell
-    // some 70 ms.
+    // Asked for with the first preview: a start-up that shows none does not ask the shell for its
+    // lists.
     if (icons_ == nullptr) {
         AttachPreviewIcons();
     }

@@ -47,7 +47,7 @@ struct PageContext {
     int folderGlyphSize = 16;
     // The mark of a folder that does not exist (not owned), and how folders are checked (off the
     // window's thread).
-    IconSource missingGlyph;
+    HICON missingGlyph = nullptr;
     int missingGlyphSize = 16;
     shell::FolderCheck folderCheck = shell::FolderExists;
 };
@@ -59,8 +59,8 @@ public:
     virtual int Tag() const = 0;
     virtual const wchar_t* Title() const = 0;  // the tab's caption
     virtual int Picture() const = 0;           // the tab's image
-    // Creates the page window, hidden; the page answers its controls' owner drawing, colours and
-    // commands itself.
+    // Creates the page window, hidden; the page passes its controls' owner drawing and colours
+    // back to them and answers their commands.
     virtual void Create(HWND parent) = 0;
     virtual HWND Handle() const = 0;
     // Makes the page's controls from what it shows, once; the frame asks before the page first

@@ -68,10 +68,10 @@ void PageWindow::OnFolderTextChanged(HWND edit) {
             continue;
         }
         // The mark stays as it is until the answer comes: no blinking while typing. The check
-        // starts when the queue comes round: a page's loading sets its texts in a row, and the
-        // checks' threads would slow both it and the window's first painting (some 6 ms under
-        // Wine with two folders).
-        // The first check due posts the message that starts them all.
+        // starts when the queue comes round: a page's loading sets its texts in a row, some more
+        // than once, and each edit is checked once, for what it holds by then, with no thread
+        // started in the middle of the loading. The first check due posts the message that
+        // starts them all.
         const bool first = checksDue_.empty();
         if (std::find(checksDue_.begin(), checksDue_.end(), key) == checksDue_.end()) {
             checksDue_.push_back(key);
@@ -110,48 +110,48 @@ LRESULT CALLBACK PageWindow::WindowProc(HWND hwnd, UINT message, WPARAM wParam, 
         SetWindowLongPtrW(hwnd, 0, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
     }
     auto* self = reinterpret_cast<PageWindow*>(GetWindowLongPtrW(hwnd, 0));
-    if (self != nullptr) {
-        if (message == WM_NCDESTROY) {
-            SetWindowLongPtrW(hwnd, 0, 0);
-            self->window_ = nullptr;
-            self->probe_.reset();
-        } else {
-            if (message == kStartChecks) {
-                try {
-                    self->OnStartChecks();
-                } catch (...) {
-                    // Out of memory: the mark is only a hint.
-                }
-                return 0;
-            }
-            if (message == WM_DROPFILES) {
-                const auto drop = reinterpret_cast<HDROP>(wParam);
-                Guarded(*self->context_.dialogs, [&] { self->OnDrop(drop); });
-                DragFinish(drop);
-                return 0;
-            }
-            if (message == kFolderChecked) {
-                self->OnFolderChecked(wParam);
-                return 0;
-            }
-            if (message == WM_COMMAND && HIWORD(wParam) == EN_CHANGE) {
-                try {
-                    self->OnFolderTextChanged(reinterpret_cast<HWND>(lParam));
-                } catch (...) {
-                    // Out of memory: the mark is only a hint, and the typing goes on.
-                }
-            }
-            if (message == WM_COMMAND && HIWORD(wParam) == BN_CLICKED && lParam != 0) {
-                self->OnBoxClicked(reinterpret_cast<HWND>(lParam));
-            }
-            LRESULT result = 0;
-            if (self->PassToControl(message, wParam, lParam, result) ||
-                self->OnPageMessage(message, wParam, lParam, result)) {
-                return result;
-            }
-        }
+    if (self == nullptr) {
+        return DefWindowProcW(hwnd, message, wParam, lParam);
     }
-    return DefWindowProcW(hwnd, message, wParam, lParam);
+    if (message == WM_NCDESTROY) {
+        SetWindowLongPtrW(hwnd, 0, 0);
+        self->window_ = nullptr;
+        self->probe_.reset();
+        return DefWindowProcW(hwnd, message, wParam, lParam);
+    }
+    // The page's one guard: what escapes a handler is shown, and the page lives on.
+    return GuardedMessage(*self->context_.dialogs, [&]() -> LRESULT {
+        if (message == kStartChecks) {
+            self->OnStartChecks();
+            return 0;
+        }
+        if (message == WM_DROPFILES) {
+            const auto drop = reinterpret_cast<HDROP>(wParam);
+            // The system's copy of the drop goes however the drop ends.
+            auto finish = scope_exit([drop] { DragFinish(drop); });
+            self->OnDrop(drop);
+            return 0;
+        }
+        if (message == kFolderChecked) {
+            self->OnFolderChecked(wParam);
+            return 0;
+        }
+        if (message == WM_COMMAND && HIWORD(wParam) == EN_CHANGE) {
+            // The check of the folder typed is only a hint: its failure is shown, and the
+            // page still hears of the change.
+            Guarded(*self->context_.dialogs,
+                    [&] { self->OnFolderTextChanged(reinterpret_cast<HWND>(lParam)); });
+        }
+        if (message == WM_COMMAND && HIWORD(wParam) == BN_CLICKED && lParam != 0) {
+            self->OnBoxClicked(reinterpret_cast<HWND>(lParam));
+        }
+        LRESULT result = 0;
+        if (self->PassToControl(message, wParam, lParam, result) ||
+            self->OnPageMessage(message, wParam, lParam, result)) {
+            return result;
+        }
+        return DefWindowProcW(hwnd, message, wParam, lParam);
+    });
 }
 
 void PageWindow::AcceptDroppedFolders() const {

@@ -7,6 +7,7 @@
 
 #include "ui/ribbon/RibbonParts.h"
 #include "ui/controls/Win32Helpers.h"
+#include "ui/dialogs/ErrorGuard.h"
 
 namespace lumendock::ui {
 
@@ -124,11 +125,7 @@ void Ribbon::SetDpi(UINT dpi) {
 }
 
 void Ribbon::SetImages(HIMAGELIST large) {
-    SetImageLoader([large] { return large; });
-}
-
-void Ribbon::SetImageLoader(std::function<HIMAGELIST()> load) {
-    images_ = std::move(load);
+    images_ = large;
     if (window_ != nullptr) {
         RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
     }
@@ -146,11 +143,7 @@ RECT Ribbon::AppButtonScreenRect() const {
 }
 
 void Ribbon::SetAppGlyph(HICON glyph) {
-    SetAppGlyphLoader([glyph] { return glyph; });
-}
-
-void Ribbon::SetAppGlyphLoader(IconSource load) {
-    glyph_ = std::move(load);
+    glyph_ = glyph;
     ForgetBackground();
     if (window_ != nullptr) {
         InvalidateRect(window_, &glyphRect_, FALSE);
@@ -293,12 +286,8 @@ LRESULT CALLBACK Ribbon::WindowProc(HWND window, UINT message, WPARAM wParam, LP
         }
         return DefWindowProcW(window, message, wParam, lParam);
     }
-    try {
-        return self->OnMessage(message, wParam, lParam);
-    } catch (...) {
-        // Nothing may unwind through the system's frames; the message gets the default answer.
-        return DefWindowProcW(window, message, wParam, lParam);
-    }
+    return GuardedMessage(ControlErrorDialogs(),
+                          [&] { return self->OnMessage(message, wParam, lParam); });
 }
 
 LRESULT Ribbon::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -407,14 +396,12 @@ LRESULT CALLBACK Ribbon::ButtonProc(HWND button, UINT message, WPARAM wParam, LP
         RemoveWindowSubclass(button, &ButtonProc, kButtonSubclassId);
         return DefSubclassProc(button, message, wParam, lParam);
     }
-    try {
+    return GuardedMessage(ControlErrorDialogs(), [&] {
         if (Slot* slot = self->SlotOf(button)) {
             return self->OnButtonMessage(*slot, message, wParam, lParam);
         }
-    } catch (...) {
-        // Nothing may unwind through the system's frames.
-    }
-    return DefSubclassProc(button, message, wParam, lParam);
+        return DefSubclassProc(button, message, wParam, lParam);
+    });
 }
 
 LRESULT Ribbon::OnButtonMessage(Slot& slot, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -5,7 +5,6 @@
 #include <windows.h>
 #include <commctrl.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -46,10 +45,7 @@ public:
     void SetBounds(const RECT& bounds);
     void SetDpi(UINT dpi);             // relayout (caller supplies new images afterwards)
     void SetImages(HIMAGELIST large);  // not owned; drawn at its own size, centred in the slot
-    // The same, asked of `load` whenever a picture is drawn (the owner loads it the first time).
-    void SetImageLoader(std::function<HIMAGELIST()> load);
-    void SetAppGlyph(HICON glyph);            // not owned
-    void SetAppGlyphLoader(IconSource load);  // the same, asked whenever the glyph is drawn
+    void SetAppGlyph(HICON glyph);     // not owned
     // The glyph as the application button: a click, Alt+letter or the key tip letter sends the
     // owner WM_COMMAND with commandId (no control).
     void SetAppButton(int commandId, wchar_t letter);
@@ -61,8 +57,8 @@ public:
     // system's shield over its picture, and a sentence in its hint that says so.
     void SetShield(int id, bool shown);
     bool HasShield(int id) const;
-    // The large pictures the buttons draw (loaded now if they were not yet).
-    HIMAGELIST Images() const { return images_ ? images_() : nullptr; }
+    // The large pictures the buttons draw.
+    HIMAGELIST Images() const { return images_; }
     bool InKeyTipMode() const { return keyTipMode_; }
     // Called by the owner's message loop for every message before TranslateMessage and
     // IsDialogMessage. Returns true when the message was consumed (Alt access letters, key tips).
@@ -92,6 +88,7 @@ private:
     static LRESULT CALLBACK RootProc(HWND root, UINT message, WPARAM wParam, LPARAM lParam,
                                      UINT_PTR subclassId, DWORD_PTR refData);
     static LRESULT CALLBACK KeyTipProc(HWND badge, UINT message, WPARAM wParam, LPARAM lParam);
+    static LRESULT OnKeyTipMessage(HWND badge, UINT message, WPARAM wParam, LPARAM lParam);
 
     LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT OnButtonMessage(Slot& slot, UINT message, WPARAM wParam, LPARAM lParam);
@@ -161,8 +158,8 @@ private:
     // gradients row by row or making a bitmap every time.
     Canvas background_;
     Canvas buttonBuffer_;
-    std::function<HIMAGELIST()> images_;
-    IconSource glyph_;
+    HIMAGELIST images_ = nullptr;
+    HICON glyph_ = nullptr;
     // The stock shield is the caller's to destroy; the fallback is the system's shared one.
     bool shieldLoaded_ = false;
     UniqueIcon ownedShield_;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ui/dialogs/ErrorGuard.h"
 #include "ui/ribbon/RibbonParts.h"
 
 namespace lumendock::ui {
@@ -33,50 +34,49 @@ bool Ribbon::PreTranslateMessage(const MSG& msg) {
     if (window_ == nullptr) {
         return false;
     }
-    try {
-        switch (msg.message) {
-            case WM_LBUTTONDOWN:
-            case WM_RBUTTONDOWN:
-            case WM_MBUTTONDOWN:
-            case WM_XBUTTONDOWN:
-            case WM_NCLBUTTONDOWN:
-            case WM_NCRBUTTONDOWN:
-            case WM_NCMBUTTONDOWN:
-            case WM_NCXBUTTONDOWN:
-                altArmed_ = false;
-                f10Armed_ = false;
-                LeaveKeyTips();
-                return false;
-            default:
-                break;
-        }
-        const bool keyboard = (msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST);
-        if (!keyboard) {
-            return false;
-        }
-        const HWND root = GetAncestor(window_, GA_ROOT);
-        const bool ours = msg.hwnd == root || IsChild(root, msg.hwnd);
-        if (!ours || !IsWindowVisible(window_) || !IsWindowEnabled(window_)) {
-            return false;
-        }
-        switch (msg.message) {
-            case WM_KEYDOWN:
-            case WM_SYSKEYDOWN:
-                return OnKeyDown(msg);
-            case WM_KEYUP:
-            case WM_SYSKEYUP:
-                return OnKeyUp(msg);
-            case WM_CHAR:
-            case WM_SYSCHAR:
-            case WM_DEADCHAR:
-            case WM_SYSDEADCHAR:
-                return keyTipMode_;  // typed into the key tips, not into the focused control
-            default:
-                return false;
-        }
-    } catch (...) {
-        return false;
-    }
+    // Called from the message loop, not from a window procedure: the same guard all the same.
+    return GuardedMessage(ControlErrorDialogs(), [&]() -> LRESULT {
+               switch (msg.message) {
+                   case WM_LBUTTONDOWN:
+                   case WM_RBUTTONDOWN:
+                   case WM_MBUTTONDOWN:
+                   case WM_XBUTTONDOWN:
+                   case WM_NCLBUTTONDOWN:
+                   case WM_NCRBUTTONDOWN:
+                   case WM_NCMBUTTONDOWN:
+                   case WM_NCXBUTTONDOWN:
+                       altArmed_ = false;
+                       f10Armed_ = false;
+                       LeaveKeyTips();
+                       return false;
+                   default:
+                       break;
+               }
+               const bool keyboard = (msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST);
+               if (!keyboard) {
+                   return false;
+               }
+               const HWND root = GetAncestor(window_, GA_ROOT);
+               const bool ours = msg.hwnd == root || IsChild(root, msg.hwnd);
+               if (!ours || !IsWindowVisible(window_) || !IsWindowEnabled(window_)) {
+                   return false;
+               }
+               switch (msg.message) {
+                   case WM_KEYDOWN:
+                   case WM_SYSKEYDOWN:
+                       return OnKeyDown(msg);
+                   case WM_KEYUP:
+                   case WM_SYSKEYUP:
+                       return OnKeyUp(msg);
+                   case WM_CHAR:
+                   case WM_SYSCHAR:
+                   case WM_DEADCHAR:
+                   case WM_SYSDEADCHAR:
+                       return keyTipMode_;  // typed into the key tips, not into the focused control
+                   default:
+                       return false;
+               }
+           }) != 0;
 }
 
 bool Ribbon::OnKeyDown(const MSG& msg) {
@@ -344,17 +344,20 @@ LRESULT CALLBACK Ribbon::RootProc(HWND root, UINT message, WPARAM wParam, LPARAM
         default:
             break;
     }
-    if (leave) {
-        try {
+    return GuardedMessage(ControlErrorDialogs(), [&] {
+        if (leave) {
             self->LeaveKeyTips();
-        } catch (...) {
-            // Nothing may unwind through the system's frames.
         }
-    }
-    return DefSubclassProc(root, message, wParam, lParam);
+        return DefSubclassProc(root, message, wParam, lParam);
+    });
 }
 
 LRESULT CALLBACK Ribbon::KeyTipProc(HWND badge, UINT message, WPARAM wParam, LPARAM lParam) {
+    return GuardedMessage(ControlErrorDialogs(),
+                          [&] { return OnKeyTipMessage(badge, message, wParam, lParam); });
+}
+
+LRESULT Ribbon::OnKeyTipMessage(HWND badge, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_NCCREATE:
             SetWindowLongPtrW(badge, GWLP_USERDATA,
@@ -370,16 +373,14 @@ LRESULT CALLBACK Ribbon::KeyTipProc(HWND badge, UINT message, WPARAM wParam, LPA
         case WM_PAINT: {
             PAINTSTRUCT paint{};
             const HDC dc = BeginPaint(badge, &paint);
-            if (dc != nullptr) {
-                if (auto* self =
-                        reinterpret_cast<const Ribbon*>(GetWindowLongPtrW(badge, GWLP_USERDATA))) {
-                    try {
-                        self->PaintKeyTip(badge, dc);
-                    } catch (...) {
-                        // Nothing may unwind through the system's frames.
-                    }
-                }
-                EndPaint(badge, &paint);
+            if (dc == nullptr) {
+                return 0;
+            }
+            // Ended however the painting ends.
+            auto end = scope_exit([&] { EndPaint(badge, &paint); });
+            if (const auto* self =
+                    reinterpret_cast<const Ribbon*>(GetWindowLongPtrW(badge, GWLP_USERDATA))) {
+                self->PaintKeyTip(badge, dc);
             }
             return 0;
         }

@@ -128,8 +128,8 @@ void Ribbon::DrawBackground(HDC dc) const {
     FillSolid(dc, {client.left, client.bottom - 1, client.right, client.bottom},
               silver::kPanelEdge);
 
-    if (const HICON glyph = glyph_ ? glyph_() : nullptr) {
-        DrawIconEx(dc, glyphRect_.left, glyphRect_.top, glyph, glyphRect_.right - glyphRect_.left,
+    if (glyph_ != nullptr) {
+        DrawIconEx(dc, glyphRect_.left, glyphRect_.top, glyph_, glyphRect_.right - glyphRect_.left,
                    glyphRect_.bottom - glyphRect_.top, 0, nullptr, DI_NORMAL);
     }
 
@@ -189,7 +189,7 @@ void Ribbon::PaintButton(HDC dc, const Slot& slot, UINT state) const {
 
     const int slotSize = Scale(kImageSize);
     const int imageTop = rect.top + Scale(kImageTop);
-    const HIMAGELIST images = slot.command->image >= 0 && images_ ? images_() : nullptr;
+    const HIMAGELIST images = slot.command->image >= 0 ? images_ : nullptr;
     if (images != nullptr) {
         int width = 0, height = 0;
         ImageList_GetIconSize(images, &width, &height);
