@@ -882,6 +882,23 @@ protected:
         PumpMessages(form.get());
     }
 
+    // A Save: success alone when nothing failed (what it saved is kept in saved); after a
+    // failure, success only with the registry as then, otherwise the failure with its reason.
+    void CheckSave(const Replay& replay, RegistryTree& saved) {
+        const ShownMessage success{MessageKind::Information,
+                                   L"PlacesBar changes made successfully.", MessageButtons::Ok};
+        if (!replay.Failed()) {
+            ASSERT_EQ(dialogs.shown, std::vector<ShownMessage>{success});
+            saved = sandbox.Snapshot();
+        } else if (std::find(dialogs.shown.begin(), dialogs.shown.end(), success) !=
+                   dialogs.shown.end()) {
+            EXPECT_EQ(dialogs.shown.size(), 1u) << "success beside a failure";
+            EXPECT_EQ(sandbox.Snapshot(), saved) << "a failed save reported success";
+        } else {
+            EXPECT_TRUE(ToldWithReason(dialogs.shown, replay)) << Texts(dialogs.shown);
+        }
+    }
+
     // Nothing of others' changed, and a failure shown names its reason.
     void CheckCommon(const Replay& replay) {
         EXPECT_EQ(Others(sandbox.Snapshot()), Others(before_));
@@ -934,22 +951,7 @@ TEST_P(PageReplay, Save) {
              .check =
                  [&](const Replay& replay) {
                      CheckCommon(replay);
-                     const ShownMessage success{MessageKind::Information,
-                                                L"PlacesBar changes made successfully.",
-                                                MessageButtons::Ok};
-                     if (!replay.Failed()) {
-                         ASSERT_EQ(dialogs.shown, std::vector<ShownMessage>{success});
-                         saved = sandbox.Snapshot();
-                         return;
-                     }
-                     const bool succeeded = std::find(dialogs.shown.begin(), dialogs.shown.end(),
-                                                      success) != dialogs.shown.end();
-                     if (succeeded) {
-                         EXPECT_EQ(dialogs.shown.size(), 1u) << "success beside a failure";
-                         EXPECT_EQ(sandbox.Snapshot(), saved) << "a failed save reported success";
-                     } else {
-                         EXPECT_TRUE(ToldWithReason(dialogs.shown, replay)) << Texts(dialogs.shown);
-                     }
+                     CheckSave(replay, saved);
                  },
              .window = true,
              .open =
@@ -1013,8 +1015,6 @@ TEST_F(WindowReplayTest, SaveWithApprovalWhereThePolicyKeysAreReadOnly) {
         UnprotectPolicyKeys(sandbox);
         return ownRights.step(call);
     });
-    const ShownMessage success{MessageKind::Information, L"PlacesBar changes made successfully.",
-                               MessageButtons::Ok};
     std::set<std::wstring> filesBefore;
     bool enabled = false;
     RegistryTree saved;
@@ -1040,10 +1040,9 @@ TEST_F(WindowReplayTest, SaveWithApprovalWhereThePolicyKeysAreReadOnly) {
                          EXPECT_TRUE(filesBefore.contains(name))
                              << "left in the temporary folder: " << Utf8FromWide(name);
                      }
+                     CheckSave(replay, saved);
                      const RegistryTree policy = PolicyValues(sandbox.Snapshot());
                      if (!replay.Failed()) {
-                         ASSERT_EQ(dialogs.shown, std::vector<ShownMessage>{success});
-                         saved = sandbox.Snapshot();
                          ASSERT_NE(policy, PolicyValues(before_)) << "nothing was saved";
                          return;
                      }
@@ -1055,13 +1054,6 @@ TEST_F(WindowReplayTest, SaveWithApprovalWhereThePolicyKeysAreReadOnly) {
                              EXPECT_FALSE(Contains(message.text, L"could not be asked for"))
                                  << "told that nothing was asked, though it was done";
                          }
-                     }
-                     if (std::find(dialogs.shown.begin(), dialogs.shown.end(), success) !=
-                         dialogs.shown.end()) {
-                         EXPECT_EQ(dialogs.shown.size(), 1u) << "success beside a failure";
-                         EXPECT_EQ(sandbox.Snapshot(), saved) << "a failed save reported success";
-                     } else {
-                         EXPECT_TRUE(ToldWithReason(dialogs.shown, replay)) << Texts(dialogs.shown);
                      }
                  },
              .window = true,
