@@ -1,5 +1,6 @@
 #include "support/ElevationStandIn.h"
 
+#include <map>
 #include <variant>
 
 #include <gtest/gtest.h>
@@ -33,7 +34,7 @@ std::wstring QuotedTail(const std::wstring& parameters) {
 
 // A real process that has ended with that code: made suspended and ended at once, so that
 // nothing of it runs.
-HANDLE EndedProcess(DWORD exitCode) {
+HANDLE EndProcessWithCode(DWORD exitCode) {
     wchar_t system[MAX_PATH] = {};
     GetSystemDirectoryW(system, MAX_PATH);
     std::wstring line = L"\"" + std::wstring(system) + L"\\cmd.exe\" /c exit";
@@ -50,6 +51,27 @@ HANDLE EndedProcess(DWORD exitCode) {
     TerminateProcess(process.hProcess, exitCode);
     WaitForSingleObject(process.hProcess, INFINITE);
     return process.hProcess;
+}
+
+// One ended process per exit code, handed out as a copy: a replay asks for hundreds, and
+// starting as many processes makes Wine refuse one now and then under load.
+HANDLE EndedProcess(DWORD exitCode) {
+    static std::map<DWORD, UniqueHandle> ended;
+    auto found = ended.find(exitCode);
+    if (found == ended.end()) {
+        const HANDLE process = EndProcessWithCode(exitCode);
+        if (process == nullptr) {
+            return nullptr;
+        }
+        found = ended.emplace(exitCode, UniqueHandle(process)).first;
+    }
+    HANDLE copy = nullptr;
+    if (!DuplicateHandle(GetCurrentProcess(), found->second.get(), GetCurrentProcess(), &copy, 0,
+                         FALSE, DUPLICATE_SAME_ACCESS)) {
+        ADD_FAILURE() << "DuplicateHandle failed with " << GetLastError();
+        return nullptr;
+    }
+    return copy;
 }
 
 }  // namespace
