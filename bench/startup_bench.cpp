@@ -167,9 +167,10 @@ public:
         if (kind_ == Kind::AllPlaces) {
             auto& windows = static_cast<ui::WindowsPage&>(*form_->FindPage(ui::kWindowsPageTag));
             auto& office = static_cast<ui::OfficePage&>(*form_->FindPage(ui::kOfficePageTag));
-            if (!office.Switch().Checked() || !windows.CustomBox(1).Checked() ||
+            // The Office page is not shown at start-up: its model holds what it loaded.
+            if (!office.Shown().on || !windows.CustomBox(1).Checked() ||
                 windows.Folder(4).Text() != L"D:\\Shared\\Team files\\" ||
-                GetWindowTextLengthW(office.NameEdit(4)) == 0) {
+                office.Shown().rows[4].name.empty()) {
                 return "the planted places are not on the pages";
             }
         }

@@ -61,6 +61,9 @@ public:
     // returns the places that could not be written.
     std::vector<OfficeWriteFailure> SavePlaces();
 
+    // What the page shows, made or not.
+    const Model& Shown() const { return model_; }
+
     // The switch was toggled, by the user or by loading. Virtual so that tests can see how often
     // the loop with Load runs it.
     virtual void OnSwitchToggled();
