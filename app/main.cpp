@@ -17,7 +17,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand) {
     using namespace lumendock;
     // First, before anything loads a library by name: elevated, a DLL planted beside the program
     // would run with the approval.
-    KeepLibrarySearchToSystemFolder();
+    NarrowLibrarySearch();
     // A logon script's call: no window, no message box, no start counted, no web page.
     if (const std::vector<std::wstring> args = cli::ArgumentsOf(GetCommandLineW()); !args.empty()) {
         cli::ConsoleOutput console;

@@ -15,7 +15,13 @@ using UniqueFile = Owner<HANDLE, &CloseHandle>;
 constexpr DWORD kMaxFileBytes = 16 * 1024 * 1024;
 
 [[noreturn]] void Fail(const wchar_t* verb, const std::wstring& path, DWORD error) {
-    throw Exception(std::wstring(verb) + L" " + path + L": " + SystemErrorText(error));
+    // The system refuses a folder as "Access denied", which sends the user after rights.
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    const bool folder =
+        attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    throw Exception(
+        std::wstring(verb) + L" " + path + L": " +
+        (folder ? std::wstring(L"it is a folder, not a file.") : SystemErrorText(error)));
 }
 
 // Opens file; a failure names shownPath, the file the user chose. A reader lets others read and

@@ -5,7 +5,8 @@
 
 namespace lumendock {
 
-// Throw Exception "Cannot read <path>: <reason>" / "Cannot write <path>: <reason>".
+// Throw Exception "Cannot read <path>: <reason>" / "Cannot write <path>: <reason>"; the reason
+// for a folder named as the file is "it is a folder, not a file.".
 std::string ReadFileBytes(const std::wstring& path);
 void WriteFileBytes(const std::wstring& path, const std::string& bytes);
 

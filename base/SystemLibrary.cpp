@@ -27,11 +27,12 @@ FARPROC SystemFunction(const wchar_t* library, const char* name) {
     }
 }
 
-bool KeepLibrarySearchToSystemFolder() {
+bool NarrowLibrarySearch() {
     using SetDefaultDllDirectoriesFn = BOOL(WINAPI*)(DWORD);
     const auto setDirectories = SystemFunctionAs<SetDefaultDllDirectoriesFn>(
         L"kernel32.dll", "SetDefaultDllDirectories");
-    return setDirectories != nullptr && setDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32) != FALSE;
+    return setDirectories != nullptr &&
+           setDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32 | LOAD_LIBRARY_SEARCH_USER_DIRS) != FALSE;
 }
 
 }  // namespace lumendock

@@ -15,11 +15,13 @@ std::wstring SystemFilePath(const wchar_t* file);
 // the library or the function is not there.
 FARPROC SystemFunction(const wchar_t* library, const char* name);
 
-// Has every library loaded by name from now on come from the system folder only, never from the
-// program's own folder or the current one: elevated, a DLL planted beside the program would run
-// with the approval. False where Windows lacks the call (XP; Vista and 7 without KB2533623),
-// and the search stays as it was.
-bool KeepLibrarySearchToSystemFolder();
+// Has every library loaded by name from now on come from the system folder or from a folder added
+// with AddDllDirectory, never from the program's own folder or the current one: elevated, a DLL
+// planted beside the program would run with the approval. The added folders are searched because
+// the user's shell extensions run inside the file dialogs the program opens, and one may add its
+// own folder to load what it keeps there (as 7-Zip, NSIS and PuTTY narrow it). False where Windows
+// lacks the call (XP; Vista and 7 without KB2533623), and the search stays as it was.
+bool NarrowLibrarySearch();
 
 template <typename F>
 F SystemFunctionAs(const wchar_t* library, const char* name) {

@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include "Version.h"
 #include "base/Errors.h"
 #include "base/Handle.h"
 #include "store/DialogOptions.h"
@@ -22,7 +23,7 @@ namespace {
 
 constexpr wchar_t kUsage[] =
     L"Usage: Lumendock.exe [/export FILE | /import FILE | /export-gpo FOLDER |\n"
-    L"                      /reset WHAT | /?]\n"
+    L"                      /reset WHAT | /version | /?]\n"
     L"  /export FILE        writes the Places Bar, the file dialogs' switches and the Office\n"
     L"                      places to FILE as a .reg file (regedit's format)\n"
     L"  /import FILE        applies such a file, all or nothing\n"
@@ -31,6 +32,7 @@ constexpr wchar_t kUsage[] =
     L"                      User\\Preferences\\Registry\\Registry.xml (the Office places as\n"
     L"                      preference items)\n"
     L"  /reset WHAT         restores the defaults of windows, office, options or all\n"
+    L"  /version            shows the program's version\n"
     L"  /?, /help           shows this text\n"
     L"Without arguments the window opens. Exit codes: 0 done, 1 failed, 2 bad arguments.\n";
 
@@ -241,11 +243,13 @@ int RunCommandLine(const std::vector<std::wstring>& args, Registry& registry, st
     }
     const bool takesOne = option == L"export" || option == L"import" || option == L"export-gpo" ||
                           option == L"reset";
-    if (option == L"?" || option == L"help") {
+    const bool takesNone = option == L"?" || option == L"help" || option == L"version";
+    if (takesNone) {
         if (args.size() != 1) {
             return BadArguments(err, L"/" + option + L" takes nothing after it.");
         }
-        out += kUsage;
+        out += option == L"version" ? L"Lumendock " + std::wstring(kProductVersion) + L"\n"
+                                    : std::wstring(kUsage);
         return kDone;
     }
     if (!takesOne) {
@@ -255,9 +259,12 @@ int RunCommandLine(const std::vector<std::wstring>& args, Registry& registry, st
         return BadArguments(err, L"/" + option + L" takes exactly one argument.");
     }
     const std::wstring& operand = args[1];
-    if (option == L"export-gpo" && operand.empty()) {
-        // It would put the files below the current drive's root.
-        return BadArguments(err, L"/export-gpo takes a folder, not an empty argument.");
+    // The system would answer "Path not found" for a file, and put the Group Policy files below
+    // the current drive's root.
+    if (operand.empty() && option != L"reset") {
+        return BadArguments(err, L"/" + option + L" takes a " +
+                                     (option == L"export-gpo" ? L"folder" : L"file") +
+                                     L", not an empty argument.");
     }
     try {
         if (option == L"reset") {
@@ -268,8 +275,12 @@ int RunCommandLine(const std::vector<std::wstring>& args, Registry& registry, st
             out += L"Exported the settings for Group Policy to " + files.policy + L" and " +
                    files.preferences + L".\n";
         } else if (option == L"export") {
-            ExportSettingsFile(registry.RootKey(), operand);
+            const std::vector<LeftOutValue> leftOut =
+                ExportSettingsFile(registry.RootKey(), operand);
             out += L"Exported the settings to " + operand + L".\n";
+            for (const LeftOutValue& value : leftOut) {
+                err += L"Warning: " + LeftOutText(value) + L'\n';
+            }
         } else {
             return Import(operand, registry, out, err);
         }

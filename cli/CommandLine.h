@@ -20,8 +20,9 @@ enum ExitCode : int {
 std::vector<std::wstring> ArgumentsOf(const wchar_t* commandLine);
 
 // `/export FILE`, `/import FILE`, `/export-gpo FOLDER`, `/reset windows|office|options|all`,
-// `/?` or `/help`; options in any case, `-` in place of `/`. What was done is appended to out,
-// errors and the usage to err, lines ending in LF. (Text, not streams: iostreams would double the program's size.)
+// `/version`, `/?` or `/help`; options in any case, `-` in place of `/`. What was done is
+// appended to out, errors, warnings and the usage to err, lines ending in LF. (Text, not streams:
+// iostreams would double the program's size.)
 int RunCommandLine(const std::vector<std::wstring>& args, Registry& registry, std::wstring& out,
                    std::wstring& err);
 

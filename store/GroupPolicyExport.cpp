@@ -34,7 +34,24 @@ GroupPolicyFiles ExportGroupPolicy(HKEY root, const std::wstring& folder) {
     const std::string preferences = PreferenceItemsXml(root);
     const GroupPolicyFiles files = GroupPolicyFilesIn(folder);
     const std::wstring user = files.policy.substr(0, files.policy.find_last_of(L'\\'));
-    CreateFolder(user);
+    try {
+        CreateFolder(user);
+    } catch (const Exception&) {
+        // "Path not found" for User would not say which part is missing: the folder named.
+        const DWORD attributes = GetFileAttributesW(folder.c_str());
+        const DWORD error = GetLastError();
+        if (attributes == INVALID_FILE_ATTRIBUTES &&
+            (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)) {
+            throw Exception(L"The folder " + folder +
+                            L" does not exist: create it first (the "
+                            L"Group Policy files go into User below it, which is made when "
+                            L"missing).");
+        }
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+            throw Exception(L"Cannot write into " + folder + L": it is a file, not a folder.");
+        }
+        throw;
+    }
     CreateFolder(user + L"\\Preferences");
     CreateFolder(user + L"\\Preferences\\Registry");
     WriteFileBytes(files.policy, policy);

@@ -15,8 +15,9 @@ struct GroupPolicyFiles {
 GroupPolicyFiles GroupPolicyFilesIn(std::wstring folder);
 
 // Writes both files from what root holds, creating the folders below folder (folder itself must
-// exist). Both are made before either is written, so a refused character leaves the folder as it
-// was. Each file is written as the .reg export is. Throws Exception with the reason.
+// exist: the message of a missing one names it). Both are made before either is written, so a
+// refused character leaves the folder as it was. Each file is written as the .reg export is. Throws
+// Exception with the reason.
 GroupPolicyFiles ExportGroupPolicy(HKEY root, const std::wstring& folder);
 
 }  // namespace lumendock

@@ -1,5 +1,6 @@
 #include "store/RegExport.h"
 
+#include <iterator>
 #include <optional>
 
 #include "base/Errors.h"
@@ -32,7 +33,27 @@ std::wstring KeyName(const SettingsKey& key) {
     return std::wstring(kCurrentUserRoot) + L'\\' + key.path;
 }
 
-void AppendKey(std::wstring& out, const SettingsKey& key, HKEY handle) {
+const wchar_t* TypeName(DWORD type) {
+    // By their numbers, 0 to 11.
+    constexpr const wchar_t* kNames[] = {
+        L"REG_NONE",
+        L"REG_SZ",
+        L"REG_EXPAND_SZ",
+        L"REG_BINARY",
+        L"REG_DWORD",
+        L"REG_DWORD_BIG_ENDIAN",
+        L"REG_LINK",
+        L"REG_MULTI_SZ",
+        L"REG_RESOURCE_LIST",
+        L"REG_FULL_RESOURCE_DESCRIPTOR",
+        L"REG_RESOURCE_REQUIREMENTS_LIST",
+        L"REG_QWORD",
+    };
+    return type < std::size(kNames) ? kNames[type] : nullptr;
+}
+
+void AppendKey(std::wstring& out, const SettingsKey& key, HKEY handle,
+               std::vector<LeftOutValue>* leftOut) {
     const std::wstring name = KeyName(key);
     if (key.role == SettingsKeyRole::Replaced || (key.Removable() && handle == nullptr)) {
         out += kRegLineEnd + (L"[-" + name + L"]") + kRegLineEnd;
@@ -48,6 +69,9 @@ void AppendKey(std::wstring& out, const SettingsKey& key, HKEY handle) {
         LONG rc = ERROR_FILE_NOT_FOUND;
         if (handle != nullptr && QueryRawValue(handle, value.name, type, data, &rc)) {
             line = ValueLine(value, type, data);
+            if (!line && leftOut != nullptr) {
+                leftOut->push_back({name + L'\\' + value.name, type, data.size()});
+            }
         } else if (rc != ERROR_FILE_NOT_FOUND) {
             Unreadable(L"\"" + std::wstring(value.name) + L"\" in " + name, rc);
         }
@@ -62,7 +86,18 @@ void AppendKey(std::wstring& out, const SettingsKey& key, HKEY handle) {
 
 }  // namespace
 
-std::wstring ExportSettings(HKEY root) {
+std::wstring LeftOutText(const LeftOutValue& value) {
+    const wchar_t* typeName = TypeName(value.type);
+    std::wstring what = typeName != nullptr ? L"a " + std::wstring(typeName) + L" value"
+                                            : L"a value of type " + std::to_wstring(value.type);
+    // A number of the wrong size is the one case where the type alone looks right.
+    if (value.type == REG_DWORD && value.cbData != sizeof(DWORD)) {
+        what += L" of " + std::to_wstring(value.cbData) + L" bytes";
+    }
+    return value.name + L" is " + what + L", which the dialogs do not take: the file removes it.";
+}
+
+std::wstring ExportSettings(HKEY root, std::vector<LeftOutValue>* leftOut) {
     std::wstring out = kRegeditHeader;
     out += kRegLineEnd;
     for (const SettingsKey& key : SettingsKeys()) {
@@ -76,13 +111,15 @@ std::wstring ExportSettings(HKEY root) {
         } else if (rc != ERROR_SUCCESS) {
             Unreadable(KeyName(key), rc);
         }
-        AppendKey(out, key, handle.get());
+        AppendKey(out, key, handle.get(), leftOut);
     }
     return out;
 }
 
-void ExportSettingsFile(HKEY root, const std::wstring& path) {
-    WriteFileBytes(path, EncodeUnicodeRegFile(ExportSettings(root)));
+std::vector<LeftOutValue> ExportSettingsFile(HKEY root, const std::wstring& path) {
+    std::vector<LeftOutValue> leftOut;
+    WriteFileBytes(path, EncodeUnicodeRegFile(ExportSettings(root, &leftOut)));
+    return leftOut;
 }
 
 }  // namespace lumendock

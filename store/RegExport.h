@@ -5,15 +5,29 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 namespace lumendock {
 
-// The file's text: header, then each key of SettingsKeys in order, CR LF line ends.
-// A value of a type the dialogs do not take is written as removed. A key or value the registry
-// will not read throws RegistryError "Cannot read <key or value>: <reason>".
-std::wstring ExportSettings(HKEY root);
+// A value the export left out because the dialogs would not take it: the file removes it.
+struct LeftOutValue {
+    std::wstring name;  // HKEY_CURRENT_USER\...\PlacesBar\Place1
+    DWORD type = REG_NONE;
+    size_t cbData = 0;
+};
 
-// The text as UTF-16LE with a byte-order mark, into path. Throws "Cannot write <path>: ...".
-void ExportSettingsFile(HKEY root, const std::wstring& path);
+// "HKEY_CURRENT_USER\...\Place1 is a REG_BINARY value, which the dialogs do not take: the file
+// removes it."
+std::wstring LeftOutText(const LeftOutValue& value);
+
+// The file's text: header, then each key of SettingsKeys in order, CR LF line ends.
+// A value of a type the dialogs do not take is written as removed, and added to leftOut when
+// given. A key or value the registry will not read throws RegistryError "Cannot read <key or
+// value>: <reason>".
+std::wstring ExportSettings(HKEY root, std::vector<LeftOutValue>* leftOut = nullptr);
+
+// The text as UTF-16LE with a byte-order mark, into path; returns the values left out. Throws
+// "Cannot write <path>: ...".
+std::vector<LeftOutValue> ExportSettingsFile(HKEY root, const std::wstring& path);
 
 }  // namespace lumendock

@@ -35,6 +35,53 @@ std::wstring FirstLine(std::wstring_view text) {
     return std::wstring(TrimRegBlanks(text.substr(0, end)));
 }
 
+// The first line of bytes read as characters of cbChar bytes; only the headers' ASCII needs to
+// come out right, so no code page is asked.
+std::wstring FirstLineOf(std::string_view bytes, size_t cbChar, bool bigEndian) {
+    constexpr size_t kMaxChars = 256;  // far past a header with blanks around it
+    std::wstring text;
+    for (size_t i = 0; i + cbChar <= bytes.size() && text.size() < kMaxChars; i += cbChar) {
+        unsigned c = static_cast<BYTE>(bytes[i]);
+        if (cbChar == 2) {
+            const unsigned next = static_cast<BYTE>(bytes[i + 1]);
+            c = bigEndian ? (c << 8 | next) : (c | next << 8);
+        }
+        text += static_cast<wchar_t>(c);
+    }
+    return FirstLine(text);
+}
+
+// Whether the file starts with either header in any encoding, right or wrong: a registry file
+// in the wrong encoding is told how to mend it; anything else (a picture, a text) is no registry
+// file at all.
+bool StartsWithAHeader(std::string_view bytes) {
+    for (const std::string_view mark : {std::string_view("\xFF\xFE"), std::string_view("\xFE\xFF"),
+                                        std::string_view("\xEF\xBB\xBF")}) {
+        if (bytes.starts_with(mark)) {
+            bytes.remove_prefix(mark.size());
+            break;
+        }
+    }
+    const struct {
+        size_t cbChar;
+        bool bigEndian;
+    } readings[] = {{1, false}, {2, false}, {2, true}};
+    for (const auto& reading : readings) {
+        const std::wstring line = FirstLineOf(bytes, reading.cbChar, reading.bigEndian);
+        if (line == kRegeditHeader || line == kRegedit4Header) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void NotARegistryFile(DecodedRegFile& file) {
+    file.registryFile = false;
+    file.error = L"it does not start with \"" + std::wstring(kRegeditHeader) + L"\" or \"" +
+                 kRegedit4Header +
+                 L"\". Import takes a .reg file that Lumendock or regedit exported.";
+}
+
 // Text regedit can quote: a NUL-terminated string with no other NUL and no control character.
 // Anything else goes out as hex, so that its bytes survive.
 std::optional<std::wstring> QuotableText(const RegBytes& data) {
@@ -142,6 +189,10 @@ std::string EncodeUnicodeRegFile(std::wstring_view text) {
 
 DecodedRegFile DecodeRegFile(std::string_view bytes) {
     DecodedRegFile file;
+    if (!StartsWithAHeader(bytes)) {
+        NotARegistryFile(file);
+        return file;
+    }
     if (bytes.starts_with("\xFF\xFE")) {
         bytes.remove_prefix(2);
         if (bytes.size() % 2 != 0) {
@@ -182,8 +233,7 @@ DecodedRegFile DecodeRegFile(std::string_view bytes) {
     if (header == kRegeditHeader) {
         file.error = L"\"" + header + L"\" needs a UTF-16 file with a byte-order mark";
     } else if (header != kRegedit4Header) {
-        file.error = L"the file does not start with \"" + std::wstring(kRegedit4Header) +
-                     L"\" or \"" + kRegeditHeader + L"\"";
+        NotARegistryFile(file);
     }
     return file;
 }

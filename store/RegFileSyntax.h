@@ -38,6 +38,7 @@ std::string EncodeUnicodeRegFile(std::wstring_view text);
 struct DecodedRegFile {
     std::wstring text;
     std::wstring error;  // empty when the text is good; then the header has been checked
+    bool registryFile = true;  // false: it starts with neither header in any encoding
 };
 DecodedRegFile DecodeRegFile(std::string_view bytes);
 

@@ -204,13 +204,13 @@ private:
 }  // namespace
 
 std::wstring ImportRefusal::Message() const {
-    return L"line " + std::to_wstring(line) + L": " + what;
+    return line > 0 ? L"line " + std::to_wstring(line) + L": " + what : what;
 }
 
 std::variant<SettingsPlan, ImportRefusal> ParseSettingsFile(std::string_view bytes) {
     const DecodedRegFile file = DecodeRegFile(bytes);
     if (!file.error.empty()) {
-        return ImportRefusal{1, file.error};
+        return ImportRefusal{file.registryFile ? 1 : 0, file.error};
     }
     try {
         return Parser(SplitRegLines(file.text)).Run();
@@ -222,7 +222,9 @@ std::variant<SettingsPlan, ImportRefusal> ParseSettingsFile(std::string_view byt
 SettingsPlan ReadSettingsFile(const std::wstring& path) {
     std::variant<SettingsPlan, ImportRefusal> parsed = ParseSettingsFile(ReadFileBytes(path));
     if (const ImportRefusal* refusal = std::get_if<ImportRefusal>(&parsed)) {
-        throw Exception(path + L" was not imported: " + refusal->Message());
+        throw Exception(path +
+                        (refusal->line > 0 ? L" was not imported: " : L" is not a registry file: ") +
+                        refusal->Message());
     }
     return std::move(std::get<SettingsPlan>(parsed));
 }

@@ -44,6 +44,7 @@ public:
 // The two blanks and the CRLF must reach the control untouched.
 const ui::AboutBoxContent kContent{
     L"Lumendock",
+    L"Version 1.4.0",
     L"by Quorvatex Inc.",
     L"Lumendock chooses the places  of the Places Bar.\r\nFor the current user only.",
     L"support@example.com",
@@ -55,6 +56,7 @@ const ui::AboutBoxContent kContent{
 // Everything long enough to wrap.
 const ui::AboutBoxContent kLongContent{
     L"Quorvatex Lumendock Places Bar Editor",
+    L"Version 12.345.6789, built from the maintenance branch for the long-term release",
     L"Written and maintained by Quorvatex Incorporated and friends",
     L"Lumendock lets the current user choose the five places of the Places Bar in the common "
     L"file dialogs of Windows and the five extra places of the Office 2000 to 2007 dialogs.\r\n"
@@ -237,8 +239,8 @@ protected:
     // Shows the box over the owner; onBox gets it once from inside its modal loop. True when the
     // box showed and closed by what onBox did (not by the test's deadline).
     bool Show(const std::function<void(HWND box)>& onBox,
-              const ui::AboutBoxContent& content = kContent) {
-        return AnswerModalDialog([&] { ui::AboutBox().ShowModal(owner, content, links); },
+              const ui::AboutBoxContent& content = kContent, UINT dpi = 0) {
+        return AnswerModalDialog([&] { ui::AboutBox().ShowModal(owner, content, links, dpi); },
                                  [&](HWND box) {
                                      Pump(box);
                                      onBox(box);
@@ -256,9 +258,10 @@ TEST_F(AboutBoxTest, ShowsTheCaptionAndEveryTextExactly) {
     std::string caption;
     std::vector<std::pair<int, std::string>> texts;
     bool hasIcon = false;
-    const int ids[] = {ui::kIdAboutTitle,       ui::kIdAboutCredit,     ui::kIdAboutMaker,
-                       ui::kIdAboutDescription, ui::kIdAboutEmailLabel, ui::kIdAboutEmailLink,
-                       ui::kIdAboutWwwLabel,    ui::kIdAboutWwwLink,    IDOK};
+    const int ids[] = {ui::kIdAboutTitle,       ui::kIdAboutVersion,    ui::kIdAboutCredit,
+                       ui::kIdAboutMaker,       ui::kIdAboutDescription, ui::kIdAboutEmailLabel,
+                       ui::kIdAboutEmailLink,   ui::kIdAboutWwwLabel,   ui::kIdAboutWwwLink,
+                       IDOK};
     ASSERT_TRUE(Show([&](HWND box) {
         caption = Text(box);
         for (const int id : ids) {
@@ -271,6 +274,7 @@ TEST_F(AboutBoxTest, ShowsTheCaptionAndEveryTextExactly) {
     EXPECT_EQ(caption, "About Lumendock. . .");
     const std::pair<int, std::string> expected[] = {
         {ui::kIdAboutTitle, "Lumendock"},
+        {ui::kIdAboutVersion, "Version 1.4.0"},
         {ui::kIdAboutCredit, "\"Lumendock\". . ."},
         {ui::kIdAboutMaker, "by Quorvatex Inc."},
         {ui::kIdAboutDescription,
@@ -296,16 +300,19 @@ TEST(AboutWindowCaption, WrapsTheBoxCaption) {
     EXPECT_EQ(Utf8FromWide(ui::AboutWindowCaption(L"")), "About . . .");
 }
 
-TEST_F(AboutBoxTest, TitleIsLargerAndBoldAndSitsBesideTheIcon) {
-    LOGFONTW title{}, body{};
-    RECT icon{}, titleRect{};
+TEST_F(AboutBoxTest, TitleIsLargerAndBoldAndSitsBesideTheIconAboveTheVersion) {
+    LOGFONTW title{}, body{}, version{};
+    RECT icon{}, titleRect{}, versionRect{}, creditRect{};
     int dpi = 0;
     ASSERT_TRUE(Show([&](HWND box) {
         dpi = static_cast<int>(ui::DpiOfWindow(box));
         title = FontOf(GetDlgItem(box, ui::kIdAboutTitle));
         body = FontOf(GetDlgItem(box, ui::kIdAboutCredit));
+        version = FontOf(GetDlgItem(box, ui::kIdAboutVersion));
         icon = RectInParent(GetDlgItem(box, ui::kIdAboutIcon));
         titleRect = RectInParent(GetDlgItem(box, ui::kIdAboutTitle));
+        versionRect = RectInParent(GetDlgItem(box, ui::kIdAboutVersion));
+        creditRect = RectInParent(GetDlgItem(box, ui::kIdAboutCredit));
         PostMessageW(box, WM_COMMAND, IDCANCEL, 0);
     }));
     EXPECT_GE(title.lfWeight, FW_BOLD);
@@ -314,6 +321,12 @@ TEST_F(AboutBoxTest, TitleIsLargerAndBoldAndSitsBesideTheIcon) {
     EXPECT_EQ(icon.bottom - icon.top, Scale(32, static_cast<UINT>(dpi)));
     EXPECT_LT(icon.right, titleRect.left) << "the title is not beside the icon";
     EXPECT_LT(titleRect.top, icon.bottom) << "the title is not beside the icon";
+    // The version in the body's font, right under the title and above the credit.
+    EXPECT_EQ(version.lfHeight, body.lfHeight);
+    EXPECT_EQ(version.lfWeight, body.lfWeight);
+    EXPECT_EQ(versionRect.left, titleRect.left);
+    EXPECT_EQ(versionRect.top, titleRect.bottom);
+    EXPECT_LE(versionRect.bottom, creditRect.top);
 }
 
 // ---- Layout ----
@@ -323,6 +336,7 @@ struct LayoutCase {
     const ui::AboutBoxContent* content;
     RECT owner;
     bool centred;  // false: centring would leave the screen, the box must stay on it
+    UINT dpi = 0;  // the DPI the box is laid out at; 0: its monitor's
 };
 
 const LayoutCase kLayoutCases[] = {
@@ -330,6 +344,8 @@ const LayoutCase kLayoutCases[] = {
     {"texts that wrap", &kLongContent, {200, 150, 680, 510}, true},
     {"owner near the bottom right corner", &kContent, {1000, 900, 1480, 1260}, false},
     {"owner off the top left corner", &kLongContent, {-300, -200, 100, 100}, false},
+    {"short texts at 144 DPI", &kContent, {200, 150, 680, 510}, true, 144},
+    {"texts that wrap at 192 DPI", &kLongContent, {200, 150, 680, 510}, false, 192},
 };
 
 void PrintTo(const LayoutCase& c, std::ostream* os) {
@@ -343,7 +359,7 @@ TEST_P(AboutBoxLayoutTest, IsTheRightWidthCentredAndNothingOverlapsOrIsClipped) 
     MoveOwner(c.owner);
     ASSERT_TRUE(Show(
         [&](HWND box) {
-            const UINT dpi = ui::DpiOfWindow(box);
+            const UINT dpi = c.dpi != 0 ? c.dpi : ui::DpiOfWindow(box);
             RECT window{}, ownerRect{}, client{};
             GetWindowRect(box, &window);
             GetWindowRect(owner, &ownerRect);
@@ -370,7 +386,7 @@ TEST_P(AboutBoxLayoutTest, IsTheRightWidthCentredAndNothingOverlapsOrIsClipped) 
                  child = GetWindow(child, GW_HWNDNEXT)) {
                 children.push_back(child);
             }
-            EXPECT_EQ(children.size(), 10u);
+            EXPECT_EQ(children.size(), 11u);
             for (size_t i = 0; i < children.size(); ++i) {
                 const RECT a = RectInParent(children[i]);
                 const int id = GetDlgCtrlID(children[i]);
@@ -387,7 +403,8 @@ TEST_P(AboutBoxLayoutTest, IsTheRightWidthCentredAndNothingOverlapsOrIsClipped) 
             }
 
             // Every text fits its control: wrapped lines in full, links and labels on one line.
-            for (const int id : {ui::kIdAboutTitle, ui::kIdAboutCredit, ui::kIdAboutMaker}) {
+            for (const int id : {ui::kIdAboutTitle, ui::kIdAboutVersion, ui::kIdAboutCredit,
+                                 ui::kIdAboutMaker}) {
                 const HWND control = GetDlgItem(box, id);
                 const RECT r = RectInParent(control);
                 EXPECT_LE(TextExtent(control, r.right - r.left).cy, r.bottom - r.top)
@@ -446,7 +463,7 @@ TEST_P(AboutBoxLayoutTest, IsTheRightWidthCentredAndNothingOverlapsOrIsClipped) 
             }
             PostMessageW(box, WM_COMMAND, IDOK, 0);
         },
-        *c.content));
+        *c.content, c.dpi));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, AboutBoxLayoutTest, ::testing::ValuesIn(kLayoutCases), CaseName());

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Version.h"
 #include "base/Errors.h"
 #include "base/Text.h"
 #include "cli/CommandLine.h"
@@ -24,7 +25,8 @@
 namespace lumendock::test {
 namespace {
 
-constexpr wchar_t kFile[] = L"<file>";  // stands for the test's scratch file
+constexpr wchar_t kFile[] = L"<file>";      // stands for the test's scratch file
+constexpr wchar_t kFolder[] = L"<folder>";  // and for a scratch folder that exists
 constexpr wchar_t kQuorvatex[] = L"Software\\Quorvatex";
 
 // A small state with something on every page.
@@ -56,9 +58,10 @@ struct CliCase {
     std::vector<std::wstring> args;
     std::string fileBytes;  // written to the scratch file first when not empty
     int exitCode;
-    std::wstring out;  // the output begins with it ("" for none)
+    std::wstring out;  // the output begins with it ("" for none); <file> and <folder> stand in
     std::wstring err;  // the errors begin with it ("" for none)
     std::function<void(const RegistrySandbox&)> check;
+    std::function<void(RegistrySandbox&)> plant = nullptr;  // besides PlantSettings
 };
 
 void Unchanged(const RegistrySandbox& s) {
@@ -69,6 +72,12 @@ void Unchanged(const RegistrySandbox& s) {
 }
 
 constexpr wchar_t kUsage[] = L"Usage: Lumendock.exe";
+const std::wstring kBarName = std::wstring(kComdlg32Line) + L"\\PlacesBar";
+const std::wstring kNotARegistryFile =
+    L" is not a registry file: it does not start with \"Windows Registry Editor Version 5.00\" or "
+    L"\"REGEDIT4\". Import takes a .reg file that Lumendock or regedit exported.\r\n";
+// The first bytes of a PNG picture.
+const std::string kPicture("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x01", 20);
 
 const CliCase kCases[] = {
     {"help", {L"/?"}, "", 0, kUsage, L"", Unchanged},
@@ -92,10 +101,44 @@ const CliCase kCases[] = {
      Utf16File(kGoodFile + L"\"NoSuchValue\"=dword:00000001\r\n"),
      1,
      L"",
-     L"",  // checked below: names the file and line 5
+     L"<file> was not imported: line 5: the value \"NoSuchValue\" is not one Lumendock writes "
+     L"in [" + kBarName + L"]\r\n",
      Unchanged},
     {"import of a missing file", {L"/import", L"C:\\no\\such\\file.reg"}, "", 1, L"",
      L"Cannot read C:\\no\\such\\file.reg: ", Unchanged},
+    {"import of a picture", {L"/import", kFile}, kPicture, 1, L"", kFile + kNotARegistryFile,
+     Unchanged},
+    {"import of a text that is no registry file", {L"/import", kFile}, "[General]\r\nPlace0=5\r\n",
+     1, L"", kFile + kNotARegistryFile, Unchanged},
+    {"import of a folder", {L"/import", kFolder}, "", 1, L"",
+     L"Cannot read <folder>: it is a folder, not a file.\r\n", Unchanged},
+    {"import of an empty name", {L"/import", L""}, "", 2, L"",
+     L"/import takes a file, not an empty argument.\r\nUsage: ", Unchanged},
+    {"export into a folder", {L"/export", kFolder}, "", 1, L"",
+     L"Cannot write <folder>: it is a folder, not a file.\r\n", Unchanged},
+    {"export into an empty name", {L"/export", L""}, "", 2, L"",
+     L"/export takes a file, not an empty argument.\r\nUsage: ", Unchanged},
+    // Still done: the README says such values are removed; each is named on the error stream.
+    {"export leaving out values the dialogs do not take",
+     {L"/export", kFile},
+     "",
+     0,
+     L"Exported the settings to <file>.\r\n",
+     L"Warning: " + kBarName +
+         L"\\Place1 is a REG_BINARY value, which the dialogs do not take: the file removes it.\r\n"
+         L"Warning: HKEY_CURRENT_USER\\" + PlacesKey(L"11.0") +
+         L"\\ItemSize is a REG_DWORD value of 2 bytes, which the dialogs do not take: the file "
+         L"removes it.\r\n",
+     Unchanged,
+     [](RegistrySandbox& s) {
+         s.Plant(kBar, L"Place1", REG_BINARY, DwordBytes(17));
+         s.Plant(PlacesKey(L"11.0"), L"ItemSize", REG_DWORD, Bytes{0, 0});
+     }},
+    {"version", {L"/version"}, "", 0, L"Lumendock " + std::wstring(kProductVersion) + L"\r\n", L"",
+     Unchanged},
+    {"version with a dash in capitals", {L"-VERSION"}, "", 0, L"Lumendock ", L"", Unchanged},
+    {"version with an argument", {L"/version", L"1.0"}, "", 2, L"",
+     L"/version takes nothing after it.\r\nUsage: ", Unchanged},
     {"reset windows", {L"/reset", L"windows"}, "", 0,
      L"Restored the defaults of the Windows places.\r\n", L"",
      [](const RegistrySandbox& s) {
@@ -131,7 +174,11 @@ const CliCase kCases[] = {
     {"option without its slash", {L"export", kFile}, "", 2, L"", L"Unknown option: export\r\n",
      Unchanged},
     {"export for Group Policy into a missing folder", {L"/EXPORT-GPO", kFile}, "", 1, L"",
-     L"Cannot create ", Unchanged},
+     L"The folder <file> does not exist: create it first (the Group Policy files go into User "
+     L"below it, which is made when missing).\r\n",
+     Unchanged},
+    {"export for Group Policy into a file", {L"/export-gpo", kFile}, "REGEDIT4\r\n", 1, L"",
+     L"Cannot write into <file>: it is a file, not a folder.\r\n", Unchanged},
     {"export for Group Policy without a folder", {L"-export-gpo"}, "", 2, L"",
      L"/export-gpo takes exactly one argument.\r\nUsage: ", Unchanged},
     {"export for Group Policy into an empty name", {L"/export-gpo", L""}, "", 2, L"",
@@ -162,16 +209,35 @@ std::vector<std::wstring> WithFile(const std::vector<std::wstring>& args, const 
     return out;
 }
 
+std::wstring Replaced(std::wstring text, std::wstring_view stand, const std::wstring& by) {
+    for (size_t at = text.find(stand); at != std::wstring::npos; at = text.find(stand, at)) {
+        text.replace(at, stand.size(), by);
+        at += by.size();
+    }
+    return text;
+}
+
 class CommandLineTest : public SandboxTest, public ::testing::WithParamInterface<CliCase> {};
 
 TEST_P(CommandLineTest, ExitsWithItsCodeAndPrintsWhatItDid) {
     const CliCase& c = GetParam();
     PlantSettings(sandbox);
+    if (c.plant) {
+        c.plant(sandbox);
+    }
     ScratchFile file;
     if (!c.fileBytes.empty()) {
         file.Write(c.fileBytes);
     }
-    const std::vector<std::wstring> args = WithFile(c.args, file);
+    ScratchFolder folder;
+    folder.Create();
+    std::vector<std::wstring> args = WithFile(c.args, file);
+    for (std::wstring& arg : args) {
+        arg = arg == kFolder ? folder.Path() : arg;
+    }
+    const auto expected = [&](const std::wstring& text) {
+        return Replaced(Replaced(text, kFile, file.Path()), kFolder, folder.Path());
+    };
     Registry registry;
     std::wstring out, err;
 
@@ -179,22 +245,17 @@ TEST_P(CommandLineTest, ExitsWithItsCodeAndPrintsWhatItDid) {
 
     const std::wstring outText = WithCrLf(out);
     const std::wstring errText = WithCrLf(err);
-    EXPECT_TRUE(outText.starts_with(c.out) && outText.empty() == c.out.empty())
+    EXPECT_TRUE(outText.starts_with(expected(c.out)) && outText.empty() == c.out.empty())
         << Utf8FromWide(outText);
-    EXPECT_TRUE(errText.starts_with(c.err) && (errText.empty() == (c.exitCode == 0)))
+    EXPECT_TRUE(errText.starts_with(expected(c.err)) && errText.empty() == c.err.empty())
         << Utf8FromWide(errText);
+    EXPECT_TRUE(c.exitCode == 0 || !errText.empty());
     if (c.exitCode == 2) {
         EXPECT_NE(errText.find(kUsage), std::wstring::npos);
     }
     c.check(sandbox);
     if (c.exitCode == 0 && c.args.size() == 2 && c.args[0].ends_with(L"xport")) {
         EXPECT_EQ(file.Read(), Utf16File(ExportSettings(HKEY_CURRENT_USER)));
-    }
-    if (std::string(c.what) == "import of a refused file") {
-        EXPECT_EQ(Utf8FromWide(errText),
-                  Utf8FromWide(file.Path() + L" was not imported: line 5: the value "
-                                             L"\"NoSuchValue\" is not one Lumendock writes in [" +
-                               kComdlg32Line + L"\\PlacesBar]\r\n"));
     }
     // Not a start: the counter and its key stay untouched.
     EXPECT_FALSE(sandbox.KeyExists(kQuorvatex));
@@ -422,7 +483,12 @@ TEST_F(ProgramTest, RunsEachFormWithoutAWindowAndExitsWithItsCode) {
     ChildResult refused = Run(L"/import \"" + file.Path() + L"\"");
     EXPECT_EQ(refused.exitCode, 1u);
     EXPECT_EQ(refused.out, "");
-    EXPECT_NE(refused.err.find("was not imported: line 1: "), std::string::npos) << refused.err;
+    EXPECT_EQ(refused.err, Utf8FromWide(file.Path() + kNotARegistryFile));
+
+    ChildResult version = Run(L"/version");
+    EXPECT_EQ(version.exitCode, 0u);
+    EXPECT_EQ(version.out, "Lumendock " + Utf8FromWide(kProductVersion) + "\r\n");
+    EXPECT_EQ(version.err, "");
 
     ChildResult bad = Run(L"/reset");
     EXPECT_EQ(bad.exitCode, 2u);

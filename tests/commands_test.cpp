@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Version.h"
 #include "base/Text.h"
 #include "store/OfficePlaces.h"
 #include "support/CaseName.h"
@@ -555,8 +556,9 @@ TEST_F(CommandsTest, AboutShowsTheProgramsTextsAndItsLinksOpenTheMakersAddresses
         [&](HWND box) {
             caption = HwndGetText(box);
             owner = GetWindow(box, GW_OWNER);
-            for (int id : {ui::kIdAboutTitle, ui::kIdAboutCredit, ui::kIdAboutMaker,
-                           ui::kIdAboutDescription, ui::kIdAboutEmailLabel, ui::kIdAboutWwwLabel}) {
+            for (int id : {ui::kIdAboutTitle, ui::kIdAboutVersion, ui::kIdAboutCredit,
+                           ui::kIdAboutMaker, ui::kIdAboutDescription, ui::kIdAboutEmailLabel,
+                           ui::kIdAboutWwwLabel}) {
                 texts.push_back(HwndGetText(GetDlgItem(box, id)));
             }
             for (int id : {ui::kIdAboutEmailLink, ui::kIdAboutWwwLink}) {
@@ -572,6 +574,7 @@ TEST_F(CommandsTest, AboutShowsTheProgramsTextsAndItsLinksOpenTheMakersAddresses
     EXPECT_EQ(owner, form->Handle());
     const std::vector<std::wstring> expected{
         L"Lumendock",
+        L"Version " + std::wstring(kProductVersion),
         L"\"Lumendock\". . .",
         L"by Quorvatex",
         L"Windows 2000/ME/XP/Vista and Office dialogs have 5 buttons on the left hand "

@@ -192,8 +192,22 @@ TEST_F(SandboxTest, AnExportImportedIntoAnEmptiedRegistryGivesTheSameValues) {
 struct RefusalCase {
     const char* what;
     std::string bytes;
-    std::wstring message;
+    std::wstring message;  // "line 3: ..." for a registry file, else why it is none
 };
+
+constexpr wchar_t kNotARegistryFile[] =
+    L"it does not start with \"Windows Registry Editor Version 5.00\" or \"REGEDIT4\". Import "
+    L"takes a .reg file that Lumendock or regedit exported.";
+
+// UTF-16BE after its byte-order mark.
+std::string BigEndian(std::wstring_view text) {
+    std::string bytes = "\xFE\xFF";
+    for (const wchar_t c : text) {
+        bytes += static_cast<char>((c >> 8) & 0xFF);
+        bytes += static_cast<char>(c & 0xFF);
+    }
+    return bytes;
+}
 
 std::string Unicode(std::wstring_view body) { return Utf16File(kHeader + std::wstring(body)); }
 
@@ -258,11 +272,15 @@ const RefusalCase kRefusals[] = {
     {"wrong encoding: UTF-16 without a byte-order mark",
      Utf16File(kHeader).substr(2),
      L"line 1: the file holds NUL bytes: UTF-16 needs a byte-order mark"},
-    {"wrong encoding: big-endian", std::string("\xFE\xFF\0W", 4),
+    {"wrong encoding: big-endian", BigEndian(kHeader),
      L"line 1: big-endian UTF-16 is not an encoding regedit reads"},
-    {"not a registry file", "<html></html>",
-     L"line 1: the file does not start with \"REGEDIT4\" or \"Windows Registry Editor Version "
-     L"5.00\""},
+    // Neither header in any encoding: no registry file at all, whatever the bytes.
+    {"not a registry file: a web page", "<html></html>", kNotARegistryFile},
+    {"not a registry file: a picture", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16),
+     kNotARegistryFile},
+    {"not a registry file: empty", "", kNotARegistryFile},
+    {"not a registry file: UTF-16 text", Utf16File(L"Place0=5\r\n"), kNotARegistryFile},
+    {"not a registry file: a header further down", "; places\r\nREGEDIT4\r\n", kNotARegistryFile},
 };
 
 class RefusalTest : public SandboxTest, public ::testing::WithParamInterface<RefusalCase> {};
@@ -279,12 +297,15 @@ TEST_P(RefusalTest, NamesTheLineAndAppliesNothing) {
 
     ScratchFile file;
     file.Write(GetParam().bytes);
+    const bool registryFile = GetParam().message.starts_with(L"line ");
     try {
         ImportSettingsFile(HKEY_CURRENT_USER, file.Path());
         ADD_FAILURE() << "imported";
     } catch (const Exception& e) {
         EXPECT_EQ(Utf8FromWide(e.Message()),
-                  Utf8FromWide(file.Path() + L" was not imported: " + GetParam().message));
+                  Utf8FromWide(file.Path() +
+                               (registryFile ? L" was not imported: " : L" is not a registry file: ") +
+                               GetParam().message));
     }
     EXPECT_EQ(sandbox.Snapshot(), before);
 }

@@ -116,6 +116,58 @@ TEST_F(SettingsMenuTest, ARefusedFileIsShownAndChangesNothing) {
                             L"not hex");
 }
 
+// What the command line says of a picture or a folder given as the file, the box says too.
+TEST_F(SettingsMenuTest, APictureOrAFolderPickedForImportIsNamedForWhatItIs) {
+    sandbox.PlantDword(kBar, L"Place0", 17);
+    Open();
+    if (HasFatalFailure()) return;
+    const RegistryTree before = WithoutStartCounter(sandbox.Snapshot());
+    ScratchFile picture(L".png");
+    picture.Write(std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
+    ScratchFolder folder;
+    folder.Create();
+    const struct {
+        std::wstring path;
+        std::wstring message;
+    } cases[] = {
+        {picture.Path(),
+         picture.Path() + L" is not a registry file: it does not start with \"Windows Registry "
+                          L"Editor Version 5.00\" or \"REGEDIT4\". Import takes a .reg file that "
+                          L"Lumendock or regedit exported."},
+        {folder.Path(), L"Cannot read " + folder.Path() + L": it is a folder, not a file."},
+    };
+    for (const auto& c : cases) {
+        dialogs.shown.clear();
+        files.answers = {c.path};
+
+        form->OnImportSettings();
+
+        ASSERT_EQ(dialogs.shown.size(), 1u);
+        EXPECT_EQ(dialogs.shown[0].kind, MessageKind::Error);
+        EXPECT_EQ(Utf8FromWide(dialogs.shown[0].text), Utf8FromWide(c.message));
+        EXPECT_EQ(WithoutStartCounter(sandbox.Snapshot()), before);
+    }
+}
+
+// A value the dialogs would not take is written as removed: the box names it.
+TEST_F(SettingsMenuTest, ExportNamesEachValueTheFileRemoves) {
+    sandbox.Plant(kBar, L"Place1", REG_BINARY, DwordBytes(5));
+    Open();
+    if (HasFatalFailure()) return;
+    dialogs.shown.clear();  // the Windows page's "Invalid data type for 'Place1'" as it loads
+    files.answers = {file.Path()};
+
+    form->OnExportSettings();
+
+    EXPECT_EQ(file.Read(), Utf16File(ExportSettings(HKEY_CURRENT_USER)));
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].kind, MessageKind::Warning);
+    EXPECT_EQ(Utf8FromWide(dialogs.shown[0].text),
+              Utf8FromWide(L"The settings were exported to " + file.Path() + L".\r\n\r\n" +
+                           kComdlg32Line + L"\\PlacesBar\\Place1 is a REG_BINARY value, which "
+                           L"the dialogs do not take: the file removes it."));
+}
+
 // The command as the menu sends it: the folder picker over the window, then both files and a box
 // that names them; a cancelled picker does nothing, a refused place shows the error alone.
 TEST_F(SettingsMenuTest, ExportForGroupPolicyWritesBothFilesIntoTheChosenFolder) {

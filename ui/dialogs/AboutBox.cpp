@@ -21,7 +21,7 @@ namespace {
 constexpr int kMargin = 10;
 constexpr int kIconSize = 32;
 constexpr int kIconGap = 10;     // icon to the text column
-constexpr int kTitleGap = 4;     // title to the credit
+constexpr int kTitleGap = 4;     // title and version to the credit
 constexpr int kSectionGap = 12;  // between the header, the description, the rows and OK
 constexpr int kBoxPadding = 6;   // inside the description's frame
 constexpr int kRowGap = 4;       // between the two contact rows
@@ -227,6 +227,7 @@ void AboutDialog::OnInitDialog(HWND hwnd) {
         HFONT font;
     } children[] = {
         {kIdAboutTitle, L"STATIC", content_.caption, kText, titleFont_.get()},
+        {kIdAboutVersion, L"STATIC", content_.version, kText, bodyFont_.get()},
         {kIdAboutCredit, L"STATIC", L"\"" + content_.caption + L"\". . .", kText, bodyFont_.get()},
         {kIdAboutMaker, L"STATIC", content_.creditMaker, kText, bodyFont_.get()},
         {kIdAboutDescription, L"STATIC", content_.description, SS_OWNERDRAW, bodyFont_.get()},
@@ -296,7 +297,7 @@ void AboutDialog::LayOut(HWND hwnd) {
 }
 
 int AboutDialog::LayOutHeader(HWND hwnd, HDC dc, int clientWidth) const {
-    // The icon, and beside it the title above the two credit lines.
+    // The icon, and beside it the title above the version and the two credit lines.
     const int margin = Scaled(kMargin);
     const int iconSize = Scaled(kIconSize);
     Place(GetDlgItem(hwnd, kIdAboutIcon), margin, margin, iconSize, iconSize);
@@ -307,7 +308,8 @@ int AboutDialog::LayOutHeader(HWND hwnd, HDC dc, int clientWidth) const {
         int id;
         HFONT font;
         int gapAfter;
-    } header[] = {{kIdAboutTitle, titleFont_.get(), Scaled(kTitleGap)},
+    } header[] = {{kIdAboutTitle, titleFont_.get(), 0},
+                  {kIdAboutVersion, bodyFont_.get(), Scaled(kTitleGap)},
                   {kIdAboutCredit, bodyFont_.get(), 0},
                   {kIdAboutMaker, bodyFont_.get(), 0}};
     for (const auto& line : header) {

@@ -1,5 +1,5 @@
-// The program's about box: a modal dialog with the program's icon and name, the credit, a framed
-// description and two contact links.
+// The program's about box: a modal dialog with the program's icon, name and version, the credit,
+// a framed description and two contact links.
 #pragma once
 #include <windows.h>
 
@@ -11,6 +11,7 @@ namespace lumendock::ui {
 
 struct AboutBoxContent {
     std::wstring caption;      // the title line; the window caption is built from it
+    std::wstring version;      // the line under the title: "Version 1.4.0"
     std::wstring creditMaker;  // the credit's second line
     std::wstring description;
     std::wstring emailText, emailTarget;  // the E-Mail row: shown text, what a click opens
@@ -27,6 +28,7 @@ inline constexpr int kIdAboutEmailLabel = 105;
 inline constexpr int kIdAboutEmailLink = 106;
 inline constexpr int kIdAboutWwwLabel = 107;
 inline constexpr int kIdAboutWwwLink = 108;
+inline constexpr int kIdAboutVersion = 109;  // under the title
 
 // The description control covers its framed box and the shadow, which lies this many pixels (at
 // 96 DPI) to the right of the box and below it.

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Version.h"
 #include "base/Errors.h"
 #include "shell/Elevation.h"
 #include "store/ElevatedChange.h"
@@ -170,6 +171,7 @@ void MainWindow::OnAbout() {
     // A bare address opened as a web link opens nothing: the E-Mail row opens it as mail.
     const AboutBoxContent content{
         .caption = L"Lumendock",
+        .version = L"Version " + std::wstring(kProductVersion),
         .creditMaker = L"by Quorvatex",
         .description = kDescription,
         .emailText = contact,

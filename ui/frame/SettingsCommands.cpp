@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <utility>
+#include <vector>
 
 #include "base/Errors.h"
 #include "base/Handle.h"
@@ -65,10 +66,17 @@ void MainWindow::OnExportSettings() {
     if (!path) {
         return;
     }
-    if (!RanOrShown(*services_.dialogs, [&] { ExportSettingsFile(registry_->RootKey(), *path); })) {
+    std::vector<LeftOutValue> leftOut;
+    if (!RanOrShown(*services_.dialogs,
+                    [&] { leftOut = ExportSettingsFile(registry_->RootKey(), *path); })) {
         return;
     }
-    services_.dialogs->Show(MessageKind::Information, L"The settings were exported to " + *path + L".",
+    // Each value the file removes, as the command line warns of it: the box says it once.
+    std::wstring text = L"The settings were exported to " + *path + L".";
+    for (const LeftOutValue& value : leftOut) {
+        text += L"\r\n\r\n" + LeftOutText(value);
+    }
+    services_.dialogs->Show(leftOut.empty() ? MessageKind::Information : MessageKind::Warning, text,
                             MessageButtons::Ok);
 }
 
