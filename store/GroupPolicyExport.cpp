@@ -43,9 +43,8 @@ GroupPolicyFiles ExportGroupPolicy(HKEY root, const std::wstring& folder) {
         if (attributes == INVALID_FILE_ATTRIBUTES &&
             (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)) {
             throw Exception(L"The folder " + folder +
-                            L" does not exist: create it first (the "
-                            L"Group Policy files go into User below it, which is made when "
-                            L"missing).");
+                            L" does not exist: create it first (the Group Policy files go into "
+                            L"User below it, which is made when missing).");
         }
         if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
             throw Exception(L"Cannot write into " + folder + L": it is a file, not a folder.");

@@ -145,8 +145,11 @@ TEST_F(SandboxTest, ExportIntoAMissingFolderNamesItAndCreatesNothing) {
         ExportGroupPolicy(HKEY_CURRENT_USER, folder.Path());
         ADD_FAILURE() << "no error";
     } catch (const Exception& e) {
-        EXPECT_TRUE(e.Message().starts_with(L"Cannot create " + folder.Path() + L"\\User: "))
-            << e.what();
+        // Not "Cannot create ...\\User: Path not found.": the folder that must exist is named.
+        EXPECT_EQ(Utf8FromWide(e.Message()),
+                  Utf8FromWide(L"The folder " + folder.Path() +
+                               L" does not exist: create it first (the Group Policy files go into "
+                               L"User below it, which is made when missing)."));
     }
     EXPECT_EQ(GetFileAttributesW(folder.Path().c_str()), INVALID_FILE_ATTRIBUTES);
 }

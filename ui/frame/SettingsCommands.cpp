@@ -71,7 +71,7 @@ void MainWindow::OnExportSettings() {
                     [&] { leftOut = ExportSettingsFile(registry_->RootKey(), *path); })) {
         return;
     }
-    // Each value the file removes, as the command line warns of it: the box says it once.
+    // The values the file removes, a paragraph each, as /export warns of them.
     std::wstring text = L"The settings were exported to " + *path + L".";
     for (const LeftOutValue& value : leftOut) {
         text += L"\r\n\r\n" + LeftOutText(value);
