@@ -1221,6 +1221,8 @@ void HostileRun::Go(bool verbose) {
     if (::testing::Test::HasFatalFailure() || rig_.form == nullptr) {
         return;
     }
+    // Whatever the loading met, what it left shown is what was loaded: nothing to ask about.
+    EXPECT_FALSE(rig_.form->HasUnsavedChanges());
     // Save and the two Defaults in a random order, with edits between.
     unsigned steps[] = {kSave, kDefaultsWindows, kDefaultsOffice};
     for (int i = 2; i > 0; --i) {

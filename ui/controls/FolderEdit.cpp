@@ -246,7 +246,8 @@ void FolderEdit::LayOutButton() {
 
 void FolderEdit::DrawMark(const DRAWITEMSTRUCT& item) const {
     // On the edit's own background, the disabled one's included (DisabledEditColours).
-    FillRect(item.hDC, &item.rcItem, GetSysColorBrush(Enabled() ? COLOR_WINDOW : COLOR_APPWORKSPACE));
+    FillRect(item.hDC, &item.rcItem,
+             GetSysColorBrush(Enabled() ? COLOR_WINDOW : COLOR_APPWORKSPACE));
     if (markGlyph_ == nullptr) {
         return;
     }

@@ -42,10 +42,9 @@ std::vector<PlacedControl> BuildLayout() {
 }
 
 bool IsListed(int32_t number) {
-    return std::any_of(shell::kSpecialFolderChoices.begin(), shell::kSpecialFolderChoices.end(),
-                       [number](const shell::SpecialFolderChoice& choice) {
-                           return choice.csidl == number;
-                       });
+    return std::any_of(
+        shell::kSpecialFolderChoices.begin(), shell::kSpecialFolderChoices.end(),
+        [number](const shell::SpecialFolderChoice& choice) { return choice.csidl == number; });
 }
 
 // What Save writes for a row.
@@ -175,7 +174,8 @@ void WindowsPage::LoadRow(int row) {
     // The first entry and an empty edit, which a place that cannot be read leaves.
     shown.number = kFirstFolder;
     shown.folder.clear();
-    // Whatever it held is not known then: not taken for nothing.
+    // Until the slot is read, and where it cannot be, it counts as holding something: the
+    // preview must not say that nothing is set.
     shown.stored = {WindowsPlace{}, true};
     ShowRow(row);
 
@@ -366,8 +366,7 @@ bool WindowsPage::OnPageMessage(UINT message, WPARAM wParam, LPARAM, LRESULT& re
             const int code = HIWORD(wParam);
             if (id >= kIdFolderList0 && id < kIdFolderList0 + 5 && code == CBN_SELCHANGE) {
                 Guarded(*context_.dialogs, [&] { OnFolderSelected(id - kIdFolderList0); });
-            } else if (id >= kIdWindowsFolder0 && id < kIdWindowsFolder0 + 5 &&
-                       code == EN_CHANGE) {
+            } else if (id >= kIdWindowsFolder0 && id < kIdWindowsFolder0 + 5 && code == EN_CHANGE) {
                 Guarded(*context_.dialogs, [&] { OnFolderTyped(id - kIdWindowsFolder0); });
             }
             result = 0;

@@ -26,7 +26,7 @@ public:
     // What the rows show; the controls are made from it and write their changes back to it.
     struct Model {
         struct Row {
-            bool custom = false;  // the folder edit's folder instead of the list's
+            bool custom = false;            // the folder edit's folder instead of the list's
             int32_t number = kFirstFolder;  // the special folder selected in the list
             std::wstring folder;            // the folder edit's text, kept while Custom is off
             // What the slot held at the last load, or what the last save wrote.
