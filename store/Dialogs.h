@@ -11,8 +11,9 @@ inline constexpr wchar_t kRefusedWriteWarning[] =
 
 // ApplicationError is the default box for an error nobody handled: captioned with the title.
 enum class MessageKind { Warning, Error, Information, Confirmation, ApplicationError };
-enum class MessageButtons { Ok, YesNo };
-enum class MessageResult { Ok, Yes, No };
+enum class MessageButtons { Ok, YesNo, YesNoCancel };
+// Cancel: the Cancel button, or the box closed without an answer (Esc, its close box).
+enum class MessageResult { Ok, Yes, No, Cancel };
 
 class Dialogs {
 public:

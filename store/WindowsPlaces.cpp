@@ -7,18 +7,26 @@
 namespace lumendock {
 
 WindowsPlace WindowsPlacesStore::ReadWin2KPlace(int slot) {
-    WindowsPlace place;
+    return ReadStoredPlace(slot).place;
+}
+
+StoredWindowsPlace WindowsPlacesStore::ReadStoredPlace(int slot) {
+    StoredWindowsPlace read;
     const std::wstring name = SlotName(slot, dialogs_);
     if (!registry_.OpenKeyForReading(kPlacesBarKey)) {
-        return place;
+        return read;
     }
     auto close = scope_exit([this] { registry_.CloseKey(); });
-    if (registry_.GetDataType(name) == RegDataType::Integer) {
-        place.number = registry_.ReadInteger(name);
+    const RegDataType type = registry_.GetDataType(name);
+    // Any other type the dialogs pass over; it reads as no place, or throws.
+    read.stored = type == RegDataType::Integer || type == RegDataType::String ||
+                  type == RegDataType::ExpandString;
+    if (type == RegDataType::Integer) {
+        read.place.number = registry_.ReadInteger(name);
     } else {
-        place.path = registry_.ReadString(name);
+        read.place.path = registry_.ReadString(name);
     }
-    return place;
+    return read;
 }
 
 void WindowsPlacesStore::WriteWin2KPlace(int slot, int32_t number, const std::wstring& path) {

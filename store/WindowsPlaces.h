@@ -18,6 +18,14 @@ inline constexpr wchar_t kPlacesBarKey[] =
 struct WindowsPlace {
     int32_t number = -1;
     std::wstring path;
+    bool operator==(const WindowsPlace&) const = default;
+};
+
+// One slot as read, and whether the slot holds a value of a type the dialogs read (a number or a
+// text) at all: with none in any slot they show Windows' own places.
+struct StoredWindowsPlace {
+    WindowsPlace place;
+    bool stored = false;
 };
 
 class WindowsPlacesStore {
@@ -27,6 +35,8 @@ public:
 
     // Reads one slot; creates nothing. Throws the accessor's error for a value it cannot read.
     WindowsPlace ReadWin2KPlace(int slot);
+    // The same, telling an absent value from one that reads as no place (-1, an empty text).
+    StoredWindowsPlace ReadStoredPlace(int slot);
 
     // Writes one slot, creating the key when absent: a non-empty path as REG_SZ ending in one
     // backslash, otherwise the number as REG_DWORD (-1 included). A failure is shown in a warning

@@ -85,8 +85,10 @@ protected:
 // Names
 
 TEST_F(AccessibilityTest, ButtonsAndCheckBoxesAreNamedByTheirOwnText) {
-    // Row 1's folder is missing: its mark is made once the check has answered.
+    // Row 1's folder is missing: its mark is made once the check has answered. Row 3 holds a
+    // number no list offers: its mark is made as the row loads.
     sandbox.PlantString(kBar, L"Place1", L"C:\\No such folder here\\");
+    sandbox.PlantDword(kBar, L"Place3", 46);
     OpenWindow();
     for (int wait = 0; wait < 500 && !windows().Folder(1).MarkShown(); ++wait) {
         Sleep(10);
@@ -112,6 +114,9 @@ TEST_F(AccessibilityTest, ButtonsAndCheckBoxesAreNamedByTheirOwnText) {
     // by what its tooltip says.
     expected.push_back({optionsMade().Preview(), L"The Places Bar after Save:"});
     expected.push_back({windows().Folder(1).Mark(), L"This folder does not exist."});
+    expected.push_back({windows().Folder(3).Mark(),
+                        L"The stored value (46) is not one of the listed folders; Save replaces "
+                        L"it."});
     const struct {
         int id;
         const wchar_t* name;

@@ -4,7 +4,9 @@
 
 #include <commctrl.h>
 
+#include <functional>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -36,7 +38,9 @@ constexpr wchar_t kBar[] =
 constexpr wchar_t kSaved[] = L"PlacesBar changes made successfully.";
 constexpr int kDesktop = 0;
 constexpr int kMyDocuments = 5;
+constexpr int kMyComputer = 17;
 constexpr int kNetHood = 19;
+constexpr int kSharedDocuments = 46;  // CSIDL_COMMON_DOCUMENTS: no list offers it
 
 // Boxes shown, with whether the hourglass showed at that moment.
 class CommandsTest : public MainWindowTest {
@@ -58,21 +62,27 @@ protected:
 // ---------------------------------------------------------------------------------------------
 // Save
 
-TEST_F(CommandsTest, SaveWithNothingChangedWritesTheFiveSlotsAndNoOfficePlace) {
-    OpenWindow();
-    ClickCommand(ui::kIdSave);
-    for (int slot = 0; slot < 5; ++slot) {
-        EXPECT_EQ(sandbox.Read(kBar, L"Place" + std::to_wstring(slot)), DwordValue(kDesktop))
-            << "slot " << slot;
+// A fresh profile holds no Places Bar value (its dialogs show Windows' own places) and a number
+// the lists lack may stand for a folder an administrator chose: a Save with nothing changed
+// writes none of it, and is done all the same.
+TEST_F(CommandsTest, SaveWithNothingChangedWritesNothingAndIsDone) {
+    for (const bool stored : {false, true}) {
+        SCOPED_TRACE(stored ? "a number the lists lack" : "no value");
+        if (stored) {
+            sandbox.PlantDword(kBar, L"Place3", kSharedDocuments);
+        }
+        OpenWindow();
+        dialogs.shown.clear();
+        hourglassAtBox.clear();
+        const RegistryTree before = WithoutShellFolders(sandbox.Snapshot());
+        ClickCommand(ui::kIdSave);
+        EXPECT_EQ(WithoutShellFolders(sandbox.Snapshot()), before);
+        EXPECT_EQ(dialogs.shown, (std::vector<ShownMessage>{
+                                     {MessageKind::Information, kSaved, MessageButtons::Ok}}));
+        EXPECT_EQ(hourglassAtBox, std::vector<bool>{false}) << "the cursor is back before the box";
+        EXPECT_FALSE(form->ShowsHourglass());
+        form.reset();
     }
-    for (const wchar_t* version : kVersions) {
-        EXPECT_FALSE(sandbox.KeyExists(PlacesKey(version) + L"\\UserDefinedPlaces"))
-            << Utf8FromWide(version);
-    }
-    EXPECT_EQ(dialogs.shown,
-              (std::vector<ShownMessage>{{MessageKind::Information, kSaved, MessageButtons::Ok}}));
-    EXPECT_EQ(hourglassAtBox, std::vector<bool>{false}) << "the cursor is back before the box";
-    EXPECT_FALSE(form->ShowsHourglass());
 }
 
 TEST_F(CommandsTest, SaveWritesEveryRowOfBothPagesWhateverTheSwitchShows) {
@@ -118,6 +128,7 @@ TEST_F(CommandsTest, SaveOnAnOlderSystemWritesOnlyTheOfficeRows) {
 TEST_F(CommandsTest, RefusedWindowsWriteStopsTheSaveWithTwoBoxesAndNoSuccess) {
     sandbox.MakeUncreatable(kBar);
     OpenWindow();
+    SelectCsidl(1, kMyDocuments);
     SetOfficeRow(0, L"Docs", L"E:\\Docs");
     ClickCommand(ui::kIdSave);
 
@@ -140,6 +151,7 @@ TEST_F(CommandsTest, RefusedWindowsWriteStopsTheSaveWithTwoBoxesAndNoSuccess) {
 TEST_F(CommandsTest, FailedOfficePlaceIsReportedInsteadOfSuccess) {
     sandbox.MakeReadOnly(PlaceKey(L"11.0", 1));
     OpenWindow();
+    SelectCsidl(0, kMyDocuments);
     SetOfficeRow(1, L"Projects ", L"D:\\Projects");
     SetOfficeRow(3, L"Music", L"M:\\Music");
     ClickCommand(ui::kIdSave);
@@ -156,7 +168,8 @@ TEST_F(CommandsTest, FailedOfficePlaceIsReportedInsteadOfSuccess) {
     EXPECT_NE(dialogs.shown[0].text.find(L"Office 2003 (11.0)"), std::wstring::npos);
     EXPECT_EQ(hourglassAtBox, std::vector<bool>{false});
     // Everything else was still written.
-    EXPECT_EQ(sandbox.Read(kBar, L"Place0"), DwordValue(kDesktop));
+    EXPECT_EQ(sandbox.Read(kBar, L"Place0"), DwordValue(kMyDocuments));
+    EXPECT_EQ(sandbox.Read(kBar, L"Place1"), DwordValue(kDesktop));
     EXPECT_EQ(sandbox.Read(PlaceKey(L"10.0", 1), L"Name"), TextValue(L"Projects"));
     for (const wchar_t* version : kVersions) {
         EXPECT_EQ(sandbox.Read(PlaceKey(version, 3), L"Name"), TextValue(L"Music"))
@@ -188,6 +201,264 @@ TEST_F(CommandsTest, FailedSwitchAfterAFailedOfficePlaceKeepsTheOfficeReport) {
     EXPECT_EQ(hourglassAtBox, (std::vector<bool>{true, false, false}))
         << "the switch warns while writing; the report and the error box after it";
 }
+
+// A number the lists lack stays through a Save that leaves its page alone, its row marked; the
+// mark stands while the row shows the first entry in the number's place, and a Save of the page
+// replaces the number with what the row shows.
+struct UnlistedCase {
+    const char* what;
+    int32_t number;
+};
+void PrintTo(const UnlistedCase& c, std::ostream* os) {
+    *os << c.what;
+}
+const UnlistedCase kUnlistedCases[] = {
+    {"shared documents, which an administrator may set", kSharedDocuments},
+    {"no folder at all", 99},
+    {"negative", -2},
+};
+
+class UnlistedNumber : public CommandsTest, public ::testing::WithParamInterface<UnlistedCase> {
+protected:
+    bool MarkShown() { return windows().Folder(3).MarkShown(); }
+};
+
+TEST_P(UnlistedNumber, StaysThroughASaveOfAnotherPageAndIsMarked) {
+    const int32_t number = GetParam().number;
+    sandbox.PlantDword(kBar, L"Place3", static_cast<uint32_t>(number));
+    OpenWindow();
+    const std::wstring text = L"The stored value (" + std::to_wstring(number) +
+                              L") is not one of the listed folders; Save replaces it.";
+    ASSERT_TRUE(MarkShown());
+    ui::FolderEdit& folder = windows().Folder(3);
+    EXPECT_EQ(HwndGetText(folder.Mark()), text) << "what a screen reader reads";
+    EXPECT_EQ(TipText(form->ribbon().Tooltips(), folder.Handle(), folder.Mark()), text);
+    // Where the missing folder's mark stands: left of the button, as high as the edit.
+    RECT client{};
+    GetClientRect(folder.Handle(), &client);
+    RECT mark{};
+    GetWindowRect(folder.Mark(), &mark);
+    RECT button{};
+    GetWindowRect(folder.Button(), &button);
+    EXPECT_EQ(mark.right, button.left);
+    EXPECT_EQ(mark.bottom - mark.top, client.bottom);
+    EXPECT_EQ(mark.right - mark.left, client.bottom);
+    for (int row : {0, 1, 2, 4}) {
+        EXPECT_FALSE(windows().Folder(row).MarkShown()) << "row " << row;
+    }
+
+    SetOfficeRow(0, L"Docs", L"E:\\Docs");
+    ClickCommand(ui::kIdSave);
+    EXPECT_EQ(sandbox.Read(kBar, L"Place3"), DwordValue(static_cast<uint32_t>(number)));
+    EXPECT_FALSE(sandbox.Read(kBar, L"Place0").has_value());
+    EXPECT_EQ(sandbox.Read(PlaceKey(L"12.0", 0), L"Name"), TextValue(L"Docs"));
+    EXPECT_TRUE(MarkShown());
+
+    // Another folder picked, or Custom: the row no longer shows the first entry in its place.
+    SelectCsidl(3, kMyDocuments);
+    EXPECT_FALSE(MarkShown());
+    SelectCsidl(3, kDesktop);
+    EXPECT_TRUE(MarkShown()) << "turned back";
+    windows().CustomBox(3).SetChecked(true);
+    EXPECT_FALSE(MarkShown());
+    windows().CustomBox(3).SetChecked(false);
+    EXPECT_TRUE(MarkShown());
+
+    // A Save of the page writes the row as it shows: the number goes, and so does the mark.
+    SelectCsidl(0, kMyComputer);
+    ClickCommand(ui::kIdSave);
+    EXPECT_EQ(sandbox.Read(kBar, L"Place3"), DwordValue(kDesktop));
+    EXPECT_EQ(sandbox.Read(kBar, L"Place0"), DwordValue(kMyComputer));
+    EXPECT_FALSE(MarkShown());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, UnlistedNumber, ::testing::ValuesIn(kUnlistedCases), CaseName());
+
+// ---------------------------------------------------------------------------------------------
+// Unsaved changes
+
+const ShownMessage kAskToSave{MessageKind::Confirmation, L"Save the changes?",
+                              MessageButtons::YesNoCancel};
+
+// Stands in for the import's file picker: counts how often it is asked, and cancels.
+class CountingFilePicker : public ui::SettingsFilePicker {
+public:
+    std::optional<std::wstring> PickExportFile(HWND) override { return std::nullopt; }
+    std::optional<std::wstring> PickImportFile(HWND) override {
+        ++asked;
+        return std::nullopt;
+    }
+    int asked = 0;
+};
+
+// What drops the pages' unsaved changes; going on is the program's end, or the import's picker.
+struct LeaveWay {
+    const char* what;
+    void (*leave)(MainWindowRig&);
+    bool import;
+};
+const LeaveWay kLeaveWays[] = {
+    {"exit", [](MainWindowRig& rig) { rig.Click(rig.form->ribbon().Button(ui::kIdExit)); },
+     false},
+    {"alt x",
+     [](MainWindowRig& rig) {
+         MSG msg{rig.windows().FolderList(2), WM_SYSKEYDOWN, 'X',
+                 static_cast<LPARAM>(1u | (1u << 29)), 0, {}};
+         if (!rig.form->PreTranslateMessage(msg)) {
+             TranslateMessage(&msg);
+             DispatchMessageW(&msg);
+         }
+         PumpMessages(rig.form.get());
+     },
+     false},
+    {"close box", [](MainWindowRig& rig) { SendMessageW(rig.form->Handle(), WM_CLOSE, 0, 0); },
+     false},
+    {"alt f4",
+     [](MainWindowRig& rig) { SendMessageW(rig.form->Handle(), WM_SYSCOMMAND, SC_CLOSE, 0); },
+     false},
+    // From the application button's menu, as its command comes.
+    {"import",
+     [](MainWindowRig& rig) {
+         SendMessageW(rig.form->Handle(), WM_COMMAND, ui::kIdImportSettings, 0);
+     },
+     true},
+};
+
+struct LeaveAnswer {
+    const char* what;
+    bool change;  // a Windows row changed first
+    MessageResult answer;
+    bool refused;  // the bar can be neither opened nor created: the save fails
+    bool saved;
+    bool goesOn;
+};
+const LeaveAnswer kLeaveAnswers[] = {
+    {"nothing changed, nothing asked", false, MessageResult::No, false, false, true},
+    {"yes saves and goes on", true, MessageResult::Yes, false, true, true},
+    {"no goes on unsaved", true, MessageResult::No, false, false, true},
+    {"cancel stays", true, MessageResult::Cancel, false, false, false},
+    {"yes whose save fails stays", true, MessageResult::Yes, true, false, false},
+};
+
+class LeaveWithChanges
+    : public CommandsTest,
+      public ::testing::WithParamInterface<std::tuple<LeaveWay, LeaveAnswer>> {};
+
+TEST_P(LeaveWithChanges, AsksAndDoesWhatTheAnswerSays) {
+    const auto& [way, answer] = GetParam();
+    CountingFilePicker files;
+    settingsFiles = &files;
+    if (answer.refused) {
+        sandbox.MakeUncreatable(kBar);
+    }
+    OpenWindow();
+    if (answer.change) {
+        SelectCsidl(0, kMyDocuments);
+    }
+    dialogs.answers = {answer.answer};
+    way.leave(*this);
+
+    if (!answer.change) {
+        EXPECT_TRUE(dialogs.shown.empty()) << ::testing::PrintToString(dialogs.shown);
+    } else if (answer.refused) {
+        // The save's own failure boxes, after the question.
+        ASSERT_EQ(dialogs.shown.size(), 3u) << ::testing::PrintToString(dialogs.shown);
+        EXPECT_EQ(dialogs.shown[0], kAskToSave);
+        EXPECT_EQ(dialogs.shown[1].kind, MessageKind::Warning);
+        EXPECT_EQ(dialogs.shown[2].kind, MessageKind::ApplicationError);
+    } else {
+        // After Yes no report of success: what was asked for goes on at once.
+        EXPECT_EQ(dialogs.shown, std::vector<ShownMessage>{kAskToSave});
+    }
+    EXPECT_EQ(sandbox.Read(kBar, L"Place0"),
+              answer.saved ? DwordValue(kMyDocuments) : std::optional<RegValue>());
+    EXPECT_EQ(way.import ? files.asked : terminateCalls, answer.goesOn ? 1 : 0);
+    EXPECT_EQ(way.import ? terminateCalls : files.asked, 0);
+    if (answer.change) {
+        EXPECT_EQ(SelectedCsidl(0), kMyDocuments) << "the row kept what the user chose";
+        EXPECT_EQ(form->HasUnsavedChanges(), !answer.saved);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LeaveWithChanges,
+                         ::testing::Combine(::testing::ValuesIn(kLeaveWays),
+                                            ::testing::ValuesIn(kLeaveAnswers)),
+                         CrossedCaseName());
+
+// What counts as a change to ask about: what Save would write differently from what the page
+// loaded. A change turned back by hand, or taken back by loading the page, is none; the Office
+// switch is written at once.
+struct ChangeCase {
+    const char* what;
+    std::function<void(CommandsTest&)> change;
+    bool changed;
+    std::function<void(CommandsTest&)> back;  // none: nothing to turn back
+};
+void PrintTo(const ChangeCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+class UnsavedChange : public CommandsTest, public ::testing::WithParamInterface<ChangeCase> {
+public:
+    void SetOfficeName(int row, const wchar_t* name) {
+        HwndSetText(officeMade().NameEdit(row), name);
+    }
+    void ClickDefaults(int page) {
+        form->SetActivePage(page);
+        dialogs.answers = {MessageResult::Yes};
+        ClickCommand(ui::kIdDefaults);
+        dialogs.shown.clear();
+    }
+};
+
+const ChangeCase kChangeCases[] = {
+    {"a windows row's folder", [](CommandsTest& t) { t.SelectCsidl(2, kMyDocuments); }, true,
+     [](CommandsTest& t) { t.SelectCsidl(2, kDesktop); }},
+    {"custom", [](CommandsTest& t) { t.windows().CustomBox(1).SetChecked(true); }, true,
+     [](CommandsTest& t) { t.windows().CustomBox(1).SetChecked(false); }},
+    {"custom folder typed", [](CommandsTest& t) { t.windows().Folder(4).SetText(L"D:\\New"); },
+     true, [](CommandsTest& t) { t.windows().Folder(4).SetText(L"D:\\Old\\"); }},
+    {"a folder typed while custom is off is not saved",
+     [](CommandsTest& t) { t.windows().Folder(1).SetText(L"D:\\Unused"); }, false, nullptr},
+    {"an office name",
+     [](CommandsTest& t) { static_cast<UnsavedChange&>(t).SetOfficeName(1, L"Team"); }, true,
+     [](CommandsTest& t) { static_cast<UnsavedChange&>(t).SetOfficeName(1, L""); }},
+    {"an office folder", [](CommandsTest& t) { t.officeMade().Folder(0).SetText(L"T:\\"); }, true,
+     [](CommandsTest& t) { t.officeMade().Folder(0).SetText(L"E:\\Docs"); }},
+    {"the office switch is saved at once",
+     [](CommandsTest& t) { t.Click(t.officeMade().Switch().Handle()); }, false, nullptr},
+    {"an options switch", [](CommandsTest& t) { t.optionsMade().OptionBox(1).SetChecked(true); },
+     true, [](CommandsTest& t) { t.optionsMade().OptionBox(1).SetChecked(false); }},
+    {"a windows row taken back by defaults",
+     [](CommandsTest& t) { t.SelectCsidl(0, kMyComputer); }, true,
+     [](CommandsTest& t) { static_cast<UnsavedChange&>(t).ClickDefaults(ui::kWindowsPageTag); }},
+    {"office rows taken back by defaults",
+     [](CommandsTest& t) { t.officeMade().Folder(0).SetText(L"T:\\"); }, true,
+     [](CommandsTest& t) { static_cast<UnsavedChange&>(t).ClickDefaults(ui::kOfficePageTag); }},
+};
+
+TEST_P(UnsavedChange, IsWhatSaveWouldWriteDifferently) {
+    const ChangeCase& c = GetParam();
+    sandbox.PlantString(kBar, L"Place4", L"D:\\Old\\");
+    for (const wchar_t* version : kVersions) {
+        sandbox.PlantDword(PlacesKey(version), L"ItemSize", 0);
+        PlantPlace(sandbox, version, 0, L"Docs", L"E:\\Docs");
+    }
+    OpenWindow();
+    ASSERT_FALSE(form->HasUnsavedChanges()) << "right after the start";
+    c.change(*this);
+    EXPECT_EQ(form->HasUnsavedChanges(), c.changed);
+    if (c.back) {
+        c.back(*this);
+        EXPECT_FALSE(form->HasUnsavedChanges()) << "turned back";
+    }
+    dialogs.shown.clear();
+    ClickCommand(ui::kIdExit);
+    EXPECT_EQ(terminateCalls, 1);
+    EXPECT_TRUE(dialogs.shown.empty()) << ::testing::PrintToString(dialogs.shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, UnsavedChange, ::testing::ValuesIn(kChangeCases), CaseName());
 
 // ---------------------------------------------------------------------------------------------
 // Defaults

@@ -374,21 +374,59 @@ TEST_P(SaveFailure, ShowsWhyAndChangesNoPolicyValue) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, SaveFailure, ::testing::ValuesIn(kFailureCases), CaseName());
 
-// What the protected keys hold already needs no approval: the rest is saved as usual.
-TEST_F(ElevationTest, SaveThatChangesNoPolicyValueAsksNothing) {
-    for (int slot = 0; slot < 5; ++slot) {
-        sandbox.PlantDword(kBar, L"Place" + std::to_wstring(slot), kDesktop);
-    }
+// A Save that changes no policy value asks for no approval: the Office places are saved as usual
+// and the policy keys stay as they were, whether the policy pages were left alone (a fresh
+// profile's absent Places Bar, a number the lists lack) or show what the keys hold already.
+struct NoApprovalCase {
+    const char* what;
+    void (*plant)(RegistrySandbox&);
+    void (*edit)(MainWindowRig&);  // on a policy page; none for no change there
+};
+void PrintTo(const NoApprovalCase& c, std::ostream* os) {
+    *os << c.what;
+}
+const NoApprovalCase kNoApprovalCases[] = {
+    {"no places bar values", [](RegistrySandbox&) {}, nullptr},
+    {"a number the lists lack",
+     [](RegistrySandbox& s) { s.PlantDword(kBar, L"Place3", 46); }, nullptr},
+    // A folder typed without its closing backslash: a change, which Save writes as the key has
+    // it already.
+    {"the values the keys hold",
+     [](RegistrySandbox& s) {
+         for (int slot = 0; slot < 5; ++slot) {
+             s.PlantDword(kBar, L"Place" + std::to_wstring(slot), kDesktop);
+         }
+         s.PlantString(kBar, L"Place2", L"D:\\Work\\");
+     },
+     [](MainWindowRig& rig) { rig.windows().Folder(2).SetText(L"D:\\Work"); }},
+};
+
+class SaveWithoutApproval : public ElevationTest,
+                            public ::testing::WithParamInterface<NoApprovalCase> {};
+
+TEST_P(SaveWithoutApproval, SavesTheOfficePlacesAndLeavesThePolicyKeys) {
+    const NoApprovalCase& c = GetParam();
+    c.plant(sandbox);
     ProtectPolicyKeys(sandbox);
     OpenWindow();
+    ASSERT_TRUE(Shielded());
+    if (c.edit != nullptr) {
+        c.edit(*this);
+    }
     ui::HwndSetText(officeMade().NameEdit(2), L"Team");
     officeMade().Folder(2).SetText(L"T:\\");
+    const RegistryTree before = PolicyBranch(sandbox);
     ClickCommand(ui::kIdSave);
-    EXPECT_TRUE(standIn.calls.empty());
+    EXPECT_TRUE(standIn.calls.empty()) << "approval asked for";
+    EXPECT_EQ(PolicyBranch(sandbox), before);
     EXPECT_EQ(sandbox.Read(PlaceKey(L"12.0", 2), L"Name"), TextValue(L"Team"));
     EXPECT_EQ(dialogs.shown,
               (std::vector<ShownMessage>{{MessageKind::Information, kSaved, MessageButtons::Ok}}));
+    EXPECT_FALSE(form->HasUnsavedChanges()) << "the rows show what the keys hold";
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, SaveWithoutApproval, ::testing::ValuesIn(kNoApprovalCases),
+                         CaseName());
 
 TEST_F(ElevationTest, WritableKeysAreWrittenAsBeforeWithoutAsking) {
     OpenWindow();

@@ -937,6 +937,10 @@ void HostileRun::Save() {
     const RegistryTree before = Snap();
     const Screen screen = Capture(rig_);
     const DialogOptions options = Windows() ? rig_.options().ShownOptions() : DialogOptions{};
+    // Save writes only the pages changed since they were loaded, and leaves the others alone.
+    const bool windowsChanged = Windows() && rig_.windows().Changed();
+    const bool optionsChanged = Windows() && rig_.options().Changed();
+    const bool officeChanged = rig_.office().Changed();
     rig_.Click(rig_.form->ribbon().Button(ui::kIdSave));
     const RegistryTree after = Snap();
     const std::vector<ShownMessage> shown = TakeMessages();
@@ -946,7 +950,7 @@ void HostileRun::Save() {
     // Declined, the policy values stay; saved, they were there already.
     const bool protectedKeys = Protected();
     Allowance allowed;
-    if (Windows()) {
+    if (windowsChanged) {
         if (!protectedKeys) {
             allowed.Create(kBar);
         }
@@ -963,6 +967,8 @@ void HostileRun::Save() {
                 allowed.Require(kBar, SlotName(row), value);
             }
         }
+    }
+    if (optionsChanged) {
         // The file dialogs' switches after the places: 1 when ticked, gone when cleared.
         for (size_t i = 0; i < kDialogOptionCount; ++i) {
             const std::optional<RegValue> value =
@@ -975,7 +981,7 @@ void HostileRun::Save() {
             }
         }
     }
-    for (int row = 0; row < 5; ++row) {
+    for (int row = 0; row < 5 && officeChanged; ++row) {
         const OfficeRow& r = screen.office[row];
         const std::wstring name = Trimmed(r.name);
         if (name.empty() || Trimmed(r.folder).empty()) {
@@ -1005,14 +1011,17 @@ void HostileRun::Save() {
     const bool reported = shown.size() == 1 && shown[0].kind == MessageKind::Warning;
     const bool declined = reported && shown[0].text != WithoutNotSaved(shown[0].text);
     EXPECT_TRUE(saved || refused || reported) << ::testing::PrintToString(shown);
+    const bool unchanged = !windowsChanged && !optionsChanged && !officeChanged;
+    EXPECT_TRUE(saved || !unchanged) << "nothing to write, and yet " << ::testing::PrintToString(shown);
     // The bar refuses only when its key does, and asks for approval instead where it may not be
     // written.
-    EXPECT_EQ(refused, Windows() && Refused(kBar) && !protectedKeys)
+    EXPECT_EQ(refused, windowsChanged && Refused(kBar) && !protectedKeys)
         << ::testing::PrintToString(shown);
     EXPECT_EQ(elevation_.calls.size(), elevations_ + (declined ? 1 : 0));
     EXPECT_TRUE(!declined || protectedKeys);
     elevations_ = elevation_.calls.size();
-    tally_[saved      ? "saved"
+    tally_[unchanged  ? "saved, nothing changed"
+           : saved    ? "saved"
            : refused  ? "save refused"
            : declined ? "save declined"
                       : "save reported Office places"] += 1;
@@ -1212,6 +1221,8 @@ void HostileRun::Go(bool verbose) {
     if (::testing::Test::HasFatalFailure() || rig_.form == nullptr) {
         return;
     }
+    // Whatever the loading met, what it left shown is what was loaded: nothing to ask about.
+    EXPECT_FALSE(rig_.form->HasUnsavedChanges());
     // Save and the two Defaults in a random order, with edits between.
     unsigned steps[] = {kSave, kDefaultsWindows, kDefaultsOffice};
     for (int i = 2; i > 0; --i) {

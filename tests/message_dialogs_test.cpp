@@ -15,9 +15,11 @@ struct BoxCase {
     const char* what;
     MessageKind kind;
     MessageButtons buttons;
-    int press;  // the button the user presses
+    int press;  // the button the user presses, or 0 for the key below
     const wchar_t* caption;
     MessageResult result;
+    // Instead of a button, a key the user presses in the box (a button's letter, Esc, Enter).
+    UINT key = 0;
 };
 
 const BoxCase kBoxCases[] = {
@@ -34,7 +36,36 @@ const BoxCase kBoxCases[] = {
     // Escape on a Yes/No box: no is the safe answer.
     {"confirmation escaped", MessageKind::Confirmation, MessageButtons::YesNo, IDCANCEL, L"Confirm",
      MessageResult::No},
+    // The question before unsaved changes are left: each of its three answers, by button and by
+    // keyboard; Esc stays, as Cancel does.
+    {"three answers, yes", MessageKind::Confirmation, MessageButtons::YesNoCancel, IDYES,
+     L"Confirm", MessageResult::Yes},
+    {"three answers, no", MessageKind::Confirmation, MessageButtons::YesNoCancel, IDNO, L"Confirm",
+     MessageResult::No},
+    {"three answers, cancel", MessageKind::Confirmation, MessageButtons::YesNoCancel, IDCANCEL,
+     L"Confirm", MessageResult::Cancel},
+    {"three answers, the letter of no", MessageKind::Confirmation, MessageButtons::YesNoCancel, 0,
+     L"Confirm", MessageResult::No, 'N'},
+    {"three answers, the letter of yes", MessageKind::Confirmation, MessageButtons::YesNoCancel, 0,
+     L"Confirm", MessageResult::Yes, 'Y'},
+    {"three answers, escape", MessageKind::Confirmation, MessageButtons::YesNoCancel, 0,
+     L"Confirm", MessageResult::Cancel, VK_ESCAPE},
+    // Enter presses the first button, which has the focus.
+    {"three answers, enter", MessageKind::Confirmation, MessageButtons::YesNoCancel, 0, L"Confirm",
+     MessageResult::Yes, VK_RETURN},
 };
+
+// A key as the keyboard sends it to the box's focused control: the box's own modal loop takes it
+// through the dialog manager.
+void PressKey(UINT key) {
+    const HWND focus = GetFocus();
+    if (key >= 'A' && key <= 'Z') {
+        PostMessageW(focus, WM_CHAR, key - 'A' + 'a', 1);
+    } else {
+        PostMessageW(focus, WM_KEYDOWN, key, 1);
+        PostMessageW(focus, WM_KEYUP, key, 0xC0000001);
+    }
+}
 
 class MessageDialogsTest : public ::testing::TestWithParam<BoxCase> {};
 
@@ -43,7 +74,7 @@ TEST_P(MessageDialogsTest, ShowsCaptionTextAndButtonsAndReportsTheAnswer) {
     const std::wstring text = L"You do not have permisions to edit the registry.\r\nDetails";
     std::wstring caption;
     bool textShown = false;
-    bool yes = false, no = false, ok = false;
+    bool yes = false, no = false, ok = false, cancel = false;
     MessageResult result{};
 
     const bool answered =
@@ -54,16 +85,22 @@ TEST_P(MessageDialogsTest, ShowsCaptionTextAndButtonsAndReportsTheAnswer) {
                               yes = GetDlgItem(box, IDYES) != nullptr;
                               no = GetDlgItem(box, IDNO) != nullptr;
                               ok = GetDlgItem(box, IDOK) != nullptr;
-                              PostMessageW(box, WM_COMMAND, c.press, 0);
+                              cancel = GetDlgItem(box, IDCANCEL) != nullptr;
+                              if (c.key != 0) {
+                                  PressKey(c.key);
+                              } else {
+                                  PostMessageW(box, WM_COMMAND, c.press, 0);
+                              }
                           });
 
     ASSERT_TRUE(answered) << "the box never showed or ignored the answer";
     EXPECT_EQ(Utf8FromWide(caption), Utf8FromWide(c.caption));
     EXPECT_TRUE(textShown) << "the message is not in the box";
-    const bool yesNo = c.buttons == MessageButtons::YesNo;
-    EXPECT_EQ(yes, yesNo);
-    EXPECT_EQ(no, yesNo);
-    EXPECT_EQ(ok, !yesNo);
+    const bool question = c.buttons != MessageButtons::Ok;
+    EXPECT_EQ(yes, question);
+    EXPECT_EQ(no, question);
+    EXPECT_EQ(ok, !question);
+    EXPECT_EQ(cancel, c.buttons == MessageButtons::YesNoCancel);
     EXPECT_EQ(result, c.result);
 }
 

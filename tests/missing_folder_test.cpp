@@ -180,15 +180,8 @@ TEST_F(MissingFolderTest, MarksAMissingCustomFolderAndClearsItForAnExistingOne) 
     // Made when first needed, with its tip in the window's tooltip control (the ribbon's too); a
     // folder never found missing has none.
     EXPECT_EQ(windows().Folder(0).Mark(), nullptr);
-    wchar_t tip[128] = {};
-    TTTOOLINFOW tool{};
-    tool.cbSize = sizeof tool;
-    tool.hwnd = folder.Handle();
-    tool.uId = reinterpret_cast<UINT_PTR>(folder.Mark());
-    tool.lpszText = tip;
-    SendMessageW(form->ribbon().Tooltips(), TTM_GETTEXTW, std::size(tip),
-                 reinterpret_cast<LPARAM>(&tool));
-    EXPECT_EQ(std::wstring(tip), L"This folder does not exist.");
+    EXPECT_EQ(TipText(form->ribbon().Tooltips(), folder.Handle(), folder.Mark()),
+              L"This folder does not exist.");
 
     folder.SetText(windowsFolder);
     EXPECT_TRUE(MarkBecomes(folder, false));
@@ -234,7 +227,10 @@ TEST_F(MissingFolderTest, MarksOnlyWhileTheEditIsInUse) {
     EXPECT_FALSE(windows().Folder(2).MarkShown());
     windows().CustomBox(2).SetChecked(true);
     EXPECT_TRUE(windows().Folder(2).MarkShown());
-    // Save still writes it: the folder may be on a drive unplugged now.
+    // Save still writes it: the folder may be on a drive unplugged now. (Another row changed:
+    // Save writes only a page that changed.)
+    SelectCsidl(0, 17);  // My Computer
+    sandbox.PlantString(kBar, L"Place2", L"C:\\Other\\");
     Click(form->ribbon().Button(ui::kIdSave));
     EXPECT_EQ(sandbox.Read(kBar, L"Place2"), TextValue(L"C:\\No such folder here\\"));
 }

@@ -207,7 +207,8 @@ TEST_P(OfficeStartUp, PageAndRegistryFollowTheSwitch) {
 INSTANTIATE_TEST_SUITE_P(Cases, OfficeStartUp, ::testing::ValuesIn(kStartCases), CaseName());
 
 // The hidden page makes its controls when it first shows; until then its loading and switch keep
-// what they read, Save writes that, and the controls show it once made.
+// what they read, its Save writes that (the Save command, with nothing changed, does not), and
+// the controls show it once made.
 TEST_F(MainWindowTest, OfficePageMadeWhenFirstShownShowsAndSavesWhatItsLoadingRead) {
     sandbox.PlantDword(PlacesKey(L"11.0"), L"ItemSize", 0);
     PlantPlace(sandbox, L"9.0", 1, L"Projects", L"D:\\Work");
@@ -220,6 +221,8 @@ TEST_F(MainWindowTest, OfficePageMadeWhenFirstShownShowsAndSavesWhatItsLoadingRe
     }
 
     Click(form->ribbon().Button(ui::kIdSave));
+    EXPECT_FALSE(sandbox.KeyExists(PlaceKey(L"12.0", 1))) << "nothing changed, nothing written";
+    EXPECT_TRUE(office().Save().empty());
     for (const wchar_t* version : kVersions) {
         SCOPED_TRACE(Utf8FromWide(version));
         EXPECT_EQ(sandbox.Read(PlaceKey(version, 1), L"Name"),

@@ -6,6 +6,7 @@
 #include <commctrl.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -129,11 +130,13 @@ TEST_F(OptionsPageTest, SaveWritesTheSwitchesAfterThePlaces) {
     OpenWindow();
     Box(DialogOption::HideBackButton).SetChecked(true);
     Box(DialogOption::HideRecentFiles).SetChecked(false);
+    SelectCsidl(0, kMyComputer);
     ClickCommand(ui::kIdSave);
     EXPECT_FALSE(sandbox.Read(kComdlg32, L"NoPlacesBar"));
     EXPECT_EQ(sandbox.Read(kComdlg32, L"NoBackButton"), DwordValue(1));
     EXPECT_FALSE(sandbox.Read(kComdlg32, L"NoFileMru"));
-    EXPECT_EQ(sandbox.Read(kBar, L"Place0"), DwordValue(kDesktop));
+    EXPECT_EQ(sandbox.Read(kBar, L"Place0"), DwordValue(kMyComputer));
+    EXPECT_EQ(sandbox.Read(kBar, L"Place1"), DwordValue(kDesktop));
     EXPECT_EQ(dialogs.shown,
               (std::vector<ShownMessage>{{MessageKind::Information, kSaved, MessageButtons::Ok}}));
 }
@@ -330,7 +333,9 @@ TEST_F(OptionsPageTest, PreviewIconsHaveTheDpisSizeFromTheShellsLargerIcons) {
 // alone, as another program would.
 TEST_F(OptionsPageTest, PreviewChangedWhileHiddenIsUpToDateWhenThePageShows) {
     sandbox.PlantDword(kBar, L"Place0", kDesktop);
-    sandbox.PlantDword(kBar, L"Place1", kMyComputer);  // the rows below show the Desktop
+    // The rows below show the Desktop, which Save writes once the page changed; turned back, it
+    // leaves the values as they are.
+    sandbox.PlantDword(kBar, L"Place1", kMyComputer);
     OpenWindow();
     for (const bool shownBefore : {false, true}) {
         SCOPED_TRACE(shownBefore ? "shown before" : "first showing");
@@ -346,24 +351,91 @@ TEST_F(OptionsPageTest, PreviewChangedWhileHiddenIsUpToDateWhenThePageShows) {
         windows().CustomBox(1).SetChecked(false);
         SelectCsidl(0, kDesktop);
         form->SetActivePage(ui::kOptionsPageTag);
-        EXPECT_EQ(Utf8(ToolbarTexts(toolbar, true)),
-                  Utf8({L"Desktop", L"My Computer", L"Desktop", L"Desktop", L"Desktop"}));
+        EXPECT_EQ(Utf8(ToolbarTexts(toolbar, true)), Utf8({L"Desktop", L"My Computer"}));
         form->SetActivePage(ui::kWindowsPageTag);
     }
 }
 
-TEST_F(OptionsPageTest, PreviewSaysTheBarIsHiddenWhileThatBoxIsTicked) {
+// In the preview's place: the hidden bar's text while that box is ticked, whatever the places;
+// otherwise, with no place stored and no row changed, that the dialogs show Windows' own places.
+enum class PreviewShows { Places, NotSet, Hidden };
+struct InPlaceCase {
+    const char* what;
+    bool stored;  // Place0 holds My Computer
+    std::function<void(OptionsPageTest&)> act;
+    PreviewShows shows;
+};
+void PrintTo(const InPlaceCase& c, std::ostream* os) {
+    *os << c.what;
+}
+void HideTheBar(OptionsPageTest& t) {
+    t.Click(t.optionsMade().OptionBox(static_cast<size_t>(DialogOption::HidePlacesBar)).Handle());
+}
+void Defaults(OptionsPageTest& t, int page) {
+    t.form->SetActivePage(page);
+    t.dialogs.answers = {MessageResult::Yes};
+    t.Click(t.form->ribbon().Button(ui::kIdDefaults));
+}
+const InPlaceCase kInPlaceCases[] = {
+    {"nothing set", false, nullptr, PreviewShows::NotSet},
+    {"a place set", true, nullptr, PreviewShows::Places},
+    {"nothing set, a row changed", false, [](OptionsPageTest& t) { t.SelectCsidl(2, kRecycleBin); },
+     PreviewShows::Places},
+    {"nothing set, a row changed and back",
+     false,
+     [](OptionsPageTest& t) {
+         t.windows().CustomBox(2).SetChecked(true);
+         t.windows().CustomBox(2).SetChecked(false);
+     },
+     PreviewShows::NotSet},
+    {"nothing set, the bar hidden", false, &HideTheBar, PreviewShows::Hidden},
+    {"a place set, the bar hidden", true, &HideTheBar, PreviewShows::Hidden},
+    {"a row changed, the bar hidden and shown again",
+     false,
+     [](OptionsPageTest& t) {
+         t.SelectCsidl(2, kRecycleBin);
+         HideTheBar(t);
+         HideTheBar(t);
+     },
+     PreviewShows::Places},
+    {"the places' defaults", true,
+     [](OptionsPageTest& t) { Defaults(t, ui::kWindowsPageTag); }, PreviewShows::NotSet},
+    {"a row changed, the places saved", false,
+     [](OptionsPageTest& t) {
+         t.SelectCsidl(2, kRecycleBin);
+         t.Click(t.form->ribbon().Button(ui::kIdSave));
+         t.SelectCsidl(2, kDesktop);  // saved: turning it back is a change
+     },
+     PreviewShows::Places},
+};
+
+class InThePreviewsPlace : public OptionsPageTest,
+                           public ::testing::WithParamInterface<InPlaceCase> {};
+
+TEST_P(InThePreviewsPlace, ShowsWhyThereAreNoPlaces) {
+    const InPlaceCase& c = GetParam();
+    if (c.stored) {
+        sandbox.PlantDword(kBar, L"Place0", kMyComputer);
+    }
     OpenWindow();
     form->SetActivePage(ui::kOptionsPageTag);
-    EXPECT_TRUE(IsWindowVisible(optionsMade().Preview()));
-    EXPECT_FALSE(IsWindowVisible(optionsMade().HiddenLabel()));
-    Click(Box(DialogOption::HidePlacesBar).Handle());
-    EXPECT_FALSE(IsWindowVisible(optionsMade().Preview()));
-    EXPECT_TRUE(IsWindowVisible(optionsMade().HiddenLabel()));
-    EXPECT_EQ(ui::HwndGetText(optionsMade().HiddenLabel()), L"The Places Bar is hidden.");
-    Click(Box(DialogOption::HidePlacesBar).Handle());
-    EXPECT_TRUE(IsWindowVisible(optionsMade().Preview()));
+    if (c.act) {
+        c.act(*this);
+    }
+    form->SetActivePage(ui::kOptionsPageTag);
+    PumpMessages(form.get());
+    const HWND label = optionsMade().HiddenLabel();
+    EXPECT_EQ(IsWindowVisible(optionsMade().Preview()) != FALSE, c.shows == PreviewShows::Places);
+    EXPECT_EQ(IsWindowVisible(label) != FALSE, c.shows != PreviewShows::Places);
+    if (c.shows == PreviewShows::NotSet) {
+        EXPECT_EQ(ui::HwndGetText(label), L"Not set: the dialogs show Windows' own places");
+    } else if (c.shows == PreviewShows::Hidden) {
+        EXPECT_EQ(ui::HwndGetText(label), L"The Places Bar is hidden.");
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, InThePreviewsPlace, ::testing::ValuesIn(kInPlaceCases),
+                         CaseName());
 
 TEST_F(OptionsPageTest, PreviewMarksAShareOnlyOnceItsCheckAnswered) {
     folderCheck = [](const std::wstring& path) { return path.find(L"answers") != std::wstring::npos; };
@@ -400,6 +472,41 @@ TEST_F(OptionsPageTest, AfterSaveTheDialogShowsThePreviewsLabelsInOrder) {
     EXPECT_TRUE(seen.barVisible);
     EXPECT_EQ(Utf8(seen.labels), Utf8(preview));
     EXPECT_EQ(Utf8(seen.labels), Utf8(optionsMade().ShownLabels()));
+}
+
+// A Save that leaves the Windows page alone leaves its values: the preview showed them, a number
+// the lists lack included, and Wine's dialog shows the same. Once a row changes, that number's
+// slot shows what Save then writes. With nothing stored, the dialog shows places of its own.
+TEST_F(OptionsPageTest, ASaveOfAnotherPageLeavesWhatThePreviewShowed) {
+    sandbox.PlantDword(kBar, L"Place0", kMyComputer);
+    sandbox.PlantDword(kBar, L"Place3", 46);  // Shared Documents, which no list offers
+    OpenWindow();
+    form->SetActivePage(ui::kOptionsPageTag);
+    PumpMessages(form.get());
+    const std::vector<std::wstring> preview = optionsMade().ShownLabels();
+    ui::HwndSetText(officeMade().NameEdit(0), L"Docs");
+    officeMade().Folder(0).SetText(L"E:\\Docs");
+    ClickCommand(ui::kIdSave);
+    ASSERT_EQ(sandbox.Read(kBar, L"Place3"), DwordValue(46));
+    const SeenPlacesBar seen = ReadPlacesBar([&] { ClickCommand(ui::kIdTest); });
+    ASSERT_TRUE(seen.dialogShown);
+    EXPECT_EQ(Utf8(seen.labels), Utf8(preview));
+
+    SelectCsidl(1, kRecycleBin);
+    EXPECT_EQ(Utf8(PreviewTexts()), Utf8({L"My Computer", L"Trash", L"Desktop", L"Desktop",
+                                          L"Desktop"}));
+}
+
+TEST_F(OptionsPageTest, WithNothingSetTheDialogShowsPlacesOfItsOwn) {
+    OpenWindow();
+    ui::HwndSetText(officeMade().NameEdit(0), L"Docs");
+    officeMade().Folder(0).SetText(L"E:\\Docs");
+    ClickCommand(ui::kIdSave);
+    ASSERT_FALSE(sandbox.KeyExists(kBar));
+    const SeenPlacesBar seen = ReadPlacesBar([&] { ClickCommand(ui::kIdTest); });
+    ASSERT_TRUE(seen.dialogShown);
+    EXPECT_TRUE(seen.barVisible);
+    EXPECT_FALSE(seen.labels.empty());
 }
 
 TEST_F(OptionsPageTest, WithTheBarHiddenAndSavedTheDialogShowsNoBar) {

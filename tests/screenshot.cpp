@@ -72,11 +72,12 @@ int wmain(int argc, wchar_t** argv) {
         test::RegistrySandbox sandbox;
         // A later start: the donation prompts would stop the pictures.
         sandbox.PlantDword(StartCounter::kRegKey, L"Start Counter", 10);
-        // A mix of special folders and custom folders.
+        // A mix of special folders and custom folders, and a number no list offers (Shared
+        // Documents, as an administrator may set it): its row is marked.
         sandbox.PlantDword(kBar, L"Place0", 0);
         sandbox.PlantDword(kBar, L"Place1", 5);
         sandbox.PlantString(kBar, L"Place2", L"C:\\Projects\\Lumendock\\");
-        sandbox.PlantDword(kBar, L"Place3", 17);
+        sandbox.PlantDword(kBar, L"Place3", 46);
         sandbox.PlantString(kBar, L"Place4", L"D:\\Shared\\Team files\\");
         // The Back button hidden; the Places Bar's preview shows.
         sandbox.PlantDword(L"Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\comdlg32",
@@ -145,6 +146,14 @@ int wmain(int argc, wchar_t** argv) {
         SetFocus(form.PageControl());
         Settle(form, 500);
         ok = CaptureWindow(form.Handle(), folder + L"\\options.bmp") && ok;
+        // After the Windows page's Defaults no place is set: the preview says so.
+        form.SetActivePage(ui::kWindowsPageTag);
+        test::AnswerModalDialog([&] { form.OnDefaults(); },
+                                [](HWND box) { PostMessageW(box, WM_COMMAND, IDYES, 0); });
+        form.SetActivePage(ui::kOptionsPageTag);
+        SetFocus(form.PageControl());
+        Settle(form, 300);
+        ok = CaptureWindow(form.Handle(), folder + L"\\options-not-set.bmp") && ok;
         // The about box over the window.
         form.SetActivePage(ui::kWindowsPageTag);
         test::AnswerModalDialog([&] { form.OnAbout(); },

@@ -32,10 +32,13 @@ struct ReadCase {
     int32_t number;
     std::wstring path;
     std::wstring error;  // the message thrown, when the read fails
+    // Whether the slot counts as holding a value the dialogs read (with none in any slot, they
+    // show their own places).
+    bool stored = true;
 };
 
 const ReadCase kReadCases[] = {
-    {"no value", std::nullopt, false, -1, L"", L""},
+    {"no value", std::nullopt, false, -1, L"", L"", false},
     {"special folder", RegValue{REG_DWORD, DwordBytes(5)}, false, 5, L"", L""},
     {"a number of no listed folder", RegValue{REG_DWORD, DwordBytes(99)}, false, 99, L"", L""},
     {"-1 stored reads as not set", RegValue{REG_DWORD, DwordBytes(0xFFFFFFFF)}, false, -1, L"",
@@ -51,7 +54,8 @@ const ReadCase kReadCases[] = {
     {"empty string reads as not set", RegValue{REG_SZ, TextBytes(L"")}, false, -1, L"", L""},
     {"binary with data", RegValue{REG_BINARY, Bytes{1, 2}}, false, -1, L"",
      L"Invalid data type for 'Place3'"},
-    {"binary without data", RegValue{REG_BINARY, {}}, false, -1, L"", L""},
+    {"binary without data", RegValue{REG_BINARY, {}}, false, -1, L"", L"", false},
+    {"multi-string without data", RegValue{REG_MULTI_SZ, {}}, false, -1, L"", L"", false},
     {"multi-string with data", RegValue{REG_MULTI_SZ, TextBytes(L"C:\\")}, false, -1, L"",
      L"Invalid data type for 'Place3'"},
     {"QWORD", RegValue{REG_QWORD, Bytes(8, 0)}, false, -1, L"", L"Invalid data type for 'Place3'"},
@@ -78,6 +82,9 @@ TEST_P(WindowsPlacesReadTest, ReadsEachStoredForm) {
         EXPECT_EQ(c.error, L"") << "read did not fail";
         EXPECT_EQ(place.number, c.number);
         EXPECT_EQ(Utf8FromWide(place.path), Utf8FromWide(c.path));
+        const StoredWindowsPlace read = store.ReadStoredPlace(3);
+        EXPECT_EQ(read.place, place);
+        EXPECT_EQ(read.stored, c.stored);
     } catch (const RegistryError& e) {
         EXPECT_EQ(Utf8FromWide(e.Message()), Utf8FromWide(c.error));
     }

@@ -1,5 +1,8 @@
 #include "support/MainWindowHarness.h"
 
+#include <commctrl.h>
+
+#include <iterator>
 #include <utility>
 
 #include "shell/FolderChoices.h"
@@ -70,6 +73,17 @@ void SelectEntry(HWND combo, int index) {
     SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
     SendMessageW(GetParent(combo), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(combo), CBN_SELCHANGE),
                  reinterpret_cast<LPARAM>(combo));
+}
+
+std::wstring TipText(HWND tooltip, HWND owner, HWND tool) {
+    wchar_t text[512] = {};
+    TTTOOLINFOW info{};
+    info.cbSize = sizeof info;
+    info.hwnd = owner;
+    info.uId = reinterpret_cast<UINT_PTR>(tool);
+    info.lpszText = text;
+    SendMessageW(tooltip, TTM_GETTEXTW, std::size(text), reinterpret_cast<LPARAM>(&info));
+    return text;
 }
 
 MainWindowTest::MainWindowTest() {

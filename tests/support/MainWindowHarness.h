@@ -76,6 +76,9 @@ RegistryTree WithoutStartCounter(RegistryTree tree);
 // Selects the combo box's entry as the user would: the selection, then CBN_SELCHANGE to the parent.
 void SelectEntry(HWND combo, int index);
 
+// What the tooltip control says for a tool window of owner (a child it shows the tip of).
+std::wstring TipText(HWND tooltip, HWND owner, HWND tool);
+
 // The window with its services: recorders for what it shows and opens, a version and a clock the
 // test sets. The registry is whatever HKCU is when the window opens.
 class MainWindowRig {

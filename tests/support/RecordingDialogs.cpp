@@ -7,8 +7,9 @@ namespace lumendock::test {
 std::ostream& operator<<(std::ostream& os, const ShownMessage& message) {
     static const char* const kKinds[] = {"Warning", "Error", "Information", "Confirmation",
                                          "Application error"};
+    static const char* const kButtons[] = {" [OK]", " [Yes/No]", " [Yes/No/Cancel]"};
     return os << kKinds[static_cast<int>(message.kind)] << " \"" << Utf8FromWide(message.text)
-              << "\"" << (message.buttons == MessageButtons::YesNo ? " [Yes/No]" : " [OK]");
+              << "\"" << kButtons[static_cast<int>(message.buttons)];
 }
 
 MessageResult RecordingDialogs::Show(MessageKind kind, const std::wstring& text,

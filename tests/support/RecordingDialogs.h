@@ -24,7 +24,8 @@ public:
     MessageResult Show(MessageKind kind, const std::wstring& text, MessageButtons buttons) override;
 
     std::vector<ShownMessage> shown;
-    // Answers for Yes/No boxes, taken in turn; No when the script has run out.
+    // Answers for the boxes that ask (Yes/No, Yes/No/Cancel), taken in turn; No when the script
+    // has run out.
     std::deque<MessageResult> answers;
     // Runs as each box shows, to look at the program's state at that moment.
     std::function<void(const ShownMessage&)> onShow;

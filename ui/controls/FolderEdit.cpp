@@ -96,7 +96,7 @@ void FolderEdit::Create(HWND parent, int id, const RECT& bounds, HFONT font, boo
 void FolderEdit::SetTooltip(HWND tooltip) {
     tooltip_ = tooltip;
     AddTool(button_, L"Select Folder");
-    AddTool(mark_, kMissingText);
+    AddTool(mark_, HwndGetText(mark_).c_str());
 }
 
 void FolderEdit::AddTool(HWND tool, const wchar_t* text) const {
@@ -105,11 +105,26 @@ void FolderEdit::AddTool(HWND tool, const wchar_t* text) const {
     }
 }
 
-void FolderEdit::MakeMark(const RECT& bounds) {
+void FolderEdit::MakeMark(const RECT& bounds, const std::wstring& text) {
     // Made only to be shown; not a tab stop, but a screen reader reads it.
-    mark_ = CreateChild(edit_, L"STATIC", kMissingText, WS_VISIBLE | SS_OWNERDRAW | SS_NOTIFY,
+    mark_ = CreateChild(edit_, L"STATIC", text.c_str(), WS_VISIBLE | SS_OWNERDRAW | SS_NOTIFY,
                         kMarkId, bounds);
-    AddTool(mark_, kMissingText);
+    AddTool(mark_, text.c_str());
+}
+
+std::wstring FolderEdit::MarkText() const {
+    if (Enabled()) {
+        return missing_ ? kMissingText : L"";
+    }
+    return disabledMark_;
+}
+
+void FolderEdit::SetDisabledMark(const std::wstring& text) {
+    if (disabledMark_ == text) {
+        return;
+    }
+    disabledMark_ = text;
+    LayOutButton();
 }
 
 void FolderEdit::SetMarkGlyph(HICON glyph, int size) {
@@ -204,8 +219,10 @@ void FolderEdit::LayOutButton() {
     if (client.right <= 0) {
         return;  // not placed yet: laid out once it is
     }
-    // A disabled edit's folder is not in use: nothing to warn of.
-    const bool marked = missing_ && Enabled();
+    // A disabled edit's folder is not in use: no missing folder to warn of, only what the row
+    // shows instead.
+    const std::wstring text = MarkText();
+    const bool marked = !text.empty();
     const ChildPlaces places = PlacesIn(client, marked);
     const auto place = [](HWND child, const RECT& at, UINT show) {
         SetWindowPos(child, nullptr, at.left, at.top, at.right - at.left, at.bottom - at.top,
@@ -213,15 +230,24 @@ void FolderEdit::LayOutButton() {
     };
     place(button_, places.button, 0);
     if (marked && mark_ == nullptr) {
-        MakeMark(places.mark);
+        MakeMark(places.mark, text);
     } else if (mark_ != nullptr) {
+        if (marked && HwndGetText(mark_) != text) {
+            HwndSetText(mark_, text);
+            if (tooltip_ != nullptr) {
+                SetWindowTipText(tooltip_, edit_, mark_, text.c_str());
+            }
+            Repaint(mark_);
+        }
         place(mark_, places.mark, marked ? SWP_SHOWWINDOW : SWP_HIDEWINDOW);
     }
     SendMessageW(edit_, EM_SETMARGINS, EC_RIGHTMARGIN, MAKELPARAM(0, places.rightMargin));
 }
 
 void FolderEdit::DrawMark(const DRAWITEMSTRUCT& item) const {
-    FillRect(item.hDC, &item.rcItem, GetSysColorBrush(COLOR_WINDOW));
+    // On the edit's own background, the disabled one's included (DisabledEditColours).
+    FillRect(item.hDC, &item.rcItem,
+             GetSysColorBrush(Enabled() ? COLOR_WINDOW : COLOR_APPWORKSPACE));
     if (markGlyph_ == nullptr) {
         return;
     }

@@ -1,7 +1,8 @@
 // An edit with a small folder button at its right end. The button is a child of the edit, so the
 // two move, show and enable together; a disabled edit paints the disabled colour when its parent
 // passes WM_CTLCOLOR* back (OnColour). A folder that does not exist gets a warning mark left of
-// the button, while the edit is enabled.
+// the button, while the edit is enabled; while it is disabled, the same mark may warn of what its
+// row shows instead (SetDisabledMark).
 #pragma once
 #include <windows.h>
 
@@ -32,7 +33,7 @@ public:
     HWND Handle() const { return edit_; }
     HWND Button() const { return button_; }
     // The warning mark; its text is what the tooltip says and what a screen reader reads. Made
-    // when a folder is first found missing (most edits never need one): none until then.
+    // when it is first needed (most edits never need one): none until then.
     HWND Mark() const { return mark_; }
     // The tooltip control that shows the button's tip, and the mark's once it is made.
     void SetTooltip(HWND tooltip);
@@ -48,6 +49,9 @@ public:
     void SetMissing(bool missing);
     void SetMarkGlyph(HICON glyph, int size);  // not owned
     bool MarkShown() const;
+    // What the mark says while the edit is disabled, where the row's other state has something
+    // to warn of; empty: no mark then.
+    void SetDisabledMark(const std::wstring& text);
 
     // As if the button was pressed (also F4 or Alt+Down in the edit).
     void PressButton();
@@ -61,7 +65,9 @@ private:
                                      UINT_PTR subclassId, DWORD_PTR refData);
     LRESULT OnMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     void LayOutButton();
-    void MakeMark(const RECT& bounds);
+    void MakeMark(const RECT& bounds, const std::wstring& text);
+    // What the mark says in the edit's state; empty while it shows none.
+    std::wstring MarkText() const;
     void AddTool(HWND tool, const wchar_t* text) const;
     void DrawButton(const DRAWITEMSTRUCT& item) const;
     void DrawMark(const DRAWITEMSTRUCT& item) const;
@@ -70,6 +76,7 @@ private:
     HWND button_ = nullptr;
     HWND mark_ = nullptr;
     bool missing_ = false;
+    std::wstring disabledMark_;
     HWND tooltip_ = nullptr;
     HFONT font_ = nullptr;  // the edit's, as last set
     HICON markGlyph_ = nullptr;

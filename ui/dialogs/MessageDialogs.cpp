@@ -32,7 +32,18 @@ KindStyle StyleOf(MessageKind kind) {
 MessageResult MessageDialogs::Show(MessageKind kind, const std::wstring& text,
                                    MessageButtons buttons) {
     const KindStyle style = StyleOf(kind);
-    UINT flags = style.icon | (buttons == MessageButtons::YesNo ? MB_YESNO : MB_OK);
+    UINT flags = style.icon;
+    switch (buttons) {
+        case MessageButtons::Ok:
+            flags |= MB_OK;
+            break;
+        case MessageButtons::YesNo:
+            flags |= MB_YESNO;
+            break;
+        case MessageButtons::YesNoCancel:
+            flags |= MB_YESNOCANCEL;
+            break;
+    }
     // Without an owner the box must still keep the user out of the program's other windows.
     if (owner_ == nullptr) {
         flags |= MB_TASKMODAL;
@@ -44,8 +55,14 @@ MessageResult MessageDialogs::Show(MessageKind kind, const std::wstring& text,
         case IDNO:
             return MessageResult::No;
         default:
-            return buttons == MessageButtons::YesNo ? MessageResult::No : MessageResult::Ok;
+            break;
     }
+    // OK, or the box closed without an answer (Esc, its close box): a question with Cancel stays
+    // where it was, one without says no.
+    if (buttons == MessageButtons::Ok) {
+        return MessageResult::Ok;
+    }
+    return buttons == MessageButtons::YesNoCancel ? MessageResult::Cancel : MessageResult::No;
 }
 
 }  // namespace lumendock

@@ -2,6 +2,7 @@
 // box and the maker's links.
 #include <windows.h>
 
+#include <algorithm>
 #include <exception>
 #include <string>
 #include <vector>
@@ -26,6 +27,7 @@ constexpr wchar_t kNotApproved[] =
     L"switches was ";
 constexpr wchar_t kOfficeSaved[] = L" The Office places were saved.";
 constexpr wchar_t kConfirmDefaults[] = L"Are you sure you want to set the defaults?";
+constexpr wchar_t kAskToSave[] = L"Save the changes?";
 constexpr wchar_t kDescription[] =
     L"Windows 2000/ME/XP/Vista and Office dialogs have 5 buttons on the left hand Outlook-style "
     L"bar known as the PlacesBar.  \r\nThis utility allows you to change them to be any folder "
@@ -44,15 +46,32 @@ MainWindow::HourglassCursor::~HourglassCursor() {
 }
 
 void MainWindow::OnSave() {
+    SaveChanges(true);
+}
+
+bool MainWindow::HasUnsavedChanges() const {
+    return std::any_of(pages_.begin(), pages_.end(),
+                       [](const auto& page) { return page->Available() && page->Changed(); });
+}
+
+bool MainWindow::SaveChanges(bool announce) {
     std::vector<std::wstring> failures;
     std::exception_ptr stopped;
     {
         // Restored however the writing ends, before the default error box or a report shows.
         HourglassCursor hourglass(*this);
         try {
-            SettingsPlan policy;
+            // A page the user did not change is not written: values it cannot show (none at
+            // all, a number its list lacks) stay, and its policy keys ask for no approval.
+            std::vector<Page*> changed;
             for (const auto& page : pages_) {
-                if (page->Available() && page->WritesPolicy()) {
+                if (page->Available() && page->Changed()) {
+                    changed.push_back(page.get());
+                }
+            }
+            SettingsPlan policy;
+            for (const Page* page : changed) {
+                if (page->WritesPolicy()) {
                     const SettingsPlan plan = page->SavePlan();
                     policy.insert(policy.end(), plan.begin(), plan.end());
                 }
@@ -62,17 +81,18 @@ void MainWindow::OnSave() {
             // values last, in one step: a declined approval then leaves every policy value as
             // it was and every other one saved.
             bool othersSaved = false;
-            for (const auto& page : pages_) {
-                if (page->Available() && !(approval && page->WritesPolicy())) {
+            for (Page* page : changed) {
+                if (!(approval && page->WritesPolicy())) {
                     const std::vector<std::wstring> failed = page->Save();
                     failures.insert(failures.end(), failed.begin(), failed.end());
                     othersSaved = othersSaved || (!page->WritesPolicy() && failed.empty());
                 }
             }
-            if (approval && PlanWouldChange(registry_->RootKey(), policy)) {
-                if (ApplyWithApproval(policy)) {
-                    for (const auto& page : pages_) {
-                        if (page->Available() && page->WritesPolicy()) {
+            if (approval) {
+                // Where the registry holds the pages' values already, there is nothing to ask.
+                if (!PlanWouldChange(registry_->RootKey(), policy) || ApplyWithApproval(policy)) {
+                    for (Page* page : changed) {
+                        if (page->WritesPolicy()) {
                             page->Load();
                         }
                     }
@@ -98,8 +118,26 @@ void MainWindow::OnSave() {
     if (stopped) {
         std::rethrow_exception(stopped);
     }
-    if (failures.empty()) {
+    if (failures.empty() && announce) {
         services_.dialogs->Show(MessageKind::Information, kSaved, MessageButtons::Ok);
+    }
+    return failures.empty();
+}
+
+bool MainWindow::AskToSaveChanges() {
+    if (!HasUnsavedChanges()) {
+        return true;
+    }
+    switch (services_.dialogs->Show(MessageKind::Confirmation, kAskToSave,
+                                    MessageButtons::YesNoCancel)) {
+        case MessageResult::Yes:
+            // The command goes on at once: no report of success in between. A failed save
+            // has been shown, or is thrown to the window's guard, and the command stops.
+            return SaveChanges(false);
+        case MessageResult::No:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -160,7 +198,7 @@ void MainWindow::OnTest() {
 }
 
 void MainWindow::OnExit() {
-    if (services_.terminate) {
+    if (AskToSaveChanges() && services_.terminate) {
         services_.terminate();
     }
 }

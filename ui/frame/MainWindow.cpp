@@ -623,7 +623,8 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             InvalidateRect(hwnd_, nullptr, TRUE);
             break;
         case WM_CLOSE:
-            // Closing the window ends the program the way the Exit command does.
+            // The close box and Alt+F4 end the program the way the Exit command does, asking
+            // about unsaved changes first.
             OnExit();
             return 0;
         case WM_DESTROY:

@@ -85,6 +85,7 @@ public:
     Ribbon& ribbon() { return ribbon_; }
 
     // ---- Commands ----
+    // Saves the pages that changed (SaveChanges), and says so.
     void OnSave();
     void OnDefaults();
     void OnTest();
@@ -99,6 +100,15 @@ public:
     void OnExportSettings();
     void OnImportSettings();
     void OnExportGroupPolicy();
+
+    // Writes every page that changed since it was last loaded, and only those; the policy
+    // values of the changed pages through administrator approval where this process may not
+    // write them. A failure that ends the saving is thrown; each place that could not be
+    // written, and an approval not given, is shown. True when everything changed was saved
+    // (nothing changed included); success is told only when announce is set.
+    bool SaveChanges(bool announce);
+    // Whether a page the user can see shows changes not saved.
+    bool HasUnsavedChanges() const;
 
     // True while a command shows the hourglass over the whole window.
     bool ShowsHourglass() const { return busy_; }
@@ -148,6 +158,9 @@ private:
     // refused write shows and throws its RegistryError; one that could not start, or whose end
     // could not be read, throws why.
     bool ApplyWithApproval(const SettingsPlan& plan);
+    // Before what would drop the pages' unsaved changes (the window going, an import): asks
+    // whether to save them. True to go on: nothing changed, No, or Yes and the save done.
+    bool AskToSaveChanges();
     // The start-up after the start counter: the second start's prompt, the registry, the pages.
     void Start();
     void OnFirstStart();

@@ -84,6 +84,11 @@ void MainWindow::OnImportSettings() {
     if (services_.settingsFiles == nullptr || !registry_) {
         return;
     }
+    // The import loads every page anew: their unsaved changes are asked about first, before
+    // the file is picked, as an editor asks before its Open dialog.
+    if (!AskToSaveChanges()) {
+        return;
+    }
     const std::optional<std::wstring> path = services_.settingsFiles->PickImportFile(hwnd_);
     if (!path) {
         return;
@@ -116,6 +121,8 @@ void MainWindow::OnImportSettings() {
             page->Load();
         }
     }
+    // Loading sets the rows without telling anyone.
+    OnPagesLoaded();
     services_.dialogs->Show(MessageKind::Information, L"The settings were imported from " + *path + L".",
                             MessageButtons::Ok);
 }

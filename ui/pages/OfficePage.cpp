@@ -3,6 +3,7 @@
 #include <optional>
 #include <utility>
 
+#include "base/Handle.h"
 #include "shell/DroppedFolders.h"
 #include "ui/controls/Artwork.h"
 #include "ui/controls/Win32Helpers.h"
@@ -164,9 +165,16 @@ void OfficePage::ApplyLook() {
 void OfficePage::Open() {
     Load();
     OnSwitchToggled();
+    TakeAsLoaded();
 }
 
 void OfficePage::Load() {
+    // What a failed loading leaves shown counts as loaded all the same.
+    auto loaded = scope_exit([this] { TakeAsLoaded(); });
+    LoadFromStore();
+}
+
+void OfficePage::LoadFromStore() {
     // The switch first, then each row's name and folder, row by row. The labels are no tab stops;
     // they go right before what they name, as screen readers read a label and its control.
     if (ControlsMade()) {
@@ -182,8 +190,12 @@ void OfficePage::Load() {
 
     OfficePlacesStore store(context_.registry(), *context_.dialogs);
     if (store.DetectOfficeSwitch()) {
-        for (int row = 0; row < 5; ++row) {
-            LoadRow(row);
+        {
+            // Typed text the rows showed is gone: they show the registry's places.
+            auto loaded = scope_exit([this] { TakeAsLoaded(); });
+            for (int row = 0; row < 5; ++row) {
+                LoadRow(row);
+            }
         }
         SetSwitch(true);
     } else {
@@ -237,7 +249,7 @@ void OfficePage::OnSwitchToggled() {
     } else {
         store.SwitchOfficePlacesOff();
     }
-    Load();
+    LoadFromStore();
 }
 
 std::vector<OfficeWriteFailure> OfficePage::SavePlaces() {
@@ -259,10 +271,15 @@ std::vector<std::wstring> OfficePage::Save() {
     for (const OfficeWriteFailure& failure : SavePlaces()) {
         failures.push_back(DescribeOfficeWriteFailure(failure));
     }
+    if (failures.empty()) {
+        TakeAsLoaded();
+    }
     return failures;
 }
 
 void OfficePage::RestoreDefaults() {
+    // The rows go on showing the places deleted: no change of the user's.
+    auto loaded = scope_exit([this] { TakeAsLoaded(); });
     RestoreOfficePlacesDefaults(context_.registry(), *context_.dialogs);
     // Runs the switch's handler only when it was ticked: it switches the store off.
     SetSwitch(false);

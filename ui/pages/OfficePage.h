@@ -27,6 +27,7 @@ public:
         struct Row {
             std::wstring name;
             std::wstring path;
+            bool operator==(const Row&) const = default;
         };
         bool on = false;  // the switch
         // What the switch's handler last set the rows to, enabled or not; none while it has not
@@ -52,6 +53,9 @@ public:
     // Load, then the switch's handler once, whatever the switch shows.
     void Open() override;
     void Load() override;
+    // The names and folders against those last loaded or saved. The switch writes the registry
+    // at once: it is never a change to save.
+    bool Changed() const override { return model_.rows != loaded_; }
     std::vector<std::wstring> Save() override;
     void RestoreDefaults() override;
     // Excel's Open dialog through automation; "Microsoft Office Unavailable!" on any failure.
@@ -87,6 +91,11 @@ private:
     void OnFoldersDropped(int row, const std::vector<std::wstring>& folders) override;
     // As the switch's SetChecked: the handler runs when, and only when, the state changes.
     void SetSwitch(bool on);
+    // The switch as the store has it, and with it on the rows as Office 2000 has them; off, the
+    // rows keep what they show. The switch's handler runs this.
+    void LoadFromStore();
+    // What the rows show counts as loaded: Changed compares with it.
+    void TakeAsLoaded() { loaded_ = model_.rows; }
     void LoadRow(int row);
     // A row's name and folder, shown in its controls once they are made.
     void SetRow(int row, const std::wstring& name, const std::wstring& path);
@@ -95,6 +104,7 @@ private:
     void OnEditChanged(int id);
 
     Model model_;
+    std::array<Model::Row, 5> loaded_;  // the rows as last loaded or saved
     std::array<Row, 5> rows_;
     CheckBox switch_;
     HWND info_ = nullptr;

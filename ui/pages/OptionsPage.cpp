@@ -23,6 +23,7 @@ constexpr UINT kNetworkPathChecked = kFirstPageMessage;
 
 constexpr wchar_t kPreviewCaption[] = L"The Places Bar after Save:";
 constexpr wchar_t kBarHidden[] = L"The Places Bar is hidden.";
+constexpr wchar_t kNotSet[] = L"Not set: the dialogs show Windows' own places";
 
 std::vector<PlacedControl> BuildLayout() {
     std::vector<PlacedControl> layout;
@@ -37,8 +38,8 @@ std::vector<PlacedControl> BuildLayout() {
             kDialogOptions[i].caption, index);
     }
     add(ControlKind::Label, kIdLabelPreview, 248, 8, 180, 13, kPreviewCaption);
-    // Shown instead of the preview, in its place.
-    add(ControlKind::WrappedLabel, kIdLabelBarHidden, 252, 30, 232, 17, kBarHidden);
+    // Shown instead of the preview, in its place; two lines for the longer text.
+    add(ControlKind::WrappedLabel, kIdLabelBarHidden, 252, 30, 232, 30, kBarHidden);
     add(ControlKind::Preview, kIdPlacesPreview, 248, 26, 236, 170);
     return layout;
 }
@@ -217,6 +218,7 @@ void OptionsPage::Open() {
 
 void OptionsPage::Load() {
     options_ = ReadDialogOptions(context_.registry().RootKey());
+    loaded_ = options_;
     if (ControlsMade()) {
         ApplyControlsTabOrder();
         // Each box that changes runs its handler, as a click would.
@@ -230,6 +232,7 @@ void OptionsPage::Load() {
 std::vector<std::wstring> OptionsPage::Save() {
     // A value that cannot be written has been shown and is thrown on, as with the Windows places.
     SaveDialogOptions(context_.registry(), *context_.dialogs, ShownOptions());
+    loaded_ = options_;
     return {};
 }
 
@@ -252,10 +255,13 @@ void OptionsPage::Test() {
 }
 
 void OptionsPage::OnPageChanged(const Page& changed, const std::vector<WindowsPlace>& places) {
+    (void)places;  // the rows as they stand: the preview shows what Save leaves
     if (changed.Tag() != kWindowsPageTag) {
         return;
     }
-    places_ = places;
+    const std::optional<std::vector<WindowsPlace>> afterSave = changed.PlacesAfterSave();
+    placesSet_ = afterSave.has_value();
+    places_ = afterSave.value_or(std::vector<WindowsPlace>{});
     UpdatePreview();
 }
 
@@ -304,9 +310,14 @@ void OptionsPage::UpdatePreview() {
     if (preview_ == nullptr) {
         return;
     }
+    // A hidden bar shows no places, set or not.
     const bool hidden = options_[static_cast<size_t>(DialogOption::HidePlacesBar)];
-    ShowWindow(preview_, hidden ? SW_HIDE : SW_SHOWNA);
-    ShowWindow(hiddenLabel_, hidden ? SW_SHOWNA : SW_HIDE);
+    const wchar_t* instead = hidden ? kBarHidden : !placesSet_ ? kNotSet : nullptr;
+    if (instead != nullptr && HwndGetText(hiddenLabel_) != instead) {
+        HwndSetText(hiddenLabel_, instead);
+    }
+    ShowWindow(preview_, instead != nullptr ? SW_HIDE : SW_SHOWNA);
+    ShowWindow(hiddenLabel_, instead != nullptr ? SW_SHOWNA : SW_HIDE);
     RebuildPreview();
 }
 

@@ -43,6 +43,7 @@ public:
     bool Available() const override;
     void Open() override;
     void Load() override;
+    bool Changed() const override { return options_ != loaded_; }
     std::vector<std::wstring> Save() override;
     void RestoreDefaults() override;
     // The standard open-file dialog, as on the Windows page.
@@ -58,6 +59,7 @@ public:
     // The controls, for tests and pictures; none until MakeControls.
     CheckBox& OptionBox(size_t index) { return boxes_[index]; }
     HWND Preview() const { return preview_; }
+    // What shows in the preview's place instead: the bar hidden, or no place set.
     HWND HiddenLabel() const { return hiddenLabel_; }
     // What the preview shows now, one entry per place; nothing until the controls are made.
     const std::vector<shell::PreviewPlace>& PreviewPlaces() const { return shown_; }
@@ -68,8 +70,8 @@ private:
     bool OnPageMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
     void ApplyControlsTabOrder();
     void CreatePreview(const PlacedControl& placed);
-    // Shows the preview or the hidden bar's label as the switches say, and the preview rebuilt
-    // for the rows; nothing before the controls are made.
+    // Shows the preview, or in its place why there is none (the bar hidden, or no place set),
+    // and the preview rebuilt for the rows; nothing before the controls are made.
     void UpdatePreview();
     // Gives the preview its icons' list for the DPI; true when it took another one.
     bool AttachPreviewIcons();
@@ -83,6 +85,7 @@ private:
     void OnNetworkPathChecked(WPARAM row);
 
     DialogOptions options_{};  // what the boxes show, or will once made
+    DialogOptions loaded_{};   // as last loaded or saved
     std::array<CheckBox, kDialogOptionCount> boxes_;
     HWND previewLabel_ = nullptr;
     HWND hiddenLabel_ = nullptr;
@@ -94,7 +97,9 @@ private:
     UniqueImageList sizedIcons_;
     std::map<int, int> sizedIndex_;
     std::vector<std::wstring> shownTexts_;  // what each button says, in order
-    // The Windows page's rows as they stand, and what the preview shows of them.
+    // The places the dialogs read after Save (from the Windows page), and what the preview
+    // shows of them. None set: the dialogs show Windows' own places.
+    bool placesSet_ = true;
     std::vector<WindowsPlace> places_;
     std::vector<shell::PreviewPlace> shown_;
     shell::KnownFolders network_;

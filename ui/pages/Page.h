@@ -78,8 +78,12 @@ public:
     virtual void Open() = 0;
     // Shows what the registry holds now (after the defaults, or an import).
     virtual void Load() = 0;
+    // Whether the user changed what the page shows since it was last loaded or saved; a change
+    // turned back by hand is none. Save writes only a changed page.
+    virtual bool Changed() const { return false; }
     // Writes what the page shows. Returns what the user is told of each place that could not be
-    // written; a failure that ends the saving is thrown.
+    // written; a failure that ends the saving is thrown. Once all is written, what the page
+    // shows counts as saved.
     virtual std::vector<std::wstring> Save() = 0;
     // The Defaults command: the registry back to the system's defaults, the page following it.
     virtual void RestoreDefaults() = 0;
@@ -98,6 +102,12 @@ public:
     // The Windows dialogs' places the rows show now, as Save would write them; empty for a page
     // without such rows.
     virtual std::vector<WindowsPlace> CurrentPlaces() const { return {}; }
+    // The places the Windows dialogs read after Save: the rows as Save writes them when the page
+    // changed, otherwise what the registry holds, which Save leaves; none when that is nothing
+    // at all (the dialogs then show Windows' own places).
+    virtual std::optional<std::vector<WindowsPlace>> PlacesAfterSave() const {
+        return CurrentPlaces();
+    }
     // Another page changed what it shows; places is that page's CurrentPlaces().
     virtual void OnPageChanged(const Page& changed, const std::vector<WindowsPlace>& places) {
         (void)changed;

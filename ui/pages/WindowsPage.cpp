@@ -1,8 +1,10 @@
 #include "ui/pages/WindowsPage.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
+#include "base/Handle.h"
 #include "shell/WindowsVersion.h"
 #include "store/ElevatedChange.h"
 #include "store/WindowsPlaces.h"
@@ -37,6 +39,23 @@ std::vector<PlacedControl> BuildLayout() {
         add(ControlKind::FolderEdit, kIdWindowsFolder0 + row, 249, 78 + 24 * row, 236, 21);
     }
     return layout;
+}
+
+bool IsListed(int32_t number) {
+    return std::any_of(
+        shell::kSpecialFolderChoices.begin(), shell::kSpecialFolderChoices.end(),
+        [number](const shell::SpecialFolderChoice& choice) { return choice.csidl == number; });
+}
+
+// What Save writes for a row.
+WindowsPlace PlaceOf(const WindowsPage::Model::Row& row) {
+    WindowsPlace place;
+    if (row.custom) {
+        place.path = row.folder;
+    } else {
+        place.number = row.number;
+    }
+    return place;
 }
 
 }  // namespace
@@ -143,72 +162,111 @@ void WindowsPage::Load() {
     }
     ApplyTabOrder(std::move(order));
 
+    // A place that cannot be read stops the loading; what the rows show then counts as loaded.
+    auto loaded = scope_exit([this] { TakeAsLoaded(); });
     for (int row = 0; row < 5; ++row) {
         LoadRow(row);
     }
 }
 
 void WindowsPage::LoadRow(int row) {
-    Row& shown = rows_[row];
-    const HWND folders = shown.folders.Handle();
-    SendMessageW(folders, CB_SETCURSEL, 0, 0);
-    shown.folder.SetText(L"");
+    Model::Row& shown = model_.rows[static_cast<size_t>(row)];
+    // The first entry and an empty edit, which a place that cannot be read leaves.
+    shown.number = kFirstFolder;
+    shown.folder.clear();
+    // Until the slot is read, and where it cannot be, it counts as holding something: the
+    // preview must not say that nothing is set.
+    shown.stored = {WindowsPlace{}, true};
+    ShowRow(row);
 
+    // Row r is the place of slot r.
     WindowsPlacesStore store(context_.registry(), *context_.dialogs);
-    const WindowsPlace place = store.ReadWin2KPlace(shown.custom.Tag());
-
+    shown.stored = store.ReadStoredPlace(row);
+    const WindowsPlace& place = shown.stored.place;
     if (place.number == -1) {
-        if (!place.path.empty()) {
-            shown.custom.SetChecked(true);
-            shown.folder.SetText(place.path);
-        } else {
-            shown.custom.SetChecked(false);
-        }
-        return;
+        shown.custom = !place.path.empty();
+        shown.folder = place.path;
+    } else if (IsListed(place.number)) {
+        shown.number = place.number;
+        shown.custom = false;
     }
+    // A number of no listed folder: the first entry stays, and so does the Custom box.
+    ShowRow(row);
+}
+
+void WindowsPage::ShowRow(int row) {
+    const Model::Row shown = model_.rows[static_cast<size_t>(row)];
+    Row& controls = rows_[row];
+    const HWND folders = controls.folders.Handle();
     const LRESULT count = SendMessageW(folders, CB_GETCOUNT, 0, 0);
     for (int index = 0; index < count; ++index) {
         const shell::SpecialFolder* item = shell::SpecialFolderAt(folders, index);
-        if (item != nullptr && item->csidl == place.number) {
-            SendMessageW(folders, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
-            shown.custom.SetChecked(false);
-            return;
+        if (item != nullptr && item->csidl == shown.number) {
+            if (SendMessageW(folders, CB_GETCURSEL, 0, 0) != index) {
+                SendMessageW(folders, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+            }
+            break;
         }
     }
-    // A number of no listed folder: the first entry stays, and so does the Custom box.
+    // The box's handler brings the list, the edit and their colours into line.
+    controls.custom.SetChecked(shown.custom);
+    controls.folder.SetText(shown.folder);
+    ShowUnlistedMark(row);
+}
+
+std::wstring WindowsPage::UnlistedText(int32_t number) {
+    return L"The stored value (" + std::to_wstring(number) +
+           L") is not one of the listed folders; Save replaces it.";
+}
+
+void WindowsPage::ShowUnlistedMark(int row) {
+    const Model::Row& shown = model_.rows[static_cast<size_t>(row)];
+    const StoredWindowsPlace& stored = shown.stored;
+    // The folder edit shows it while disabled, as the row is without Custom. Once the user picks
+    // another folder it no longer stands in the number's place.
+    const bool unlisted = stored.stored && stored.place.number != -1 &&
+                          !IsListed(stored.place.number) && shown.number == kFirstFolder;
+    rows_[row].folder.SetDisabledMark(unlisted ? UnlistedText(stored.place.number) : L"");
 }
 
 void WindowsPage::OnFoldersDropped(int row, const std::vector<std::wstring>& folders) {
     for (size_t i = 0; i < folders.size() && static_cast<size_t>(row) + i < rows_.size(); ++i) {
-        Row& target = rows_[static_cast<size_t>(row) + i];
-        target.custom.SetChecked(true);
-        target.folder.SetText(folders[i]);
+        const int target = row + static_cast<int>(i);
+        Model::Row& shown = model_.rows[static_cast<size_t>(target)];
+        shown.custom = true;
+        shown.folder = folders[i];
+        ShowRow(target);
     }
 }
 
 void WindowsPage::OnCustomToggled(int row) {
     Row& toggled = rows_[row];
     const bool custom = toggled.custom.Checked();
+    model_.rows[static_cast<size_t>(row)].custom = custom;
     toggled.folders.SetEnabled(!custom);
     toggled.folder.SetEnabled(custom);
     NotifyChanged();
 }
 
-WindowsPlace WindowsPage::PlaceOfRow(int row) const {
-    const Row& shown = rows_[row];
-    WindowsPlace place;
-    if (shown.custom.Checked()) {
-        place.path = shown.folder.Text();
-    } else {
-        const HWND folders = shown.folders.Handle();
-        const LRESULT selected = SendMessageW(folders, CB_GETCURSEL, 0, 0);
-        const shell::SpecialFolder* item =
-            selected >= 0 ? shell::SpecialFolderAt(folders, static_cast<int>(selected)) : nullptr;
-        if (item != nullptr) {
-            place.number = item->csidl;
-        }
+void WindowsPage::OnFolderSelected(int row) {
+    const HWND folders = rows_[row].folders.Handle();
+    const LRESULT selected = SendMessageW(folders, CB_GETCURSEL, 0, 0);
+    const shell::SpecialFolder* item =
+        selected >= 0 ? shell::SpecialFolderAt(folders, static_cast<int>(selected)) : nullptr;
+    if (item != nullptr) {
+        model_.rows[static_cast<size_t>(row)].number = item->csidl;
     }
-    return place;
+    ShowUnlistedMark(row);
+    NotifyChanged();
+}
+
+void WindowsPage::OnFolderTyped(int row) {
+    model_.rows[static_cast<size_t>(row)].folder = rows_[row].folder.Text();
+    NotifyChanged();
+}
+
+WindowsPlace WindowsPage::PlaceOfRow(int row) const {
+    return PlaceOf(model_.rows[static_cast<size_t>(row)]);
 }
 
 std::vector<WindowsPlace> WindowsPage::CurrentPlaces() const {
@@ -219,24 +277,56 @@ std::vector<WindowsPlace> WindowsPage::CurrentPlaces() const {
     return places;
 }
 
+bool WindowsPage::Changed() const {
+    for (size_t row = 0; row < loaded_.size(); ++row) {
+        // What Save would write: a folder typed while Custom is off is not.
+        if (PlaceOf(model_.rows[row]) != PlaceOf(loaded_[row])) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::optional<std::vector<WindowsPlace>> WindowsPage::PlacesAfterSave() const {
+    if (Changed()) {
+        return CurrentPlaces();
+    }
+    // Save leaves the values as they are.
+    std::vector<WindowsPlace> stored;
+    bool any = false;
+    for (const Model::Row& row : model_.rows) {
+        stored.push_back(row.stored.place);
+        any = any || row.stored.stored;
+    }
+    if (!any) {
+        return std::nullopt;
+    }
+    return stored;
+}
+
 void WindowsPage::SaveRow(int row) {
     const WindowsPlace place = PlaceOfRow(row);
     WindowsPlacesStore store(context_.registry(), *context_.dialogs);
-    store.WriteWin2KPlace(rows_[row].custom.Tag(), place.number, place.path);
+    store.WriteWin2KPlace(row, place.number, place.path);
 }
 
 std::vector<std::wstring> WindowsPage::Save() {
     for (int row = 0; row < 5; ++row) {
         SaveRow(row);
     }
-    // A failed place has been shown and thrown.
+    // A failed place has been shown and thrown. Now the slots hold what the rows show.
+    for (int row = 0; row < 5; ++row) {
+        model_.rows[static_cast<size_t>(row)].stored = {PlaceOfRow(row), true};
+        ShowUnlistedMark(row);
+    }
+    TakeAsLoaded();
     return {};
 }
 
 SettingsPlan WindowsPage::SavePlan() const {
     std::array<WindowsPlace, kSlotCount> places;
     for (int row = 0; row < 5; ++row) {
-        places[static_cast<size_t>(rows_[row].custom.Tag())] = PlaceOfRow(row);
+        places[static_cast<size_t>(row)] = PlaceOfRow(row);
     }
     return WindowsPlacesPlan(places);
 }
@@ -274,9 +364,10 @@ bool WindowsPage::OnPageMessage(UINT message, WPARAM wParam, LPARAM, LRESULT& re
         case WM_COMMAND: {
             const int id = LOWORD(wParam);
             const int code = HIWORD(wParam);
-            if ((id >= kIdFolderList0 && id < kIdFolderList0 + 5 && code == CBN_SELCHANGE) ||
-                (id >= kIdWindowsFolder0 && id < kIdWindowsFolder0 + 5 && code == EN_CHANGE)) {
-                Guarded(*context_.dialogs, [&] { NotifyChanged(); });
+            if (id >= kIdFolderList0 && id < kIdFolderList0 + 5 && code == CBN_SELCHANGE) {
+                Guarded(*context_.dialogs, [&] { OnFolderSelected(id - kIdFolderList0); });
+            } else if (id >= kIdWindowsFolder0 && id < kIdWindowsFolder0 + 5 && code == EN_CHANGE) {
+                Guarded(*context_.dialogs, [&] { OnFolderTyped(id - kIdWindowsFolder0); });
             }
             result = 0;
             return true;

@@ -3,6 +3,9 @@
 #include <windows.h>
 
 #include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "shell/FolderChoices.h"
@@ -17,6 +20,21 @@ namespace lumendock::ui {
 
 class WindowsPage final : public Page, private PageWindow {
 public:
+    // Desktop, the lists' first entry (they sort by name): what a row shows for no listed folder.
+    static constexpr int32_t kFirstFolder = 0;
+
+    // What the rows show; the controls are made from it and write their changes back to it.
+    struct Model {
+        struct Row {
+            bool custom = false;            // the folder edit's folder instead of the list's
+            int32_t number = kFirstFolder;  // the special folder selected in the list
+            std::wstring folder;            // the folder edit's text, kept while Custom is off
+            // What the slot held at the last load, or what the last save wrote.
+            StoredWindowsPlace stored;
+        };
+        std::array<Row, 5> rows;
+    };
+
     explicit WindowsPage(const PageContext& context) : PageWindow(context) {}
 
     // The page's controls: kind, id, place, caption and tag (Create makes them in tab order).
@@ -36,18 +54,24 @@ public:
     bool Available() const override;
     void Open() override;
     void Load() override;
+    bool Changed() const override;
     std::vector<std::wstring> Save() override;
     void RestoreDefaults() override;
     // The standard open-file dialog, so that the Places Bar shows as saved.
     void Test() override;
     void Close() override;
     std::vector<WindowsPlace> CurrentPlaces() const override;
+    std::optional<std::vector<WindowsPlace>> PlacesAfterSave() const override;
     bool WritesPolicy() const override { return true; }
     SettingsPlan SavePlan() const override;
     SettingsPlan DefaultsPlan() const override;
 
     // Writes one row's place.
     void SaveRow(int row);
+
+    const Model& Shown() const { return model_; }
+    // What the mark of a row whose stored number the list does not hold says.
+    static std::wstring UnlistedText(int32_t number);
 
     // The rows' controls, for tests and pictures.
     HWND InfoLabel() const { return info_; }
@@ -69,12 +93,24 @@ private:
     // Custom on and the folder in the edit, from that row down.
     void OnFoldersDropped(int row, const std::vector<std::wstring>& folders) override;
     void OnCustomToggled(int row);
+    void OnFolderSelected(int row);
+    void OnFolderTyped(int row);
     void NotifyChanged();
     void LoadRow(int row);
+    // The row's controls as its model says: the list's entry, the Custom box (whose handler
+    // enables the row's controls), the folder's text and the mark.
+    void ShowRow(int row);
+    // The mark of a stored number the list does not hold, in the row's disabled folder edit:
+    // while the row shows the list's first entry in its place.
+    void ShowUnlistedMark(int row);
+    // What the page shows counts as loaded: Changed compares with it.
+    void TakeAsLoaded() { loaded_ = model_.rows; }
     WindowsPlace PlaceOfRow(int row) const;
     // The folders' icons at dpi, each looked up anew when first drawn.
     void MakeFolderIcons(UINT dpi);
 
+    Model model_;
+    std::array<Model::Row, 5> loaded_;  // the rows as last loaded or saved
     std::array<Row, 5> rows_;
     HWND info_ = nullptr;
     HWND systemFoldersLabel_ = nullptr;
