@@ -651,10 +651,11 @@ INSTANTIATE_TEST_SUITE_P(Commands, ProtectedCommandReplay,
 // The elevated step
 
 // The asking user's hive as the elevated step sees it: a made-up user's branch below HKEY_USERS
-// (Wine lets any process make one), gone when the test ends.
+// (Wine lets any process make one), gone when the test ends. A SID of its own: the elevated
+// step's tests, which may run at the same time, make and remove theirs.
 class OtherUsersHive {
 public:
-    static constexpr wchar_t kSid[] = L"S-1-5-21-1-2-3-1001";
+    static constexpr wchar_t kSid[] = L"S-1-5-21-1-2-3-1004";
 
     OtherUsersHive() {
         Remove();
