@@ -5,6 +5,7 @@
 #include "base/Errors.h"
 #include "base/FileBytes.h"
 #include "base/Handle.h"
+#include "store/NavigationRoots.h"
 #include "store/RegFileSyntax.h"
 #include "store/Registry.h"
 #include "store/SettingsKeys.h"
@@ -12,6 +13,8 @@
 namespace lumendock {
 
 namespace {
+
+using Kind = RegOperation::Kind;
 
 // The line for a value as stored, or nothing when the dialogs would not take it.
 std::optional<std::wstring> ValueLine(const SettingsValue& value, DWORD type, const RegBytes& data) {
@@ -62,6 +65,36 @@ void AppendKey(std::wstring& out, const SettingsKey& key, HKEY handle) {
 
 }  // namespace
 
+std::wstring PlanSections(const SettingsPlan& plan) {
+    std::wstring text;
+    const std::wstring* openKey = nullptr;  // the key the value lines below belong to
+    for (const RegOperation& op : plan) {
+        const std::wstring name = std::wstring(kCurrentUserRoot) + L'\\' + op.key;
+        switch (op.kind) {
+            case Kind::RemoveKey:
+                text += kRegLineEnd + (L"[-" + name + L"]") + kRegLineEnd;
+                openKey = nullptr;
+                break;
+            case Kind::CreateKey:
+                text += kRegLineEnd + (L"[" + name + L"]") + kRegLineEnd;
+                openKey = &op.key;
+                break;
+            case Kind::SetValue:
+            case Kind::RemoveValue:
+                // The applier creates a value's key anyway: a key line of its own changes nothing.
+                if (openKey == nullptr || !SameRegistryName(*openKey, op.key)) {
+                    text += kRegLineEnd + (L"[" + name + L"]") + kRegLineEnd;
+                    openKey = &op.key;
+                }
+                text += (op.kind == Kind::SetValue ? RegValueLine(op.name, op.type, op.data)
+                                                   : RegRemovedValueLine(op.name)) +
+                        kRegLineEnd;
+                break;
+        }
+    }
+    return text;
+}
+
 std::wstring ExportSettings(HKEY root) {
     std::wstring out = kRegeditHeader;
     out += kRegLineEnd;
@@ -78,7 +111,7 @@ std::wstring ExportSettings(HKEY root) {
         }
         AppendKey(out, key, handle.get());
     }
-    return out;
+    return out + PlanSections(StandingNavigationRootsPlan(root, true));
 }
 
 void ExportSettingsFile(HKEY root, const std::wstring& path) {

@@ -6,9 +6,17 @@
 
 #include <string>
 
+#include "store/RegApply.h"
+
 namespace lumendock {
 
-// The file's text: header, then each key of SettingsKeys in order, CR LF line ends.
+// The sections of a .reg file that make the plan when read back (after the header): `[-key]`
+// for a removal, `[key]` before the values of each key in turn, `"name"=...` or `"name"=-`.
+std::wstring PlanSections(const SettingsPlan& plan);
+
+// The file's text: header, then each key of SettingsKeys in order, then the navigation pane's
+// roots as NavigationRootsPlan writes them in both views (a slot without a whole root as
+// removed), CR LF line ends.
 // A value of a type the dialogs do not take is written as removed. A key or value the registry
 // will not read throws RegistryError "Cannot read <key or value>: <reason>".
 std::wstring ExportSettings(HKEY root);
