@@ -137,9 +137,8 @@ int Import(const std::wstring& path, Registry& registry, std::wstring& out, std:
         std::erase_if(plan, [](const RegOperation& op) { return IsPolicyKey(op.key); });
     }
     ApplySettingsPlan(registry.RootKey(), plan);
-    if (PlanTouchesNavigationRoots(plan)) {
-        shell::NotifyShellOfNavigationChange();
-    }
+    // Any settings file may hold roots (every export does).
+    shell::NotifyShellOfNavigationChange();
     out += L"Imported the settings from " + path + L".\n";
     return kDone;
 }
@@ -170,18 +169,22 @@ bool ResetOffice(Registry& registry, Dialogs& dialogs) {
 
 bool ResetOptions(Registry& registry, Dialogs&) { return RestoreDialogOptionsDefaults(registry); }
 
-// The program's roots removed all or nothing; the registry's refusal, naming the key and why, goes
-// to the error stream before the reset's own line.
+// The program's roots removed all or nothing, checked inside the change: a root the registry kept
+// takes the whole removal back. The registry's refusal, naming the key and why, goes to the error
+// stream before the reset's own line.
 bool ResetNavigation(Registry& registry, Dialogs& dialogs) {
+    const HKEY root = registry.RootKey();
     try {
-        ApplySettingsPlan(registry.RootKey(), NavigationRootsRemovalPlan(SystemHasTwoRegistryViews()));
-    } catch (const PlanRefusal& e) {
+        if (!ApplySettingsPlanThen(root, NavigationRootsRemovalPlan(),
+                                   [root] { return !AnyNavigationRootLeft(root); })) {
+            return false;
+        }
+    } catch (const Exception& e) {
         dialogs.Show(MessageKind::Warning, e.Message(), MessageButtons::Ok);
         return false;
     }
     shell::NotifyShellOfNavigationChange();
-    // Nothing left to remove, in either view: a key the registry will not show counts as left.
-    return !PlanWouldChange(registry.RootKey(), NavigationRootsRemovalPlan(true));
+    return true;
 }
 
 struct ResetTarget {

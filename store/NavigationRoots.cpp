@@ -214,8 +214,8 @@ SettingsPlan NavigationRootsPlan(const NavigationRoots& roots, bool twoViews) {
     return plan;
 }
 
-SettingsPlan NavigationRootsRemovalPlan(bool twoViews) {
-    return NavigationRootsPlan(NavigationRoots{}, twoViews);
+SettingsPlan NavigationRootsRemovalPlan() {
+    return NavigationRootsPlan(NavigationRoots{}, true);
 }
 
 bool AnyNavigationRootRegistered(HKEY root) {
@@ -243,13 +243,14 @@ SettingsPlan StandingNavigationRootsPlan(HKEY root, bool twoViews) {
     return NavigationRootsPlan(ReadNavigationRoots(root), twoViews);
 }
 
-bool IsNavigationRootKey(std::wstring_view key) {
-    return PlaceOf(key).slot >= 0 || SameRegistryName(key, kNewStartPanelKey);
-}
-
-bool PlanTouchesNavigationRoots(const SettingsPlan& plan) {
-    return std::any_of(plan.begin(), plan.end(),
-                       [](const RegOperation& op) { return IsNavigationRootKey(op.key); });
+bool AnyNavigationRootLeft(HKEY root) {
+    for (const RegOperation& op : NavigationRootsRemovalPlan()) {
+        const std::optional<KeyImage> image = CaptureKey(root, op.key);
+        if (image && (op.kind == Kind::RemoveKey || FindValue(image, L"", op.name) != nullptr)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 std::optional<NavigationRootFault> CheckNavigationRootShapes(const SettingsPlan& plan) {

@@ -101,8 +101,9 @@ bool SystemHasTwoRegistryViews();
 // NewStartPanel key is another program's, of which only the slots' values are set or removed,
 // after every slot's keys.
 SettingsPlan NavigationRootsPlan(const NavigationRoots& roots, bool twoViews);
-// Removes every root of the program (the switch off, Defaults, /reset navigation).
-SettingsPlan NavigationRootsRemovalPlan(bool twoViews);
+// Removes every root of the program (the switch off, Defaults, /reset navigation), in both views
+// whatever this system has: removing what is not there writes nothing.
+SettingsPlan NavigationRootsRemovalPlan();
 
 // The cheap start-up check for the Options page's switch: one key opened, NewStartPanel, and
 // its five value names asked for. Every root the program writes has its value there and loses
@@ -120,10 +121,10 @@ NavigationRoots ReadNavigationRoots(HKEY root);
 // both views whatever this system has (FitNavigationRootsToViews takes the second out on import).
 SettingsPlan StandingNavigationRootsPlan(HKEY root, bool twoViews);
 
-// Whether a key (below the root, any case) is one of the roots' keys, or the operation one on
-// them.
-bool IsNavigationRootKey(std::wstring_view key);
-bool PlanTouchesNavigationRoots(const SettingsPlan& plan);
+// Whether anything of the program's roots is left in either view: a class key, a NameSpace entry
+// or a NewStartPanel value. Throws RegistryError "Cannot read <key>: <reason>" when a key will not
+// be looked at.
+bool AnyNavigationRootLeft(HKEY root);
 
 // A settings file's roots, checked whole after every line passed on its own: a root the file
 // writes must have every value of its class tree in the first view (and in the second when it

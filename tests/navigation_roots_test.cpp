@@ -169,7 +169,7 @@ TEST_F(SandboxTest, WinesDesktopFolderListsExactlyTheProgramsRoots) {
     ApplySettingsPlan(HKEY_CURRENT_USER, NavigationRootsPlan(SomeRoots(), true));
     EXPECT_EQ(OurIdsOnTheDesktop(),
               (std::set<std::wstring>{kRootIds[0], kRootIds[1], kRootIds[4]}));
-    ApplySettingsPlan(HKEY_CURRENT_USER, NavigationRootsRemovalPlan(true));
+    ApplySettingsPlan(HKEY_CURRENT_USER, NavigationRootsRemovalPlan());
     EXPECT_EQ(OurIdsOnTheDesktop(), std::set<std::wstring>{});
 }
 
@@ -217,13 +217,12 @@ TEST_P(ChangeTest, LeavesNoStaleValueAndAnotherProgramsRootAsItWas) {
     const NavigationRoots roots = GetParam().roots ? GetParam().roots() : NavigationRoots{};
 
     ApplySettingsPlan(HKEY_CURRENT_USER, GetParam().roots ? NavigationRootsPlan(roots, true)
-                                                          : NavigationRootsRemovalPlan(true));
+                                                          : NavigationRootsRemovalPlan());
 
     const RegistryTree now = sandbox.Snapshot();
     EXPECT_EQ(RootsPart(now, true), RootsPart(TreeOf(roots), true));
     EXPECT_EQ(RootsPart(now, false), theirs);
-    EXPECT_EQ(PlanWouldChange(HKEY_CURRENT_USER, NavigationRootsRemovalPlan(true)),
-              GetParam().roots != nullptr);
+    EXPECT_EQ(AnyNavigationRootLeft(HKEY_CURRENT_USER), GetParam().roots != nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Changes, ChangeTest, ::testing::ValuesIn(kChangeCases), CaseName());
@@ -309,7 +308,7 @@ TEST_F(SandboxTest, ReadsARootOnlyWhenItIsWhole) {
     }
     sandbox.DeleteKey(L"Software");
     EXPECT_EQ(ReadNavigationRoots(HKEY_CURRENT_USER), NavigationRoots{});
-    EXPECT_FALSE(PlanWouldChange(HKEY_CURRENT_USER, NavigationRootsRemovalPlan(true)));
+    EXPECT_FALSE(AnyNavigationRootLeft(HKEY_CURRENT_USER));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -338,7 +337,7 @@ TEST_F(SandboxTest, ExportResetAndImportGiveBackTheSameKeys) {
     ASSERT_EQ(cli::RunCommandLine({L"/reset", L"navigation"}, registry, out, err), 0)
         << Utf8FromWide(err);
     EXPECT_EQ(out.substr(out.find(L"Restored")), L"Restored the defaults of the navigation pane.\n");
-    EXPECT_FALSE(PlanWouldChange(HKEY_CURRENT_USER, NavigationRootsRemovalPlan(true)));
+    EXPECT_FALSE(AnyNavigationRootLeft(HKEY_CURRENT_USER));
     EXPECT_EQ(RootsPart(sandbox.Snapshot(), false), RootsPart(before, false));
 
     ASSERT_EQ(cli::RunCommandLine({L"/import", file.Path()}, registry, out, err), 0)

@@ -8,7 +8,6 @@
 #include "shell/NavigationPlaces.h"
 #include "store/ElevatedChange.h"
 #include "store/GroupPolicyExport.h"
-#include "store/NavigationRoots.h"
 #include "store/PolicyRights.h"
 #include "store/RegExport.h"
 #include "store/RegImport.h"
@@ -102,8 +101,8 @@ void MainWindow::OnImportSettings() {
         } else {
             ApplySettingsPlan(root, plan);
         }
-        if (approved && PlanTouchesNavigationRoots(plan)) {
-            shell::NotifyShellOfNavigationChange();
+        if (approved) {
+            shell::NotifyShellOfNavigationChange();  // any settings file may hold roots
         }
     });
     if (!ran) {
