@@ -489,6 +489,24 @@ protected:
                         .check = std::move(check)};
     }
 
+    // After a replay that failed a call: an exit 0 only with the work done as when nothing failed
+    // (or with the registry's "not found" taken for an absence), otherwise exit 1, nothing on
+    // the output and the registry as before. True when it exited 1.
+    bool ExitedOneChangingNothing(const Replay& replay, const RegistryTree& now,
+                                  const RegistryTree& clean) {
+        if (code_ == cli::kDone) {
+            EXPECT_EQ(err_, L"");
+            if (!AbsenceReported(replay)) {
+                EXPECT_EQ(now, clean) << "the command went wrong and exited 0";
+            }
+            return false;
+        }
+        EXPECT_EQ(code_, cli::kFailed);
+        EXPECT_EQ(out_, L"");
+        EXPECT_EQ(now, before_) << "a failed command changed the registry: " << Utf8FromWide(err_);
+        return true;
+    }
+
     const std::wstring file_ = folder_.File(L"settings.reg");
     RegistryTree before_;
     int code_ = -1;
@@ -604,7 +622,6 @@ TEST_P(RootsCommandReplay, LeavesTheRootsAsTheyWereOrAsAsked) {
     const std::wstring& file = file_;
     const RegistryTree& before = before_;
     const int& code = code_;
-    const std::wstring& out = out_;
     const std::wstring& err = err_;
     RegistryTree clean;
     Replays(Command(
@@ -620,17 +637,7 @@ TEST_P(RootsCommandReplay, LeavesTheRootsAsTheyWereOrAsAsked) {
                 clean = now;
                 return;
             }
-            if (code == cli::kDone) {
-                EXPECT_EQ(err, L"");
-                if (!AbsenceReported(replay)) {
-                    EXPECT_EQ(now, clean) << "the command went wrong and exited 0";
-                }
-                return;
-            }
-            EXPECT_EQ(code, cli::kFailed);
-            EXPECT_EQ(out, L"");
-            EXPECT_EQ(now, before) << "a failed command changed the roots: " << Utf8FromWide(err);
-            if (!AbsenceReported(replay)) {
+            if (ExitedOneChangingNothing(replay, now, clean) && !AbsenceReported(replay)) {
                 EXPECT_TRUE(GivesReason(err, replay)) << Utf8FromWide(err);
             }
         }));
@@ -691,7 +698,6 @@ TEST_P(ProtectedCommandReplay, ExitsOneNamingTheKeyOrDoesItsWork) {
     const std::wstring& file = file_;
     const RegistryTree& before = before_;
     const int& code = code_;
-    const std::wstring& out = out_;
     const std::wstring& err = err_;
     RegistryTree clean;
     const std::string name = std::string(c.what) + ", the policy keys read-only";
@@ -711,16 +717,9 @@ TEST_P(ProtectedCommandReplay, ExitsOneNamingTheKeyOrDoesItsWork) {
             EXPECT_EQ(now != before, c.code == cli::kDone);
             clean = now;
         }
-        if (code == cli::kDone) {
-            EXPECT_EQ(err, L"");
-            if (!AbsenceReported(replay)) {
-                EXPECT_EQ(now, clean) << "the command went wrong and exited 0";
-            }
+        if (!ExitedOneChangingNothing(replay, now, clean)) {
             return;
         }
-        EXPECT_EQ(code, cli::kFailed);
-        EXPECT_EQ(out, L"");
-        EXPECT_EQ(now, before) << "a failed command changed the registry";
         if (named) {
             EXPECT_TRUE(Contains(err, L"Group Policy (/export-gpo)")) << Utf8FromWide(err);
         } else if (AbsenceReported(replay)) {
