@@ -58,8 +58,8 @@ RegistryTree TreeOf(const NavigationRoots& roots) {
     RegistryTree tree;
     for (size_t slot = 0; slot < roots.size(); ++slot) {
         if (roots[slot]) {
-            AddRoot(tree, kRootIds[slot], roots[slot]->name, roots[slot]->icon,
-                    roots[slot]->target, roots[slot]->sortOrderIndex);
+            AddRoot(tree, kRootIds[slot], roots[slot]->name, roots[slot]->icon, roots[slot]->target,
+                    roots[slot]->sortOrderIndex);
         }
     }
     return tree;
@@ -93,8 +93,11 @@ TEST_F(SandboxTest, AMixOfPlacesBecomesExactlyTheirRootsInBothViews) {
     const std::wstring temp = Env(L"TEMP");
     ASSERT_TRUE(custom.Path().starts_with(temp)) << Utf8FromWide(custom.Path());
     const std::wstring typed = L"%TEMP%" + custom.Path().substr(temp.size());
-    const std::array<WindowsPlace, kSlotCount> places = {
-        {{CSIDL_PERSONAL, L""}, {-1, typed}, {CSIDL_DRIVES, L""}, {-1, L""}, {CSIDL_BITBUCKET, L""}}};
+    const std::array<WindowsPlace, kSlotCount> places = {{{CSIDL_PERSONAL, L""},
+                                                          {-1, typed},
+                                                          {CSIDL_DRIVES, L""},
+                                                          {-1, L""},
+                                                          {CSIDL_BITBUCKET, L""}}};
     const shell::ShellPlaceLookup lookup(nullptr);
 
     const shell::RootCandidates candidates = shell::NavigationRootCandidates(places, lookup, {});
@@ -212,8 +215,8 @@ TEST_P(ChangeTest, LeavesNoStaleValueAndAnotherProgramsRootAsItWas) {
     const RegistryTree theirs = RootsPart(sandbox.Snapshot(), false);
     ApplySettingsPlan(HKEY_CURRENT_USER, NavigationRootsPlan(SomeRoots(), true));
     // A stale value of the program's own, which a rewrite must not keep.
-    sandbox.PlantString(std::wstring(kClasses) + L"\\" + kRootIds[1] + L"\\ShellFolder",
-                        L"Stale", L"x");
+    sandbox.PlantString(std::wstring(kClasses) + L"\\" + kRootIds[1] + L"\\ShellFolder", L"Stale",
+                        L"x");
     const NavigationRoots roots = GetParam().roots ? GetParam().roots() : NavigationRoots{};
 
     ApplySettingsPlan(HKEY_CURRENT_USER, GetParam().roots ? NavigationRootsPlan(roots, true)
@@ -285,8 +288,8 @@ const ReadCase kReadCases[] = {
      },
      false, true},
     {"no NameSpace entry",
-     [](RegistrySandbox& s) { s.DeleteKey(std::wstring(kNameSpace) + L"\\" + kRootIds[1]); },
-     false, true},
+     [](RegistrySandbox& s) { s.DeleteKey(std::wstring(kNameSpace) + L"\\" + kRootIds[1]); }, false,
+     true},
     {"every NewStartPanel value gone", [](RegistrySandbox& s) { s.DeleteKey(kNewStartPanel); },
      false, false},
 };
@@ -336,7 +339,8 @@ TEST_F(SandboxTest, ExportResetAndImportGiveBackTheSameKeys) {
 
     ASSERT_EQ(cli::RunCommandLine({L"/reset", L"navigation"}, registry, out, err), 0)
         << Utf8FromWide(err);
-    EXPECT_EQ(out.substr(out.find(L"Restored")), L"Restored the defaults of the navigation pane.\n");
+    EXPECT_EQ(out.substr(out.find(L"Restored")),
+              L"Restored the defaults of the navigation pane.\n");
     EXPECT_FALSE(AnyNavigationRootLeft(HKEY_CURRENT_USER));
     EXPECT_EQ(RootsPart(sandbox.Snapshot(), false), RootsPart(before, false));
 
@@ -441,7 +445,8 @@ const HostileCase kHostileCases[] = {
     {"a NameSpace entry without its class",
      [](SettingsPlan& p) {
          std::erase_if(p, [](const RegOperation& op) {
-             return op.kind == RegOperation::Kind::SetValue && op.key.starts_with(L"Software\\Classes");
+             return op.kind == RegOperation::Kind::SetValue &&
+                    op.key.starts_with(L"Software\\Classes");
          });
      },
      L"[-HKEY_CURRENT_USER\\Software\\Classes\\CLSID\\{7749", L"is not whole"},
@@ -480,8 +485,12 @@ INSTANTIATE_TEST_SUITE_P(Shapes, HostileImport, ::testing::ValuesIn(kHostileCase
 // ---------------------------------------------------------------------------------------------
 // The shell side
 
-WindowsPlace Number(int number) { return WindowsPlace{number, L""}; }
-WindowsPlace Path(const wchar_t* path) { return WindowsPlace{-1, path}; }
+WindowsPlace Number(int number) {
+    return WindowsPlace{number, L""};
+}
+WindowsPlace Path(const wchar_t* path) {
+    return WindowsPlace{-1, path};
+}
 
 struct CandidateCase {
     const char* what;
@@ -498,12 +507,24 @@ const CandidateCase kCandidateCases[] = {
     {"Network", Number(CSIDL_NETWORK), {}, RootState::NotFileSystem, L"", L""},
     {"Control Panel", Number(CSIDL_CONTROLS), {}, RootState::NotFileSystem, L"", L""},
     {"a number the shell does not know", Number(0x7E), {}, RootState::NoSuchFolder, L"", L""},
-    {"the desktop folder", Number(CSIDL_DESKTOPDIRECTORY), {}, RootState::Root, L"*",
+    {"the desktop folder",
+     Number(CSIDL_DESKTOPDIRECTORY),
+     {},
+     RootState::Root,
+     L"*",
      L"%USERPROFILE%\\Desktop"},
-    {"a folder that does not exist", Path(L"C:\\No\\Such\\Folder\\"), {}, RootState::Missing,
-     L"Folder", L"C:\\No\\Such\\Folder\\"},
+    {"a folder that does not exist",
+     Path(L"C:\\No\\Such\\Folder\\"),
+     {},
+     RootState::Missing,
+     L"Folder",
+     L"C:\\No\\Such\\Folder\\"},
     {"a relative path", Path(L"Projects"), {}, RootState::NotFileSystem, L"", L""},
-    {"a share not checked yet", Path(L"\\\\server\\share\\team"), {}, RootState::Checking, L"team",
+    {"a share not checked yet",
+     Path(L"\\\\server\\share\\team"),
+     {},
+     RootState::Checking,
+     L"team",
      L"\\\\server\\share\\team"},
     {"a share that did not answer",
      Path(L"\\\\server\\share\\team"),
@@ -518,9 +539,9 @@ class CandidateTest : public ::testing::TestWithParam<CandidateCase> {};
 
 TEST_P(CandidateTest, SaysWhetherAPlaceCanBeARootAndWhatItOpens) {
     const CandidateCase& c = GetParam();
-    const shell::RootCandidates candidates = shell::NavigationRootCandidates(
-        {{{-1, L""}, c.place, {-1, L""}, {-1, L""}, {-1, L""}}}, shell::ShellPlaceLookup(nullptr),
-        c.network);
+    const shell::RootCandidates candidates =
+        shell::NavigationRootCandidates({{{-1, L""}, c.place, {-1, L""}, {-1, L""}, {-1, L""}}},
+                                        shell::ShellPlaceLookup(nullptr), c.network);
     const RootCandidate& got = candidates[1];
     EXPECT_EQ(got.state, c.state);
     if (!got.IsRoot()) {

@@ -57,9 +57,9 @@ inline void AddRoot(RegistryTree& tree, const std::wstring& id, const std::wstri
 // The part of a tree that holds a root of one of the ids (its class trees, NameSpace entry and
 // NewStartPanel value), and the rest.
 inline bool IsRootKeyOf(const std::wstring& key, const std::wstring& id) {
-    for (const std::wstring& top : {std::wstring(kClasses) + L"\\" + id,
-                                   std::wstring(kClasses32) + L"\\" + id,
-                                   std::wstring(kNameSpace) + L"\\" + id}) {
+    for (const std::wstring& top :
+         {std::wstring(kClasses) + L"\\" + id, std::wstring(kClasses32) + L"\\" + id,
+          std::wstring(kNameSpace) + L"\\" + id}) {
         if (_wcsicmp(key.c_str(), top.c_str()) == 0 ||
             (key.size() > top.size() && _wcsnicmp(key.c_str(), top.c_str(), top.size()) == 0 &&
              key[top.size()] == L'\\')) {
