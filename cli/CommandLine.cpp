@@ -6,9 +6,11 @@
 #include "Version.h"
 #include "base/Errors.h"
 #include "base/Handle.h"
+#include "shell/NavigationPlaces.h"
 #include "store/DialogOptions.h"
 #include "store/ElevatedChange.h"
 #include "store/GroupPolicyExport.h"
+#include "store/NavigationRoots.h"
 #include "store/OfficePlaces.h"
 #include "store/PolicyRights.h"
 #include "store/RegExport.h"
@@ -24,14 +26,16 @@ namespace {
 constexpr wchar_t kUsage[] =
     L"Usage: Lumendock.exe [/export FILE | /import FILE | /export-gpo FOLDER |\n"
     L"                      /reset WHAT | /version | /?]\n"
-    L"  /export FILE        writes the Places Bar, the file dialogs' switches and the Office\n"
-    L"                      places to FILE as a .reg file (regedit's format)\n"
+    L"  /export FILE        writes the Places Bar, the file dialogs' switches, the Office\n"
+    L"                      places and the navigation pane's roots to FILE as a .reg file\n"
+    L"                      (regedit's format)\n"
     L"  /import FILE        applies such a file, all or nothing\n"
     L"  /export-gpo FOLDER  writes the user half of a Group Policy Object into FOLDER:\n"
     L"                      User\\Registry.pol (the Places Bar and the switches as policy) and\n"
-    L"                      User\\Preferences\\Registry\\Registry.xml (the Office places as\n"
-    L"                      preference items)\n"
-    L"  /reset WHAT         restores the defaults of windows, office, options or all\n"
+    L"                      User\\Preferences\\Registry\\Registry.xml (the Office places and\n"
+    L"                      the navigation pane's roots as preference items)\n"
+    L"  /reset WHAT         restores the defaults of windows, office, options,\n"
+    L"                      navigation (the navigation pane's roots) or all\n"
     L"  /version            shows the program's version\n"
     L"  /?, /help           shows this text\n"
     L"Without arguments the window opens. Exit codes: 0 done, 1 failed, 2 bad arguments.\n";
@@ -135,6 +139,8 @@ int Import(const std::wstring& path, Registry& registry, std::wstring& out, std:
         std::erase_if(plan, [](const RegOperation& op) { return IsPolicyKey(op.key); });
     }
     ApplySettingsPlan(registry.RootKey(), plan);
+    // Any settings file may hold roots (every export does).
+    shell::NotifyShellOfNavigationChange();
     out += L"Imported the settings from " + path + L".\n";
     return kDone;
 }
@@ -165,6 +171,24 @@ bool ResetOffice(Registry& registry, Dialogs& dialogs) {
 
 bool ResetOptions(Registry& registry, Dialogs&) { return RestoreDialogOptionsDefaults(registry); }
 
+// The program's roots removed all or nothing, checked inside the change: a root the registry kept
+// takes the whole removal back. The registry's refusal, naming the key and why, goes to the error
+// stream before the reset's own line.
+bool ResetNavigation(Registry& registry, Dialogs& dialogs) {
+    const HKEY root = registry.RootKey();
+    try {
+        if (!ApplySettingsPlanThen(root, NavigationRootsRemovalPlan(),
+                                   [root] { return !AnyNavigationRootLeft(root); })) {
+            return false;
+        }
+    } catch (const Exception& e) {
+        dialogs.Show(MessageKind::Warning, e.Message(), MessageButtons::Ok);
+        return false;
+    }
+    shell::NotifyShellOfNavigationChange();
+    return true;
+}
+
 struct ResetTarget {
     const wchar_t* name;
     const wchar_t* what;
@@ -176,6 +200,7 @@ constexpr ResetTarget kResetTargets[] = {
     {L"windows", L"the Windows places", ResetWindows, WindowsPlacesDefaultsPlan},
     {L"office", L"the Office places", ResetOffice, nullptr},
     {L"options", L"the file dialogs' switches", ResetOptions, DialogOptionsDefaultsPlan},
+    {L"navigation", L"the navigation pane", ResetNavigation, nullptr},
 };
 
 int Reset(const std::wstring& which, Registry& registry, std::wstring& out, std::wstring& err) {
@@ -207,7 +232,8 @@ int Reset(const std::wstring& which, Registry& registry, std::wstring& out, std:
         }
     }
     if (!known) {
-        err += L"/reset takes windows, office, options or all, not \"" + which + L"\".\n" + kUsage;
+        err += L"/reset takes windows, office, options, navigation or all, not \"" + which +
+               L"\".\n" + kUsage;
         return kBadArguments;
     }
     return code;

@@ -19,10 +19,10 @@ enum ExitCode : int {
 // The arguments after the program's name, split as the C runtime splits them.
 std::vector<std::wstring> ArgumentsOf(const wchar_t* commandLine);
 
-// `/export FILE`, `/import FILE`, `/export-gpo FOLDER`, `/reset windows|office|options|all`,
-// `/version`, `/?` or `/help`; options in any case, `-` in place of `/`. What was done is
-// appended to out, errors, warnings and the usage to err, lines ending in LF. (Text, not streams:
-// iostreams would double the program's size.)
+// `/export FILE`, `/import FILE`, `/export-gpo FOLDER`,
+// `/reset windows|office|options|navigation|all`, `/version`, `/?` or `/help`; options in any
+// case, `-` in place of `/`. What was done is appended to out, errors, warnings and the usage to
+// err, lines ending in LF. (Text, not streams: iostreams would double the program's size.)
 int RunCommandLine(const std::vector<std::wstring>& args, Registry& registry, std::wstring& out,
                    std::wstring& err);
 

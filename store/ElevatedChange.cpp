@@ -2,6 +2,7 @@
 
 #include <sddl.h>
 
+#include <algorithm>
 #include <deque>
 #include <optional>
 #include <variant>
@@ -11,6 +12,8 @@
 #include "base/Handle.h"
 #include "base/Text.h"
 #include "store/KeyImage.h"
+#include "store/PolicyRights.h"
+#include "store/RegExport.h"
 #include "store/RegImport.h"
 #include "store/Registry.h"
 #include "store/SettingsKeys.h"
@@ -130,7 +133,8 @@ private:
             }
         }
         UniqueHKey handle;
-        const LONG rc = RegOpenKeyExW(root_, path.c_str(), 0, KEY_QUERY_VALUE, handle.put());
+        const LONG rc =
+            RegOpenKeyExW(root_, path.c_str(), 0, KEY_QUERY_VALUE | kNativeView, handle.put());
         if (rc != ERROR_SUCCESS && rc != ERROR_FILE_NOT_FOUND) {
             throw RegistryError(L"Cannot read " + path, rc);
         }
@@ -274,32 +278,7 @@ bool PlanWouldChange(HKEY root, const SettingsPlan& plan) {
 std::string RequestFileBytes(const SettingsPlan& plan) {
     std::wstring text = kRegeditHeader;
     text += kRegLineEnd;
-    const std::wstring* openKey = nullptr;  // the key the value lines below belong to
-    for (const RegOperation& op : plan) {
-        const std::wstring name = std::wstring(kCurrentUserRoot) + L'\\' + op.key;
-        switch (op.kind) {
-            case Kind::RemoveKey:
-                text += kRegLineEnd + (L"[-" + name + L"]") + kRegLineEnd;
-                openKey = nullptr;
-                break;
-            case Kind::CreateKey:
-                text += kRegLineEnd + (L"[" + name + L"]") + kRegLineEnd;
-                openKey = &op.key;
-                break;
-            case Kind::SetValue:
-            case Kind::RemoveValue:
-                // The applier creates a value's key anyway: a key line of its own changes nothing.
-                if (openKey == nullptr || !SameRegistryName(*openKey, op.key)) {
-                    text += kRegLineEnd + (L"[" + name + L"]") + kRegLineEnd;
-                    openKey = &op.key;
-                }
-                text += (op.kind == Kind::SetValue ? RegValueLine(op.name, op.type, op.data)
-                                                   : RegRemovedValueLine(op.name)) +
-                        kRegLineEnd;
-                break;
-        }
-    }
-    return EncodeUnicodeRegFile(text);
+    return EncodeUnicodeRegFile(text + PlanSections(plan));
 }
 
 DWORD ExitCodeOf(const ElevatedOutcome& outcome) {
@@ -397,8 +376,12 @@ DWORD ApplyForUser(const std::wstring& sid, const std::wstring& path) {
     } catch (const Exception&) {
         return refused;
     }
-    // A failing operation's number must fit the exit code.
-    if (plan.size() >= kOperationField) {
+    // A failing operation's number must fit the exit code. Only the policy values need the
+    // approval: the user writes everything else of his own, and an approval lent to more (a
+    // navigation pane root, which names code to load) would be lent to what nobody asked it for.
+    if (plan.size() >= kOperationField ||
+        !std::all_of(plan.begin(), plan.end(),
+                     [](const RegOperation& op) { return IsPolicyKey(op.key); })) {
         return refused;
     }
     try {

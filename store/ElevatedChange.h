@@ -76,8 +76,10 @@ ElevatedOutcome OutcomeOf(DWORD exitCode);
 std::wstring DescribeElevatedFailure(const SettingsPlan& plan, const ElevatedOutcome& outcome);
 
 // The elevated side: reads the request at path, checks it as the importer does, and applies it
-// all or nothing below HKEY_USERS\sid. Refuses a malformed SID or one whose hive is not loaded.
-// Writes nothing anywhere else. Returns the exit code.
+// all or nothing below HKEY_USERS\sid. Refuses a malformed SID or one whose hive is not loaded,
+// and a request that holds anything but the policy values (Office places, navigation pane
+// roots: the user's own keys, which need no approval). Writes nothing anywhere else. Returns the
+// exit code.
 DWORD ApplyForUser(const std::wstring& sid, const std::wstring& path);
 
 // This process's user as a SID string ("S-1-5-21-..."); empty when the token will not say, and

@@ -17,7 +17,7 @@ std::optional<KeyImage> CaptureKey(HKEY root, const std::wstring& key) {
         }
     };
     UniqueHKey handle;
-    const LONG rcOpen = RegOpenKeyExW(root, key.c_str(), 0, KEY_READ, handle.put());
+    const LONG rcOpen = RegOpenKeyExW(root, key.c_str(), 0, KEY_READ | kNativeView, handle.put());
     if (rcOpen == ERROR_FILE_NOT_FOUND) {
         return std::nullopt;
     }
@@ -58,7 +58,8 @@ LONG SetRawValue(HKEY key, const std::wstring& name, DWORD type, const RegBytes&
 LONG RestoreKey(HKEY root, const std::wstring& key, const KeyImage& image) {
     UniqueHKey handle;
     const LONG rcCreate = RegCreateKeyExW(root, key.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                                          KEY_ALL_ACCESS, nullptr, handle.put(), nullptr);
+                                          KEY_ALL_ACCESS | kNativeView, nullptr, handle.put(),
+                                          nullptr);
     if (rcCreate != ERROR_SUCCESS) {
         return rcCreate;
     }

@@ -14,6 +14,7 @@
 #include "base/Errors.h"
 #include "base/Handle.h"
 #include "base/Text.h"
+#include "store/NavigationRoots.h"
 #include "store/OfficePlaces.h"
 #include "store/Registry.h"
 #include "store/SettingsKeys.h"
@@ -26,6 +27,7 @@ namespace {
 constexpr wchar_t kRegistrySettingsClsid[] = L"{A3CCFC41-DFDB-43a5-8D26-0FE8B954DA51}";
 constexpr wchar_t kCollectionClsid[] = L"{53B533F5-224C-47e3-B01B-CA3B3F3FF4BF}";
 constexpr wchar_t kRegistryItemClsid[] = L"{9CD4B2F4-923D-47f5-A062-E897DD1DAD50}";
+constexpr wchar_t kNavigationPaneCollection[] = L"Navigation pane";
 
 // One Properties element's content. An item for a whole key leaves name, type and value blank, as
 // the format asks of an item that acts on a key on its own.
@@ -35,6 +37,7 @@ struct Item {
     std::wstring valueName;
     const wchar_t* type;
     std::wstring value;
+    bool isDefault = false;  // the key's default value (valueName empty)
 };
 
 // The editor's picture for each action: 0 to 3 for create, replace, update, delete.
@@ -117,7 +120,8 @@ void AppendItem(std::wstring& out, const Item& item, const std::wstring& changed
         {L"clsid", kRegistryItemClsid}, {L"name", name}, {L"status", name}, {L"image", image},
         {L"changed", changed},          {L"uid", uid}};
     const std::pair<const wchar_t*, std::wstring_view> properties[] = {
-        {L"action", action},         {L"displayDecimal", L"0"}, {L"default", L"0"},
+        {L"action", action},         {L"displayDecimal", L"0"},
+        {L"default", item.isDefault ? L"1" : L"0"},
         {L"hive", kCurrentUserRoot}, {L"key", item.key},        {L"name", item.valueName},
         {L"type", item.type},        {L"value", item.value}};
     out += L"<Registry";
@@ -135,13 +139,6 @@ std::wstring DwordText(const std::vector<BYTE>& data) {
     wchar_t text[12] = {};
     swprintf(text, 12, L"%02X%02X%02X%02X", data[3], data[2], data[1], data[0]);
     return text;
-}
-
-// The text up to its first NUL, as Office reads it.
-std::wstring TextOf(const std::vector<BYTE>& data) {
-    std::wstring text(data.size() / sizeof(wchar_t), L'\0');
-    std::memcpy(text.data(), data.data(), text.size() * sizeof(wchar_t));
-    return text.substr(0, text.find(L'\0'));
 }
 
 const wchar_t* TypeName(DWORD type) {
@@ -164,7 +161,7 @@ Item ValueItem(HKEY key, const std::wstring& path, const SettingsValue& value) {
                 number ? L"00000000" : L""};
     }
     return {L'U', path, value.name, TypeName(taken->type),
-            taken->type == REG_DWORD ? DwordText(taken->data) : TextOf(taken->data)};
+            taken->type == REG_DWORD ? DwordText(taken->data) : RegText(taken->data)};
 }
 
 UniqueHKey OpenForReading(HKEY root, const std::wstring& path) {
@@ -208,6 +205,69 @@ std::vector<Item> VersionItems(HKEY root, const OfficeVersion& version) {
     return items;
 }
 
+// A navigation pane root's items, from the plan that would write or remove it: an Update for each
+// value it sets, a Delete for each key or value it removes; a key that is removed only to be
+// written anew needs no item (the updates write every value it holds), and no key needs one of
+// its own to be made.
+std::vector<Item> PlanItems(const SettingsPlan& plan) {
+    std::vector<Item> items;
+    for (auto op = plan.begin(); op != plan.end(); ++op) {
+        const auto writtenAgain = std::any_of(op + 1, plan.end(), [&op](const RegOperation& later) {
+            const std::wstring& top = op->key;
+            return later.kind == RegOperation::Kind::SetValue &&
+                   SameRegistryName(later.key.substr(0, top.size()), top) &&
+                   (later.key.size() == top.size() || later.key[top.size()] == L'\\');
+        });
+        switch (op->kind) {
+            case RegOperation::Kind::CreateKey:
+                break;
+            case RegOperation::Kind::RemoveKey:
+                if (!writtenAgain) {
+                    items.push_back({L'D', op->key, L"", L"", L""});
+                }
+                break;
+            case RegOperation::Kind::RemoveValue: {
+                const SettingsValue* value = FindSettingsValue(*FindSettingsKey(op->key), op->name);
+                const bool number = value->form == SettingsValueForm::Number;
+                items.push_back({L'D', op->key, op->name, number ? L"REG_DWORD" : L"REG_SZ",
+                                 number ? L"00000000" : L"", op->name.empty()});
+                break;
+            }
+            case RegOperation::Kind::SetValue: {
+                Item item{L'U', op->key, op->name, TypeName(op->type),
+                          op->type == REG_DWORD ? DwordText(op->data) : RegText(op->data),
+                          op->name.empty()};
+                if (const std::optional<unsigned> c = FirstUnfitChar(item.value)) {
+                    wchar_t code[16] = {};
+                    swprintf(code, 16, L"U+%04X", *c);
+                    std::wstring text = L"The default value";
+                    if (!op->name.empty()) {
+                        text.assign(L"The value \"").append(op->name).append(L"\"");
+                    }
+                    text.append(L" of ").append(kCurrentUserRoot);
+                    text.append(L"\\").append(op->key).append(L" holds ").append(code);
+                    throw Exception(text.append(L", a character XML cannot carry: nothing was exported."));
+                }
+                items.push_back(std::move(item));
+                break;
+            }
+        }
+    }
+    return items;
+}
+
+void AppendCollection(std::wstring& xml, const wchar_t* name, const std::vector<Item>& items,
+                      const std::wstring& changed) {
+    xml += L"<Collection";
+    AppendAttribute(xml, L"clsid", kCollectionClsid);
+    AppendAttribute(xml, L"name", name);
+    xml += L">";
+    for (const Item& item : items) {
+        AppendItem(xml, item, changed);
+    }
+    xml += L"</Collection>";
+}
+
 }  // namespace
 
 std::string PreferenceItemsXml(HKEY root) {
@@ -216,15 +276,11 @@ std::string PreferenceItemsXml(HKEY root) {
     AppendAttribute(xml, L"clsid", kRegistrySettingsClsid);
     xml += L">";
     for (const OfficeVersion& version : kOfficeVersions) {
-        xml += L"<Collection";
-        AppendAttribute(xml, L"clsid", kCollectionClsid);
-        AppendAttribute(xml, L"name", version.name);
-        xml += L">";
-        for (const Item& item : VersionItems(root, version)) {
-            AppendItem(xml, item, changed);
-        }
-        xml += L"</Collection>";
+        AppendCollection(xml, version.name, VersionItems(root, version), changed);
     }
+    // The roots are no policy: preference items, never Registry.pol.
+    AppendCollection(xml, kNavigationPaneCollection,
+                     PlanItems(StandingNavigationRootsPlan(root, true)), changed);
     xml += L"</RegistrySettings>\r\n";
     return Utf8FromWide(xml);
 }

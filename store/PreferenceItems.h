@@ -12,8 +12,11 @@ namespace lumendock {
 // UTF-8 with an XML declaration: for each Office version a collection of items that bring a
 // desktop to what root holds. Each place's Name and Path and the version's ItemSize are updated
 // (action U) to their values here; a place key or a value this desktop does not have is deleted
-// (action D). Throws Exception naming the place when a Name or Path holds a character that
-// XML 1.0 cannot carry.
+// (action D). Then a collection "Navigation pane" for the navigation pane's roots: every value of
+// each root here updated, in both views of the class keys (a target may have both), and for a
+// slot without a root its class keys, NameSpace entry and NewStartPanel value deleted. Throws
+// Exception naming the place (or the root's value) when a text holds a character that XML 1.0
+// cannot carry.
 std::string PreferenceItemsXml(HKEY root);
 
 }  // namespace lumendock

@@ -15,6 +15,8 @@ namespace {
 
 std::wstring KeyText(const std::wstring& key) { return std::wstring(kCurrentUserRoot) + L'\\' + key; }
 
+constexpr wchar_t kLeftPartlyChanged[] = L"\r\nThe registry is left partly changed:";
+
 std::wstring Reason(LONG rc) { return SystemErrorText(static_cast<unsigned long>(rc)); }
 
 std::wstring RefusalText(const std::wstring& what, LONG rc) {
@@ -29,7 +31,7 @@ std::wstring RefusalText(const std::wstring& what, LONG rc) {
 // guessing would have the undo remove a key the user had.
 bool KeyExists(HKEY root, const std::wstring& key) {
     UniqueHKey handle;
-    const LONG rc = RegOpenKeyExW(root, key.c_str(), 0, KEY_QUERY_VALUE, handle.put());
+    const LONG rc = RegOpenKeyExW(root, key.c_str(), 0, KEY_QUERY_VALUE | kNativeView, handle.put());
     if (rc == ERROR_FILE_NOT_FOUND) {
         return false;
     }
@@ -100,7 +102,7 @@ public:
         }
         UniqueHKey handle;
         const LONG rc = RegCreateKeyExW(root_, key.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                                        KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, handle.put(),
+                                        KEY_QUERY_VALUE | KEY_SET_VALUE | kNativeView, nullptr, handle.put(),
                                         nullptr);
         if (rc != ERROR_SUCCESS) {
             throw RegistryError(KeyCreationRefusal(key, rc), rc);
@@ -125,7 +127,7 @@ public:
         }
         undos_.push_back([this, key = op.key, existed, old = std::move(old)]() -> std::wstring {
             UniqueHKey undoKey;
-            LONG rc = RegOpenKeyExW(root_, key.c_str(), 0, KEY_SET_VALUE, undoKey.put());
+            LONG rc = RegOpenKeyExW(root_, key.c_str(), 0, KEY_SET_VALUE | kNativeView, undoKey.put());
             if (rc == ERROR_SUCCESS) {
                 rc = existed ? SetRawValue(undoKey.get(), old.name, old.type, old.data)
                              : RegDeleteValueW(undoKey.get(), old.name.c_str());
@@ -174,23 +176,35 @@ void Apply(Journal& journal, const SettingsPlan& plan, size_t& current) {
 }  // namespace
 
 void ApplySettingsPlan(HKEY root, const SettingsPlan& plan) {
+    ApplySettingsPlanThen(root, plan, [] { return true; });
+}
+
+bool ApplySettingsPlanThen(HKEY root, const SettingsPlan& plan,
+                           const std::function<bool()>& complete) {
     Journal journal(root);
     size_t current = 0;
     try {
         Apply(journal, plan, current);
+        if (complete()) {
+            return true;
+        }
     } catch (const Exception& e) {
         const std::wstring undoFailures = journal.Undo();
         const auto* registryError = dynamic_cast<const RegistryError*>(&e);
         throw PlanRefusal(undoFailures.empty()
                               ? e.Message()
-                              : e.Message() + L"\r\nThe registry is left partly changed:" +
-                                    undoFailures,
+                              : e.Message() + kLeftPartlyChanged + undoFailures,
                           current, registryError != nullptr ? registryError->SystemError() : 0,
                           !undoFailures.empty());
     } catch (...) {
         journal.Undo();
         throw;
     }
+    const std::wstring undoFailures = journal.Undo();
+    if (!undoFailures.empty()) {
+        throw RegistryError(std::wstring(kLeftPartlyChanged).substr(2) + undoFailures);
+    }
+    return false;
 }
 
 std::wstring KeyRemovalRefusal(const std::wstring& key, long systemError) {

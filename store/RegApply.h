@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -49,6 +50,14 @@ private:
 // subkeys, values get their old type and data) and a PlanRefusal naming the key or value and
 // the system's reason is thrown.
 void ApplySettingsPlan(HKEY root, const SettingsPlan& plan);
+
+// As ApplySettingsPlan, and then complete, the step that finishes the change elsewhere (the
+// policy values written with administrator approval, in another process): when it returns false
+// or throws, the whole plan is undone as after a refusal. False when complete returned false; an
+// undo that fails then throws RegistryError saying what the registry kept ("The registry is left
+// partly changed: ...").
+bool ApplySettingsPlanThen(HKEY root, const SettingsPlan& plan,
+                           const std::function<bool()>& complete);
 
 // The applier's own words when the registry refuses to remove or create a key of a plan:
 // "The registry refused to remove HKEY_CURRENT_USER\<key>: <reason>".

@@ -6,6 +6,7 @@
 #include "base/Errors.h"
 #include "base/FileBytes.h"
 #include "base/Handle.h"
+#include "store/NavigationRoots.h"
 #include "store/RegFileSyntax.h"
 #include "store/Registry.h"
 #include "store/SettingsKeys.h"
@@ -13,6 +14,8 @@
 namespace lumendock {
 
 namespace {
+
+using Kind = RegOperation::Kind;
 
 // The line for a value as stored, or nothing when the dialogs would not take it.
 std::optional<std::wstring> ValueLine(const SettingsValue& value, DWORD type, const RegBytes& data) {
@@ -97,6 +100,37 @@ std::wstring LeftOutText(const LeftOutValue& value) {
     return value.name + L" is " + what + L", which the dialogs do not take: the file removes it.";
 }
 
+
+std::wstring PlanSections(const SettingsPlan& plan) {
+    std::wstring text;
+    const std::wstring* openKey = nullptr;  // the key the value lines below belong to
+    for (const RegOperation& op : plan) {
+        const std::wstring name = std::wstring(kCurrentUserRoot) + L'\\' + op.key;
+        switch (op.kind) {
+            case Kind::RemoveKey:
+                text += kRegLineEnd + (L"[-" + name + L"]") + kRegLineEnd;
+                openKey = nullptr;
+                break;
+            case Kind::CreateKey:
+                text += kRegLineEnd + (L"[" + name + L"]") + kRegLineEnd;
+                openKey = &op.key;
+                break;
+            case Kind::SetValue:
+            case Kind::RemoveValue:
+                // The applier creates a value's key anyway: a key line of its own changes nothing.
+                if (openKey == nullptr || !SameRegistryName(*openKey, op.key)) {
+                    text += kRegLineEnd + (L"[" + name + L"]") + kRegLineEnd;
+                    openKey = &op.key;
+                }
+                text += (op.kind == Kind::SetValue ? RegValueLine(op.name, op.type, op.data)
+                                                   : RegRemovedValueLine(op.name)) +
+                        kRegLineEnd;
+                break;
+        }
+    }
+    return text;
+}
+
 std::wstring ExportSettings(HKEY root, std::vector<LeftOutValue>* leftOut) {
     std::wstring out = kRegeditHeader;
     out += kRegLineEnd;
@@ -113,7 +147,7 @@ std::wstring ExportSettings(HKEY root, std::vector<LeftOutValue>* leftOut) {
         }
         AppendKey(out, key, handle.get(), leftOut);
     }
-    return out;
+    return out + PlanSections(StandingNavigationRootsPlan(root, true));
 }
 
 std::vector<LeftOutValue> ExportSettingsFile(HKEY root, const std::wstring& path) {

@@ -119,6 +119,11 @@ std::optional<std::wstring> DecodeBytes(UINT codePage, DWORD flags, std::string_
     return out;
 }
 
+// A value's name before "=": the key's default value is @, as regedit writes it.
+std::wstring ValueName(std::wstring_view name) {
+    return name.empty() ? std::wstring(L"@") : QuoteRegString(name);
+}
+
 }  // namespace
 
 std::wstring QuoteRegString(std::wstring_view text) {
@@ -133,11 +138,11 @@ std::wstring QuoteRegString(std::wstring_view text) {
 }
 
 std::wstring RegDwordLine(std::wstring_view name, uint32_t value) {
-    return QuoteRegString(name) + L"=dword:" + Hex(value, 8);
+    return ValueName(name) + L"=dword:" + Hex(value, 8);
 }
 
 std::wstring RegHexLine(std::wstring_view name, DWORD type, const RegBytes& data) {
-    std::wstring out = QuoteRegString(name) + L"=";
+    std::wstring out = ValueName(name) + L"=";
     if (type == REG_BINARY) {
         out += L"hex:";
     } else {
@@ -161,7 +166,7 @@ std::wstring RegHexLine(std::wstring_view name, DWORD type, const RegBytes& data
     return out;
 }
 
-std::wstring RegRemovedValueLine(std::wstring_view name) { return QuoteRegString(name) + L"=-"; }
+std::wstring RegRemovedValueLine(std::wstring_view name) { return ValueName(name) + L"=-"; }
 
 std::wstring RegValueLine(std::wstring_view name, DWORD type, const RegBytes& data) {
     if (type == REG_DWORD && data.size() == sizeof(DWORD)) {
@@ -171,10 +176,16 @@ std::wstring RegValueLine(std::wstring_view name, DWORD type, const RegBytes& da
     }
     if (type == REG_SZ) {
         if (const std::optional<std::wstring> quotable = QuotableText(data)) {
-            return QuoteRegString(name) + L"=" + QuoteRegString(*quotable);
+            return ValueName(name) + L"=" + QuoteRegString(*quotable);
         }
     }
     return RegHexLine(name, type, data);
+}
+
+std::wstring RegText(const RegBytes& data) {
+    std::wstring text(data.size() / sizeof(wchar_t), L'\0');
+    std::memcpy(text.data(), data.data(), text.size() * sizeof(wchar_t));
+    return text.substr(0, text.find(L'\0'));
 }
 
 std::string EncodeUnicodeRegFile(std::wstring_view text) {

@@ -20,7 +20,7 @@ inline constexpr wchar_t kRegLineEnd[] = L"\r\n";
 
 // "text" with only backslashes and double quotes escaped, as regedit writes strings.
 std::wstring QuoteRegString(std::wstring_view text);
-// `"name"=dword:0000001f`.
+// `"name"=dword:0000001f`. In these lines an empty name is the key's default value, `@`.
 std::wstring RegDwordLine(std::wstring_view name, uint32_t value);
 // `"name"=hex(2):41,00,...` (`hex:` for REG_BINARY), wrapped as regedit wraps long data: a line
 // ends in `,\` once it reaches 77 characters and the next one starts with two spaces.
@@ -30,6 +30,9 @@ std::wstring RegRemovedValueLine(std::wstring_view name);
 // A value's line as regedit writes it: a four-byte REG_DWORD as `dword:`, a REG_SZ that quotes
 // (one terminating NUL, no other NUL or control character) as a string, anything else as hex.
 std::wstring RegValueLine(std::wstring_view name, DWORD type, const RegBytes& data);
+// A REG_SZ or REG_EXPAND_SZ value's text up to its first NUL; an odd last byte is half a
+// character and is dropped.
+std::wstring RegText(const RegBytes& data);
 // The bytes of a version 5 file: UTF-16LE after a byte-order mark.
 std::string EncodeUnicodeRegFile(std::wstring_view text);
 

@@ -4,6 +4,7 @@
 
 #include "base/Errors.h"
 #include "base/FileBytes.h"
+#include "store/NavigationRoots.h"
 #include "store/SettingsKeys.h"
 
 namespace lumendock {
@@ -26,8 +27,21 @@ const wchar_t* FormText(SettingsValueForm form) {
         case SettingsValueForm::Number: return L"a dword";
         case SettingsValueForm::Text: return L"a string";
         case SettingsValueForm::NumberOrText: return L"a dword or a string";
+        case SettingsValueForm::String: return L"a string";
+        case SettingsValueForm::ExpandString: return L"hex(2), an expandable string";
     }
     return L"";
+}
+
+// "Place0" quoted, or the key's default value.
+std::wstring NameText(const std::wstring& name) {
+    return name.empty() ? std::wstring(L"the default value") : L"\"" + name + L"\"";
+}
+
+// The one datum a value may hold, as a line of the file gives it.
+std::wstring FixedText(const NavigationRootValue& value) {
+    const std::wstring line = RegValueLine(L"", value.type, FixedData(value));
+    return line.substr(line.find(L'=') + 1);
 }
 
 struct Refused {
@@ -48,18 +62,27 @@ public:
             }
             if (line.front() == L'[') {
                 OnKeyLine(TrimRegBlanks(line));
-            } else if (line.front() == L'"') {
+            } else if (line.front() == L'"' || line.front() == L'@') {
                 OnValueLine(line);
-            } else if (line.front() == L'@') {
-                Refuse(L"the default value is not one Lumendock writes");
             } else {
                 Refuse(L"\"" + std::wstring(line) + L"\" is not a key, a value or a comment");
             }
+        }
+        // A root is checked whole once every line has passed on its own.
+        if (const std::optional<NavigationRootFault> fault = CheckNavigationRootShapes(plan_)) {
+            lineNumber_ = fault->operation < opLines_.size() ? opLines_[fault->operation]
+                                                             : lineNumber_;
+            Refuse(fault->what);
         }
         return std::move(plan_);
     }
 
 private:
+    void Add(RegOperation op) {
+        plan_.push_back(std::move(op));
+        opLines_.push_back(lineNumber_);
+    }
+
     [[noreturn]] void Refuse(std::wstring what) const { throw Refused{{lineNumber_, std::move(what)}}; }
 
     void OnKeyLine(std::wstring_view line) {
@@ -82,13 +105,20 @@ private:
         if (remove && !key->Removable()) {
             Refuse(L"the key [" + std::wstring(name) + L"] may not be removed");
         }
-        plan_.push_back({remove ? Kind::RemoveKey : Kind::CreateKey, key->path, {}, REG_NONE, {}});
+        // Another program's key is never made for a line that names it: only a value set in it
+        // makes it.
+        if (remove || key->role != SettingsKeyRole::Shared) {
+            Add({remove ? Kind::RemoveKey : Kind::CreateKey, key->path, {}, REG_NONE, {}});
+        }
         key_ = remove ? nullptr : key;
     }
 
     void OnValueLine(std::wstring_view line) {
         size_t pos = 0;
-        const std::optional<std::wstring> name = ParseQuotedString(line, pos);
+        // regedit writes a key's default value as @.
+        const std::optional<std::wstring> name =
+            line.front() == L'@' ? std::optional<std::wstring>(L"") : ParseQuotedString(line, pos);
+        pos = line.front() == L'@' ? 1 : pos;
         if (!name) {
             Refuse(L"the value name is not a closed, well-escaped string");
         }
@@ -96,6 +126,9 @@ private:
             Refuse(L"the value \"" + *name + L"\" stands outside a key");
         }
         const SettingsValue* value = FindSettingsValue(*key_, *name);
+        if (value == nullptr && name->empty()) {
+            Refuse(L"the default value is not one Lumendock writes");
+        }
         if (value == nullptr) {
             Refuse(L"the value \"" + *name + L"\" is not one Lumendock writes in [" +
                    kCurrentUserRoot + L'\\' + key_->path + L"]");
@@ -111,11 +144,16 @@ private:
         } else {
             ParseData(data, op);
             if (!FormTakes(value->form, op.type)) {
-                Refuse(L"\"" + *name + L"\" takes " + FormText(value->form) + L", not " +
+                Refuse(NameText(*name) + L" takes " + FormText(value->form) + L", not " +
                        TypeText(op.type));
             }
+            if (value->fixed != nullptr && op.data != FixedData(*value->fixed)) {
+                std::wstring what = NameText(*name);
+                what.append(L" in [").append(kCurrentUserRoot).append(L"\\").append(key_->path);
+                Refuse(what.append(L"] may only be ").append(FixedText(*value->fixed)));
+            }
         }
-        plan_.push_back(std::move(op));
+        Add(std::move(op));
     }
 
     void ParseData(std::wstring_view data, RegOperation& op) {
@@ -199,6 +237,7 @@ private:
     int lineNumber_ = 1;
     const SettingsKey* key_ = nullptr;
     SettingsPlan plan_;
+    std::vector<int> opLines_;  // each operation's line
 };
 
 }  // namespace
@@ -226,7 +265,9 @@ SettingsPlan ReadSettingsFile(const std::wstring& path) {
                         (refusal->line > 0 ? L" was not imported: " : L" is not a registry file: ") +
                         refusal->Message());
     }
-    return std::move(std::get<SettingsPlan>(parsed));
+    SettingsPlan plan = std::move(std::get<SettingsPlan>(parsed));
+    FitNavigationRootsToViews(plan, SystemHasTwoRegistryViews());
+    return plan;
 }
 
 void ImportSettingsFile(HKEY root, const std::wstring& path) {

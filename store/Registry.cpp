@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/Errors.h"
+#include "base/SystemLibrary.h"
 #include "base/Text.h"
 
 namespace lumendock {
@@ -12,6 +13,21 @@ namespace {
 
 [[noreturn]] void Fail(RegistryOperation operation, std::wstring_view name, LONG rc = 0) {
     throw RegistryError(operation, std::wstring(name), rc);
+}
+
+// RegDeleteKeyW deletes in the caller's own view: a 32-bit build on 64-bit Windows asks for the
+// native one where the system has RegDeleteKeyExW (not Windows XP's 32-bit edition, which has
+// one view only).
+LONG DeleteOneKey(HKEY root, const std::wstring& relative) {
+#ifdef _WIN64
+    return RegDeleteKeyW(root, relative.c_str());
+#else
+    using RegDeleteKeyExFn = LONG(WINAPI*)(HKEY, LPCWSTR, REGSAM, DWORD);
+    static const auto deleteKeyEx =
+        SystemFunctionAs<RegDeleteKeyExFn>(L"advapi32.dll", "RegDeleteKeyExW");
+    return deleteKeyEx != nullptr ? deleteKeyEx(root, relative.c_str(), kNativeView, 0)
+                                  : RegDeleteKeyW(root, relative.c_str());
+#endif
 }
 
 }  // namespace
@@ -29,7 +45,8 @@ LONG DeleteKeyTree(HKEY root, const std::wstring& relative) {
     };
     {
         UniqueHKey key;
-        const LONG rcOpen = RegOpenKeyExW(root, relative.c_str(), 0, KEY_ALL_ACCESS, key.put());
+        const LONG rcOpen =
+            RegOpenKeyExW(root, relative.c_str(), 0, KEY_ALL_ACCESS | kNativeView, key.put());
         if (rcOpen != ERROR_SUCCESS) {
             return rcOpen;
         }
@@ -53,7 +70,7 @@ LONG DeleteKeyTree(HKEY root, const std::wstring& relative) {
             }
         }
     }
-    const LONG rcDelete = RegDeleteKeyW(root, relative.c_str());
+    const LONG rcDelete = DeleteOneKey(root, relative);
     if (rcDelete == ERROR_SUCCESS) {
         return ERROR_SUCCESS;
     }

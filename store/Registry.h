@@ -15,6 +15,12 @@ namespace lumendock {
 
 using UniqueHKey = Owner<HKEY, &RegCloseKey>;
 
+// Asked with every key that a settings plan, a key image and the navigation roots' reader open,
+// so that a path means the same key in both builds: on 64-bit Windows a 32-bit program would
+// otherwise reach the 32-bit view (Wow6432Node) when it names Software\Classes\CLSID. Ignored by
+// 32-bit Windows; a 64-bit program sees its own view anyway.
+inline constexpr REGSAM kNativeView = KEY_WOW64_64KEY;
+
 enum class RegDataType { String, ExpandString, Integer, Binary, Unknown };
 
 class Registry {
@@ -89,6 +95,7 @@ bool QueryRawValue(HKEY key, const std::wstring& name, DWORD& type, std::vector<
 // the key went; ERROR_FILE_NOT_FOUND when the registry says it is not there (or a subkey is not);
 // otherwise the first failure on the way: a subkey that stays makes the key's own deletion fail
 // too, but the first failure is the one that says why.
+// Keys are opened and deleted in the native view (kNativeView).
 LONG DeleteKeyTree(HKEY root, const std::wstring& relative);
 
 // The path as the Win32 API wants it below the root: without its leading backslash.

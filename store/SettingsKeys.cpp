@@ -1,6 +1,7 @@
 #include "store/SettingsKeys.h"
 
 #include "store/DialogOptions.h"
+#include "store/NavigationRoots.h"
 #include "store/OfficePlaces.h"
 #include "store/Registry.h"
 #include "store/WindowsPlaces.h"
@@ -38,6 +39,43 @@ std::vector<SettingsKey> BuildSettingsKeys() {
     return keys;
 }
 
+SettingsValueForm FormOf(DWORD type) {
+    switch (type) {
+        case REG_DWORD: return SettingsValueForm::Number;
+        case REG_EXPAND_SZ: return SettingsValueForm::ExpandString;
+        default: return SettingsValueForm::String;
+    }
+}
+
+std::vector<SettingsKey> BuildNavigationRootKeys() {
+    std::vector<SettingsKey> keys;
+    SettingsKey panel{kNewStartPanelKey, SettingsKeyRole::Shared, {}};
+    for (int slot = 0; slot < kSlotCount; ++slot) {
+        for (const wchar_t* view : {kClassesKey, kClasses32Key}) {
+            const std::wstring classKey = NavigationRootClassKey(view, slot);
+            for (const NavigationRootValue& value : kNavigationRootClassValues) {
+                const std::wstring path =
+                    *value.subkey == L'\0' ? classKey : classKey + L'\\' + value.subkey;
+                if (keys.empty() || keys.back().path != path) {
+                    keys.push_back({path,
+                                    path == classKey ? SettingsKeyRole::Replaced
+                                                     : SettingsKeyRole::Within,
+                                    {}});
+                }
+                keys.back().values.emplace_back(
+                    value.name, FormOf(value.type),
+                    value.part == NavigationRootValue::Part::Fixed ? &value : nullptr);
+            }
+        }
+        keys.push_back({NavigationRootNameSpaceKey(slot), SettingsKeyRole::Replaced,
+                        {{L"", SettingsValueForm::String}}});
+        panel.values.emplace_back(kNavigationRootIds[static_cast<size_t>(slot)],
+                                  SettingsValueForm::Number, &kNewStartPanelValue);
+    }
+    keys.push_back(std::move(panel));
+    return keys;
+}
+
 }  // namespace
 
 bool FormTakes(SettingsValueForm form, DWORD type) {
@@ -46,6 +84,8 @@ bool FormTakes(SettingsValueForm form, DWORD type) {
         case SettingsValueForm::Number: return type == REG_DWORD;
         case SettingsValueForm::Text: return text;
         case SettingsValueForm::NumberOrText: return text || type == REG_DWORD;
+        case SettingsValueForm::String: return type == REG_SZ;
+        case SettingsValueForm::ExpandString: return type == REG_EXPAND_SZ;
     }
     return false;
 }
@@ -77,10 +117,17 @@ bool SameRegistryName(std::wstring_view a, std::wstring_view b) {
     return true;
 }
 
+const std::vector<SettingsKey>& NavigationRootKeys() {
+    static const std::vector<SettingsKey> keys = BuildNavigationRootKeys();
+    return keys;
+}
+
 const SettingsKey* FindSettingsKey(std::wstring_view path) {
-    for (const SettingsKey& key : SettingsKeys()) {
-        if (SameRegistryName(key.path, path)) {
-            return &key;
+    for (const std::vector<SettingsKey>* table : {&SettingsKeys(), &NavigationRootKeys()}) {
+        for (const SettingsKey& key : *table) {
+            if (SameRegistryName(key.path, path)) {
+                return &key;
+            }
         }
     }
     return nullptr;

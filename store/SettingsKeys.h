@@ -16,15 +16,24 @@ enum class SettingsValueForm {
     Number,        // REG_DWORD of four bytes
     Text,          // REG_SZ or REG_EXPAND_SZ
     NumberOrText,  // a Places Bar slot: a special-folder number or a path
+    String,        // REG_SZ only (a navigation pane root's name)
+    ExpandString,  // REG_EXPAND_SZ only (a root's icon and target, the shell's own server)
 };
 
 // Whether the dialogs take a value of this type in this form (a number must also be four bytes,
 // which the caller checks where it has the data).
 bool FormTakes(SettingsValueForm form, DWORD type);
 
+struct NavigationRootValue;
+
 struct SettingsValue {
-    const wchar_t* name;
+    SettingsValue(const wchar_t* valueName, SettingsValueForm valueForm,
+                  const NavigationRootValue* fixedAs = nullptr)
+        : name(valueName), form(valueForm), fixed(fixedAs) {}
+    const wchar_t* name;  // "" for the key's default value
     SettingsValueForm form;
+    // The only data the value may hold (FixedData); none: any the form takes.
+    const NavigationRootValue* fixed;
 };
 
 // How a file treats a key.
@@ -33,6 +42,9 @@ enum class SettingsKeyRole {
     Merged,    // its values written or removed one by one; the key itself is never removed
     Optional,  // written when present, removed when absent (an Office place)
     Passage,   // only leads to keys of ours: accepted with no values, never written
+    Within,    // inside a replaced key: written after it, never removed on its own
+    Shared,    // another program's key holding values of ours: they are written or removed one
+               // by one; a key line neither creates nor removes it (NewStartPanel)
 };
 
 struct SettingsKey {
@@ -50,6 +62,13 @@ struct SettingsKey {
 // version's switch and its five places.
 const std::vector<SettingsKey>& SettingsKeys();
 
+// The navigation pane roots' keys (store/NavigationRoots.h), a second table beside the first:
+// for each slot's class id the class tree in both views (the key replaced, its subkeys within
+// it), its Desktop\NameSpace entry (replaced) and its value in HideDesktopIcons\NewStartPanel
+// (shared). Every value has its one type; the shell's own server, delegate folder class and
+// flags have their one datum.
+const std::vector<SettingsKey>& NavigationRootKeys();
+
 // A value as the dialogs take it: its type and raw bytes.
 struct TakenValue {
     DWORD type = REG_NONE;
@@ -61,6 +80,7 @@ std::optional<TakenValue> ReadTakenValue(HKEY key, const SettingsValue& value);
 // Registry names compare without regard to case; ours are all ASCII.
 bool SameRegistryName(std::wstring_view a, std::wstring_view b);
 
+// Looks in both tables.
 const SettingsKey* FindSettingsKey(std::wstring_view path);
 const SettingsValue* FindSettingsValue(const SettingsKey& key, std::wstring_view name);
 

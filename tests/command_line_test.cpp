@@ -10,12 +10,14 @@
 #include "base/Errors.h"
 #include "base/Text.h"
 #include "cli/CommandLine.h"
+#include "store/NavigationRoots.h"
 #include "store/PolicyFile.h"
 #include "store/RegExport.h"
 #include "store/RegFileSyntax.h"
 #include "store/StartCounter.h"
 #include "support/CaseName.h"
 #include "support/ChildProcess.h"
+#include "support/NavigationKeys.h"
 #include "support/OfficeKeys.h"
 #include "support/PolicyKeys.h"
 #include "support/RealRegistry.h"
@@ -29,8 +31,19 @@ constexpr wchar_t kFile[] = L"<file>";      // stands for the test's scratch fil
 constexpr wchar_t kFolder[] = L"<folder>";  // and for a scratch folder that exists
 constexpr wchar_t kQuorvatex[] = L"Software\\Quorvatex";
 
+// A root of the navigation pane in slot 2, as Save writes it.
+bool HasRoot(const RegistrySandbox& s) {
+    return s.KeyExists(std::wstring(kClasses) + L"\\" + kRootIds[2]) ||
+           s.KeyExists(std::wstring(kClasses32) + L"\\" + kRootIds[2]) ||
+           s.KeyExists(std::wstring(kNameSpace) + L"\\" + kRootIds[2]) ||
+           s.Read(kNewStartPanel, kRootIds[2]);
+}
+
 // A small state with something on every page.
 void PlantSettings(RegistrySandbox& s) {
+    NavigationRoots roots;
+    roots[2] = NavigationRoot{L"Projects", L"%SystemRoot%\\system32\\shell32.dll,3", L"D:\\Projects"};
+    ApplySettingsPlan(HKEY_CURRENT_USER, NavigationRootsPlan(roots, true));
     s.PlantDword(kBar, L"Place0", 5);
     s.PlantDword(kComdlg32, L"NoBackButton", 1);
     s.PlantDword(PlacesKey(L"10.0"), L"ItemSize", 0);
@@ -69,6 +82,7 @@ void Unchanged(const RegistrySandbox& s) {
     EXPECT_EQ(s.Read(kComdlg32, L"NoBackButton"), DwordValue(1));
     EXPECT_EQ(s.Read(PlaceKey(L"10.0", 1), L"Name"), TextValue(L"Projects"));
     EXPECT_FALSE(s.Read(kBar, L"Place3"));
+    EXPECT_TRUE(HasRoot(s));
 }
 
 constexpr wchar_t kUsage[] = L"Usage: Lumendock.exe";
@@ -145,6 +159,7 @@ const CliCase kCases[] = {
          EXPECT_FALSE(s.KeyExists(kBar));
          EXPECT_EQ(s.Read(kComdlg32, L"NoBackButton"), DwordValue(1));
          EXPECT_TRUE(AnyPlaceKey(s));
+         EXPECT_TRUE(HasRoot(s));
      }},
     {"reset office", {L"/RESET", L"Office"}, "", 0,
      L"Restored the defaults of the Office places.\r\n", L"",
@@ -159,15 +174,24 @@ const CliCase kCases[] = {
          EXPECT_FALSE(s.Read(kComdlg32, L"NoBackButton"));
          EXPECT_EQ(s.Read(kBar, L"Place0"), DwordValue(5));
      }},
+    {"reset navigation", {L"/reset", L"Navigation"}, "", 0,
+     L"Restored the defaults of the navigation pane.\r\n", L"",
+     [](const RegistrySandbox& s) {
+         EXPECT_FALSE(HasRoot(s));
+         EXPECT_EQ(s.Read(kBar, L"Place0"), DwordValue(5));
+         EXPECT_TRUE(AnyPlaceKey(s));
+     }},
     {"reset all", {L"/reset", L"ALL"}, "", 0,
      L"Restored the defaults of the Windows places.\r\n"
      L"Restored the defaults of the Office places.\r\n"
-     L"Restored the defaults of the file dialogs' switches.\r\n",
+     L"Restored the defaults of the file dialogs' switches.\r\n"
+     L"Restored the defaults of the navigation pane.\r\n",
      L"",
      [](const RegistrySandbox& s) {
          EXPECT_FALSE(s.KeyExists(kBar));
          EXPECT_FALSE(AnyPlaceKey(s));
          EXPECT_FALSE(s.Read(kComdlg32, L"NoBackButton"));
+         EXPECT_FALSE(HasRoot(s));
      }},
     {"no arguments", {}, "", 2, L"", L"No option given.\r\nUsage: ", Unchanged},
     {"unknown option", {L"/bogus"}, "", 2, L"", L"Unknown option: /bogus\r\nUsage: ", Unchanged},
@@ -188,7 +212,8 @@ const CliCase kCases[] = {
     {"import with two files", {L"/import", kFile, kFile}, "", 2, L"",
      L"/import takes exactly one argument.\r\nUsage: ", Unchanged},
     {"reset of something unknown", {L"/reset", L"everything"}, "", 2, L"",
-     L"/reset takes windows, office, options or all, not \"everything\".\r\nUsage: ", Unchanged},
+     L"/reset takes windows, office, options, navigation or all, not \"everything\".\r\nUsage: ",
+     Unchanged},
     {"help with an argument", {L"/?", L"x"}, "", 2, L"", L"/? takes nothing after it.\r\n",
      Unchanged},
 };

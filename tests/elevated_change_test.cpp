@@ -13,6 +13,7 @@
 #include "base/Text.h"
 #include "store/DialogOptions.h"
 #include "store/ElevatedChange.h"
+#include "store/NavigationRoots.h"
 #include "store/PolicyRights.h"
 #include "store/RegExport.h"
 #include "store/RegImport.h"
@@ -441,6 +442,8 @@ private:
 };
 
 const SettingsPlan kSave = Joined(DialogOptionsPlan(kOptions), WindowsPlacesPlan(kPlaces));
+const NavigationRoots kRoot = {NavigationRoot{L"Projects", L"%SystemRoot%\\system32\\shell32.dll,3",
+                                              L"D:\\Projects"}};
 const std::wstring kBarSection = L"\r\n[HKEY_CURRENT_USER\\" + std::wstring(kBar) +
                                  L"]\r\n\"Place0\"=dword:00000005\r\n";
 
@@ -470,6 +473,13 @@ const StepCase kStepCases[] = {
      Utf16File(L"Windows Registry Editor Version 5.00\r\n" + kBarSection +
                L"\"Place5\"=dword:00000001\r\n"),
      true, false, 1},
+    // The user writes his own keys himself: an approval is lent to the policy values alone.
+    {"a request holding an Office place", kOtherUser,
+     Utf16File(L"Windows Registry Editor Version 5.00\r\n" + kBarSection +
+               L"\r\n[HKEY_CURRENT_USER\\" + PlaceKey(L"9.0", 0) + L"]\r\n\"Name\"=\"x\"\r\n"),
+     true, false, 1},
+    {"a request holding a navigation pane root", kOtherUser,
+     RequestFileBytes(Joined(kSave, NavigationRootsPlan(kRoot, true))), true, false, 1},
     {"a missing request file", kOtherUser, "", true, false, 1},
     {"no request file named", kOtherUser, "", false, false, 1},
 };

@@ -636,7 +636,8 @@ const ImportCase kImportCases[] = {
 
 class Import : public ElevationTest, public ::testing::WithParamInterface<ImportCase> {};
 
-// A file with policy values goes whole into the one elevated step (declined here: nothing of it
+// A file with policy values: its policy values go into the one elevated step, the rest is
+// written here first and taken back when the approval is declined (as here: nothing of the file
 // lands); one the process may write is imported as before.
 TEST_P(Import, AsksForApprovalOnlyForPolicyValuesItMayNotWrite) {
     const ImportCase& c = GetParam();
@@ -656,7 +657,9 @@ TEST_P(Import, AsksForApprovalOnlyForPolicyValuesItMayNotWrite) {
 
     if (c.asks) {
         ASSERT_EQ(standIn.calls.size(), 1u);
-        EXPECT_EQ(PlanOf(standIn.calls[0].request), PlanOf(bytes));
+        // The policy values alone: the Office places were written here, and taken back.
+        EXPECT_EQ(PlanOf(standIn.calls[0].request),
+                  PlanOf(Utf16File(L"Windows Registry Editor Version 5.00\r\n" + kPolicyLines)));
         EXPECT_EQ(sandbox.Snapshot(), before);
         EXPECT_EQ(dialogs.shown,
                   (std::vector<ShownMessage>{{MessageKind::Warning,

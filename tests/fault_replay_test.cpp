@@ -24,6 +24,7 @@
 #include "shell/FolderProbe.h"
 #include "store/DialogOptions.h"
 #include "store/ElevatedChange.h"
+#include "store/NavigationRoots.h"
 #include "store/StartCounter.h"
 #include "store/WindowsPlaces.h"
 #include "store/RegExport.h"
@@ -34,6 +35,7 @@
 #include "support/FaultInjection.h"
 #include "support/FaultReplay.h"
 #include "support/MainWindowHarness.h"
+#include "support/NavigationKeys.h"
 #include "support/OfficeKeys.h"
 #include "support/PolicyKeys.h"
 #include "support/RegistrySandbox.h"
@@ -45,6 +47,8 @@ namespace lumendock::test {
 namespace {
 
 using ui::HwndSetText;
+
+constexpr wchar_t kPlainIcon[] = L"%SystemRoot%\\system32\\shell32.dll,3";
 
 // Keys and values of nobody else's, beside and below the program's own.
 constexpr wchar_t kForeignKey[] = L"Software\\Another Program";
@@ -485,6 +489,24 @@ protected:
                         .check = std::move(check)};
     }
 
+    // After a replay that failed a call: an exit 0 only with the work done as when nothing failed
+    // (or with the registry's "not found" taken for an absence), otherwise exit 1, nothing on
+    // the output and the registry as before. True when it exited 1.
+    bool ExitedOneChangingNothing(const Replay& replay, const RegistryTree& now,
+                                  const RegistryTree& clean) {
+        if (code_ == cli::kDone) {
+            EXPECT_EQ(err_, L"");
+            if (!AbsenceReported(replay)) {
+                EXPECT_EQ(now, clean) << "the command went wrong and exited 0";
+            }
+            return false;
+        }
+        EXPECT_EQ(code_, cli::kFailed);
+        EXPECT_EQ(out_, L"");
+        EXPECT_EQ(now, before_) << "a failed command changed the registry: " << Utf8FromWide(err_);
+        return true;
+    }
+
     const std::wstring file_ = folder_.File(L"settings.reg");
     RegistryTree before_;
     int code_ = -1;
@@ -553,6 +575,78 @@ INSTANTIATE_TEST_SUITE_P(Commands, CommandLineReplay, ::testing::ValuesIn(kComma
                          CaseName());
 
 // ---------------------------------------------------------------------------------------------
+// The navigation pane's roots on the command line
+
+// Roots in slots 0 and 1, in both views; the file moves slot 1's, removes slot 0's and adds one in
+// slot 3.
+NavigationRoots RootsBefore() {
+    NavigationRoots roots;
+    roots[0] = NavigationRoot{L"Documents", L"%SystemRoot%\\system32\\imageres.dll,-112",
+                              L"%USERPROFILE%\\Documents", 0x42};
+    roots[1] = NavigationRoot{L"Projects", kPlainIcon, L"D:\\Projects", 0x43};
+    return roots;
+}
+
+NavigationRoots RootsInTheFile() {
+    NavigationRoots roots;
+    roots[1] = NavigationRoot{L"Projects", kPlainIcon, L"E:\\Projects", 0x43};
+    roots[3] = NavigationRoot{L"Team", kPlainIcon, L"\\\\server\\team", 0x45};
+    return roots;
+}
+
+// Every place set, the roots of RootsBefore, and another program's root beside them.
+void PlantEveryPlaceAndRoots(RegistrySandbox& sandbox) {
+    PlantEveryPlace(sandbox);
+    ApplySettingsPlan(HKEY_CURRENT_USER, NavigationRootsPlan(RootsBefore(), true));
+    const std::wstring foreign = L"{04271989-C4D2-4B1D-9E0B-7E32B1A1B0C1}";
+    sandbox.PlantString(std::wstring(kClasses) + L"\\" + foreign + L"\\InProcServer32", L"",
+                        L"C:\\Cloud\\ext.dll");
+    sandbox.PlantString(std::wstring(kNameSpace) + L"\\" + foreign, L"", L"Cloud");
+    sandbox.PlantDword(kNewStartPanel, foreign, 1);
+}
+
+const CommandCase kRootsCommandCases[] = {
+    {"reset navigation", {L"/reset", L"navigation"}},
+    {"import of a file with roots", {L"/import", L"FILE"}},
+};
+
+class RootsCommandReplay : public CommandReplayTest,
+                           public ::testing::WithParamInterface<CommandCase> {};
+
+// All or nothing: the roots as they were or as asked, the failure told with its reason, and
+// nothing but the program's roots touched (another program's root among what stays).
+TEST_P(RootsCommandReplay, LeavesTheRootsAsTheyWereOrAsAsked) {
+    const CommandCase& c = GetParam();
+    const std::string fileBytes = Utf16File(std::wstring(kRegeditHeader) + L"\r\n" +
+                                            PlanSections(NavigationRootsPlan(RootsInTheFile(), true)));
+    const std::wstring& file = file_;
+    const RegistryTree& before = before_;
+    const int& code = code_;
+    const std::wstring& err = err_;
+    RegistryTree clean;
+    Replays(Command(
+        c.what, c.args, fileBytes, [this] { PlantEveryPlaceAndRoots(sandbox); },
+        [&](const Replay& replay) {
+            const RegistryTree now = sandbox.Snapshot();
+            EXPECT_EQ(RootsPart(now, false), RootsPart(before, false));
+            EXPECT_TRUE(ReadFileBytes(file) == fileBytes) << "the file changed";
+            EXPECT_EQ(FilesIn(folder_.Path()), std::set<std::wstring>{L"settings.reg"});
+            if (!replay.Failed()) {
+                ASSERT_EQ(code, cli::kDone) << Utf8FromWide(err);
+                EXPECT_NE(now, before);
+                clean = now;
+                return;
+            }
+            if (ExitedOneChangingNothing(replay, now, clean) && !AbsenceReported(replay)) {
+                EXPECT_TRUE(GivesReason(err, replay)) << Utf8FromWide(err);
+            }
+        }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, RootsCommandReplay, ::testing::ValuesIn(kRootsCommandCases),
+                         CaseName());
+
+// ---------------------------------------------------------------------------------------------
 // The policy keys read-only, as Windows has them for a standard user
 
 constexpr wchar_t kPolicies[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Policies";
@@ -604,7 +698,6 @@ TEST_P(ProtectedCommandReplay, ExitsOneNamingTheKeyOrDoesItsWork) {
     const std::wstring& file = file_;
     const RegistryTree& before = before_;
     const int& code = code_;
-    const std::wstring& out = out_;
     const std::wstring& err = err_;
     RegistryTree clean;
     const std::string name = std::string(c.what) + ", the policy keys read-only";
@@ -624,16 +717,9 @@ TEST_P(ProtectedCommandReplay, ExitsOneNamingTheKeyOrDoesItsWork) {
             EXPECT_EQ(now != before, c.code == cli::kDone);
             clean = now;
         }
-        if (code == cli::kDone) {
-            EXPECT_EQ(err, L"");
-            if (!AbsenceReported(replay)) {
-                EXPECT_EQ(now, clean) << "the command went wrong and exited 0";
-            }
+        if (!ExitedOneChangingNothing(replay, now, clean)) {
             return;
         }
-        EXPECT_EQ(code, cli::kFailed);
-        EXPECT_EQ(out, L"");
-        EXPECT_EQ(now, before) << "a failed command changed the registry";
         if (named) {
             EXPECT_TRUE(Contains(err, L"Group Policy (/export-gpo)")) << Utf8FromWide(err);
         } else if (AbsenceReported(replay)) {

@@ -25,6 +25,17 @@ SWITCHES = ["NoPlacesBar", "NoBackButton", "NoFileMru"]
 VERSIONS = [("9.0", "Office 2000"), ("10.0", "Office XP"), ("11.0", "Office 2003"),
             ("12.0", "Office 2007")]
 
+# The navigation pane's roots: the program's five class ids, their class trees in both views, their
+# NameSpace entries and their values in NewStartPanel.
+NAVIGATION = "Navigation pane"
+ROOT_IDS = ["{7749CAF8-47D9-44BE-B738-F2299AB879A4}", "{7A5991BE-FA49-48FA-AC6E-1F5B61491C9F}",
+            "{D25FCB81-51FB-4E08-B4C3-865024FF06A8}", "{DC1A7103-668F-4498-B4F3-944143A935FE}",
+            "{ADAEA3EE-C1A0-44D0-8D89-07A87F29ED69}"]
+CLASS_VIEWS = ["Software\\Classes\\CLSID", "Software\\Classes\\Wow6432Node\\CLSID"]
+NAMESPACE = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Desktop\\NameSpace"
+NEW_START_PANEL = ("Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\HideDesktopIcons"
+                   "\\NewStartPanel")
+
 SETTINGS_CLSID = "{A3CCFC41-DFDB-43a5-8D26-0FE8B954DA51}"
 COLLECTION_CLSID = "{53B533F5-224C-47e3-B01B-CA3B3F3FF4BF}"
 ITEM_CLSID = "{9CD4B2F4-923D-47f5-A062-E897DD1DAD50}"
@@ -135,6 +146,31 @@ def expected_items(keys, values):
     return items
 
 
+def expected_roots(keys, values):
+    """{(NAVIGATION, key, name): (action, type, value)}, keys and names in lower case: every value
+    of a root this registry has, updated; for a slot without one, its keys and NewStartPanel value
+    deleted."""
+    items = {}
+    for root_id in ROOT_IDS:
+        trees = [view + "\\" + root_id for view in CLASS_VIEWS]
+        entry = NAMESPACE + "\\" + root_id
+        if trees[0].lower() not in keys:
+            for key in trees + [entry]:
+                items[(NAVIGATION, key.lower(), "")] = ("D", "", "")
+            items[(NAVIGATION, NEW_START_PANEL.lower(), root_id.lower())] = (
+                "D", "REG_DWORD", "00000000")
+            continue
+        for (key, name), (kind, data) in values.items():
+            ours = any(key == t.lower() or key.startswith(t.lower() + "\\") for t in trees)
+            ours = ours or key == entry.lower() or (key == NEW_START_PANEL.lower() and
+                                                   name == root_id.lower())
+            if ours:
+                shown = ("%08X" % struct.unpack("<I", data)[0] if kind == REG_DWORD
+                         else text_of(data))
+                items[(NAVIGATION, key, name)] = ("U", TYPE_NAMES[kind], shown)
+    return items
+
+
 def check_preferences(folder, keys, values, fail):
     path = os.path.join(folder, "User", "Preferences", "Registry", "Registry.xml")
     with open(path, "rb") as f:
@@ -146,10 +182,11 @@ def check_preferences(folder, keys, values, fail):
         fail("Registry.xml: root %s %r" % (root.tag, root.attrib))
     found, uids = {}, set()
     collections = list(root)
+    names = [name for _, name in VERSIONS] + [NAVIGATION]
     if [(c.tag, c.attrib) for c in collections] != [
-            ("Collection", {"clsid": COLLECTION_CLSID, "name": name}) for _, name in VERSIONS]:
+            ("Collection", {"clsid": COLLECTION_CLSID, "name": name}) for name in names]:
         fail("Registry.xml: collections %r" % [(c.tag, c.attrib) for c in collections])
-    for (version, _), collection in zip(VERSIONS, collections):
+    for version, collection in zip([v for v, _ in VERSIONS] + [NAVIGATION], collections):
         for item in collection:
             a = item.attrib
             where = "Registry.xml item %r" % a
@@ -167,27 +204,32 @@ def check_preferences(folder, keys, values, fail):
             if list(p) != PROPERTY_ATTRIBUTES:
                 fail("%s: Properties attributes %r" % (where, list(p)))
                 continue
-            if (p["displayDecimal"], p["default"], p["hive"]) != ("0", "0", "HKEY_CURRENT_USER"):
+            # A key's default value is an item of its own kind: name blank, default 1.
+            default_value = not p["name"] and p["type"] != ""
+            if (p["displayDecimal"], p["default"], p["hive"]) != (
+                    "0", "1" if default_value else "0", "HKEY_CURRENT_USER"):
                 fail("%s: %r" % (where, p))
             # The editor names an item after its value, or its key's last part when it has none.
             shown = p["name"] or p["key"].rsplit("\\", 1)[-1]
             if a["name"] != shown or a["status"] != shown or a["image"] != IMAGES.get(p["action"]):
                 fail("%s: name, status or image do not match %r" % (where, p))
-            if not p["name"] and (p["action"], p["type"], p["value"]) != ("D", "", ""):
+            if not p["name"] and not default_value and (p["action"], p["value"]) != ("D", ""):
                 fail("%s: an item for a key on its own is not a Delete with type and value "
                      "blank" % where)
             if p["type"] == "REG_DWORD" and not re.match(r"[0-9A-F]{8}\Z", p["value"]):
                 fail("%s: a DWORD not as eight upper-case hex digits" % where)
-            index = (version, p["key"], p["name"])
+            index = (version, p["key"] if version != NAVIGATION else p["key"].lower(),
+                     p["name"] if version != NAVIGATION else p["name"].lower())
             if index in found:
                 fail("%s: a second item for the same value" % where)
             found[index] = (p["action"], p["type"], p["value"])
     expected = expected_items(keys, values)
+    expected.update(expected_roots(keys, values))
     for index in sorted(set(expected) | set(found)):
         if expected.get(index) != found.get(index):
             fail("Registry.xml %r: %r, expected %r" % (index, found.get(index),
                                                        expected.get(index)))
-    return len(found), sum(1 for _, _, name in found if not name)
+    return len(found), sum(1 for index in found if not index[2] and found[index][1] == "")
 
 
 def main():

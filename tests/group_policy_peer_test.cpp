@@ -12,6 +12,7 @@
 #include "store/DialogOptions.h"
 #include "store/GroupPolicyExport.h"
 #include "store/KeyImage.h"
+#include "store/NavigationRoots.h"
 #include "store/OfficePlaces.h"
 #include "store/SettingsKeys.h"
 #include "store/WindowsPlaces.h"
@@ -72,6 +73,19 @@ void VersionsApart(RegistrySandbox& s) {
     s.CreateKey(PlaceKey(L"12.0", 1));
 }
 
+// Roots of the navigation pane in two slots, with text XML must escape, beside another program's.
+void Roots(RegistrySandbox& s) {
+    NavigationRoots roots;
+    roots[0] = NavigationRoot{L"Q&A <draft> \"final\"", L"%SystemRoot%\\system32\\imageres.dll,-112",
+                              L"%USERPROFILE%\\Documents", 0x42};
+    roots[3] = NavigationRoot{L"Проекты 项目 \xD83D\xDE00", L"%SystemRoot%\\system32\\shell32.dll,3",
+                              L"\\\\srv\\R&D", 0x45};
+    ApplySettingsPlan(HKEY_CURRENT_USER, NavigationRootsPlan(roots, true));
+    s.PlantDword(L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\HideDesktopIcons"
+                 L"\\NewStartPanel",
+                 L"{20D04FE0-3AEA-1069-A2D8-08002B30309D}", 0);
+}
+
 struct PeerCase {
     const char* what;
     void (*setUp)(RegistrySandbox&);
@@ -81,6 +95,7 @@ const PeerCase kPeerCases[] = {
     {"saved", SaveEverything},
     {"empty", LeaveEmpty},
     {"versions_apart", VersionsApart},
+    {"navigation_roots", Roots},
 };
 
 std::string Hex(const void* data, size_t cb) {
@@ -96,11 +111,14 @@ std::string Hex(const void* data, size_t cb) {
 
 std::string Hex(const std::wstring& text) { return Hex(text.data(), text.size() * sizeof(wchar_t)); }
 
-// One line per settings key present ("K key") and per value in it ("V key name type data"),
-// names and data as hex of their UTF-16LE or raw bytes: no quoting to get wrong on either side.
+// One line per settings key present, the navigation pane roots' among them ("K key"), and per
+// value in it ("V key name type data"), names and data as hex of their UTF-16LE or raw bytes: no
+// quoting to get wrong on either side.
 std::string RegistryText(HKEY root) {
     std::string out;
-    for (const SettingsKey& key : SettingsKeys()) {
+    std::vector<SettingsKey> keys = SettingsKeys();
+    keys.insert(keys.end(), NavigationRootKeys().begin(), NavigationRootKeys().end());
+    for (const SettingsKey& key : keys) {
         const std::optional<KeyImage> image = CaptureKey(root, key.path);
         if (!image) {
             continue;

@@ -12,6 +12,7 @@
 #include "store/RegExport.h"
 #include "store/RegImport.h"
 #include "support/CaseName.h"
+#include "support/NavigationKeys.h"
 #include "support/OfficeKeys.h"
 #include "support/PolicyKeys.h"
 #include "support/RegistrySandbox.h"
@@ -43,7 +44,7 @@ std::wstring EmptyExport() {
     for (const wchar_t* version : kVersions) {
         text += OfficeSection(version);
     }
-    return text;
+    return text + RootsRemovedSections();
 }
 
 TEST_F(SandboxTest, AnEmptyRegistryExportsEveryKeyAsRemovedInRegeditsBytes) {

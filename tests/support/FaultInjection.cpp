@@ -170,10 +170,11 @@ const std::vector<Entry>& Entries() {
 }
 
 // Imports that have no stand-in on purpose: closing and freeing always go through, and so do the
-// calls that cannot fail (taking drops, letting a drop go, IsValidSid, which only looks at the
-// bytes it is given and has no error to tell); the rest are the tests' own (the sandbox, its
-// access lists, scratch files and folders) or the test framework's and the runtime's, with "File"
-// in their names but nothing to do with files.
+// calls that cannot fail (taking drops, letting a drop go, telling the shell of a change, which
+// returns nothing, IsValidSid, which only looks at the bytes it is given and has no error to
+// tell); the rest are the tests' own (the sandbox, its access lists, scratch files and folders)
+// or the test framework's and the runtime's, with "File" in their names but nothing to do with
+// files.
 constexpr const char* kLeftAlone[] = {
     "RegCloseKey",
     "CloseHandle",
@@ -181,6 +182,7 @@ constexpr const char* kLeftAlone[] = {
     "ILFree",
     "DragAcceptFiles",
     "DragFinish",
+    "SHChangeNotify",
     "IsValidSid",
     "ConvertStringSecurityDescriptorToSecurityDescriptorW",
     "RegOverridePredefKey",

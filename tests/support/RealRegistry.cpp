@@ -4,16 +4,26 @@
 
 #include "base/Handle.h"
 #include "store/ElevatedChange.h"
+#include "store/SettingsKeys.h"
 
 namespace lumendock::test {
 
 namespace {
 
-// Whole trees, so that whatever else lives there comes back too.
-const wchar_t* const kSavedKeys[] = {
-    L"Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\comdlg32",
-    L"Software\\Microsoft\\Office",
-};
+// Whole trees, so that whatever else lives there comes back too: the policy and Office keys,
+// and the navigation pane roots' keys (NewStartPanel, which holds their values, whole).
+std::vector<std::wstring> SavedKeys() {
+    std::vector<std::wstring> keys = {
+        L"Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\comdlg32",
+        L"Software\\Microsoft\\Office",
+    };
+    for (const SettingsKey& key : NavigationRootKeys()) {
+        if (key.role != SettingsKeyRole::Within) {
+            keys.push_back(key.path);
+        }
+    }
+    return keys;
+}
 
 }  // namespace
 
@@ -23,7 +33,7 @@ RealRegistry::RealRegistry() {
     const std::wstring sid = CurrentUserSid();
     EXPECT_FALSE(sid.empty());
     EXPECT_EQ(RegOpenKeyExW(HKEY_USERS, sid.c_str(), 0, KEY_ALL_ACCESS, root_.put()), ERROR_SUCCESS);
-    for (const wchar_t* key : kSavedKeys) {
+    for (const std::wstring& key : SavedKeys()) {
         saved_.emplace_back(key, CaptureKey(Root(), key));
     }
     Clear();
@@ -40,7 +50,7 @@ RealRegistry::~RealRegistry() {
 
 void RealRegistry::Clear() {
     Registry registry(Root());
-    for (const wchar_t* key : kSavedKeys) {
+    for (const std::wstring& key : SavedKeys()) {
         registry.DeleteKey(key);
     }
 }

@@ -1,5 +1,6 @@
-// The real HKEY_CURRENT_USER's settings keys for a test that needs another process (Wine's
-// regedit) to see them: they are saved and emptied when it starts and put back when it ends.
+// The real HKEY_CURRENT_USER's settings keys (the navigation pane roots' among them) for a test
+// that needs another process (Wine's regedit) to see them: they are saved and emptied when it
+// starts and put back when it ends.
 // Construct it before any RegistrySandbox, so that its root is the real hive; register the test
 // program with RESOURCE_LOCK real_hkcu so that no other program uses those keys meanwhile.
 #pragma once

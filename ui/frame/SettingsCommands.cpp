@@ -6,6 +6,7 @@
 
 #include "base/Errors.h"
 #include "base/Handle.h"
+#include "shell/NavigationPlaces.h"
 #include "store/ElevatedChange.h"
 #include "store/GroupPolicyExport.h"
 #include "store/PolicyRights.h"
@@ -97,13 +98,24 @@ void MainWindow::OnImportSettings() {
     // All or nothing: after a failure the registry and the pages are as they were.
     const bool ran = RanOrShown(*services_.dialogs, [&] {
         HourglassCursor hourglass(*this);
-        const SettingsPlan plan = ReadSettingsFile(*path);
+        SettingsPlan plan = ReadSettingsFile(*path);
         const HKEY root = registry_->RootKey();
         if (PlanTouchesPolicy(plan) && !MayWritePolicy()) {
-            // The whole file in one step: all or nothing, as an import is.
-            approved = !PlanWouldChange(root, plan) || ApplyWithApproval(plan);
+            // The approval is asked for the policy values alone; the user's own keys are written
+            // here first and undone when it is not given or fails: all or nothing, as an import is.
+            SettingsPlan own;
+            SettingsPlan policy;
+            for (const RegOperation& op : plan) {
+                (IsPolicyKey(op.key) ? policy : own).push_back(op);
+            }
+            approved = ApplySettingsPlanThen(root, own, [&] {
+                return !PlanWouldChange(root, policy) || ApplyWithApproval(policy);
+            });
         } else {
             ApplySettingsPlan(root, plan);
+        }
+        if (approved) {
+            shell::NotifyShellOfNavigationChange();  // any settings file may hold roots
         }
     });
     if (!ran) {

@@ -1,0 +1,148 @@
+#include "shell/NavigationPlaces.h"
+
+#include <shellapi.h>
+#include <shlobj.h>
+
+#include "shell/ShellServices.h"
+
+namespace lumendock::shell {
+
+namespace {
+
+std::wstring Expanded(const std::wstring& text) {
+    const DWORD cchNeeded = ExpandEnvironmentStringsW(text.c_str(), nullptr, 0);
+    if (cchNeeded == 0) {
+        return text;
+    }
+    std::wstring expanded(cchNeeded, L'\0');
+    const DWORD cchGot = ExpandEnvironmentStringsW(text.c_str(), expanded.data(), cchNeeded);
+    if (cchGot == 0 || cchGot > cchNeeded) {
+        return text;
+    }
+    expanded.resize(cchGot - 1);
+    return expanded;
+}
+
+bool SameText(std::wstring_view a, std::wstring_view b) {
+    return a.size() == b.size() &&
+           (a.empty() ||
+            CompareStringW(LOCALE_INVARIANT, NORM_IGNORECASE, a.data(), static_cast<int>(a.size()),
+                           b.data(), static_cast<int>(b.size())) == CSTR_EQUAL);
+}
+
+// A folder's own name as the path gives it, for one the shell cannot be asked about.
+std::wstring LastPart(const std::wstring& path) {
+    const size_t end = path.find_last_not_of(L'\\');
+    if (end == std::wstring::npos) {
+        return path;
+    }
+    const size_t slash = path.find_last_of(L'\\', end);
+    const size_t start = slash == std::wstring::npos ? 0 : slash + 1;
+    return path.substr(start, end - start + 1);
+}
+
+// A place's root: its target and the folder it lies in (expanded, for looking it up), then
+// whether it exists (a network folder only as its check said), then the shell's name and icon.
+RootCandidate CandidateFor(const WindowsPlace& place, const PlaceLookup& lookup,
+                           const KnownFolders& network) {
+    RootCandidate candidate;
+    std::wstring path;
+    UniqueItemIdList pidl;
+    if (!place.path.empty()) {
+        path = Expanded(place.path);
+        candidate.root.target = place.path;
+    } else if (place.number != -1) {
+        pidl = SpecialFolderLocation(nullptr, place.number);
+        if (!pidl) {
+            candidate.state = RootState::NoSuchFolder;
+            return candidate;
+        }
+        // Wine gives a virtual folder's parsing name ("::{...}") as its path.
+        wchar_t buffer[MAX_PATH] = {};
+        path = SHGetPathFromIDListW(pidl.get(), buffer) ? buffer : L"";
+        candidate.root.target = WithVariable(path, L"USERPROFILE");
+    } else {
+        return candidate;
+    }
+    if (!IsAbsoluteFolderPath(path)) {
+        return {RootState::NotFileSystem, {}};
+    }
+    candidate.root.name = LastPart(path);
+    candidate.root.icon = kPlainFolderIcon;
+    candidate.state = RootState::Missing;
+    if (lookup.IsNetworkPath(path)) {
+        const auto known = network.find(path);
+        if (known == network.end()) {
+            candidate.state = RootState::Checking;
+            return candidate;
+        }
+        if (!known->second) {
+            return candidate;
+        }
+    } else {
+        const DWORD attributes = GetFileAttributesW(path.c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+            return candidate;
+        }
+    }
+    candidate.state = RootState::Root;
+    const std::optional<ShellPlace> described =
+        pidl ? lookup.SpecialFolder(place.number) : lookup.FolderAt(path);
+    if (described) {
+        candidate.root.name = described->label;
+    }
+    SHFILEINFOW info{};
+    const bool located =
+        pidl ? SHGetFileInfoW(reinterpret_cast<LPCWSTR>(pidl.get()), 0, &info, sizeof info,
+                              SHGFI_PIDL | SHGFI_ICONLOCATION) != 0
+             : SHGetFileInfoW(path.c_str(), 0, &info, sizeof info, SHGFI_ICONLOCATION) != 0;
+    // An empty location: an icon only the folder's handler makes; the plain one stays.
+    if (located && info.szDisplayName[0] != L'\0') {
+        candidate.root.icon = WithVariable(info.szDisplayName, L"SystemRoot");
+        candidate.root.icon.append(L",").append(std::to_wstring(info.iIcon));
+    }
+    return candidate;
+}
+
+}  // namespace
+
+std::wstring WithVariable(const std::wstring& path, const wchar_t* name) {
+    std::wstring variable = L"%";
+    variable.append(name).append(L"%");
+    std::wstring value = Expanded(variable);
+    while (!value.empty() && value.back() == L'\\') {
+        value.pop_back();
+    }
+    if (value.empty() || value == variable || path.size() < value.size() ||
+        !SameText(std::wstring_view(path).substr(0, value.size()), value) ||
+        (path.size() > value.size() && path[value.size()] != L'\\')) {
+        return path;
+    }
+    return variable.append(path, value.size());
+}
+
+RootCandidates NavigationRootCandidates(const std::array<WindowsPlace, kSlotCount>& places,
+                                        const PlaceLookup& lookup, const KnownFolders& network) {
+    RootCandidates candidates;
+    for (size_t slot = 0; slot < places.size(); ++slot) {
+        candidates[slot] = CandidateFor(places[slot], lookup, network);
+        candidates[slot].root.sortOrderIndex = kFirstSortOrderIndex + static_cast<DWORD>(slot);
+    }
+    return candidates;
+}
+
+NavigationRoots RootsOf(const RootCandidates& candidates) {
+    NavigationRoots roots;
+    for (size_t slot = 0; slot < candidates.size(); ++slot) {
+        if (candidates[slot].IsRoot()) {
+            roots[slot] = candidates[slot].root;
+        }
+    }
+    return roots;
+}
+
+void NotifyShellOfNavigationChange() {
+    SHChangeNotify(SHCNE_ASSOCCHANGED, SHCNF_IDLIST, nullptr, nullptr);
+}
+
+}  // namespace lumendock::shell
