@@ -183,7 +183,7 @@ TEST_F(MissingFolderTest, MarksAMissingCustomFolderAndClearsItForAnExistingOne) 
     wchar_t tip[128] = {};
     TTTOOLINFOW tool{};
     tool.cbSize = sizeof tool;
-    tool.hwnd = folder.Handle();
+    tool.hwnd = GetParent(folder.Mark());
     tool.uId = reinterpret_cast<UINT_PTR>(folder.Mark());
     tool.lpszText = tip;
     SendMessageW(form->ribbon().Tooltips(), TTM_GETTEXTW, std::size(tip),
@@ -239,39 +239,48 @@ TEST_F(MissingFolderTest, MarksOnlyWhileTheEditIsInUse) {
     EXPECT_EQ(sandbox.Read(kBar, L"Place2"), TextValue(L"C:\\No such folder here\\"));
 }
 
-// The button fills the right end of the edit, the mark stands just left of it, the text stops
-// short of both; whether the mark came before or after a change of the edit's size.
-TEST_F(MissingFolderTest, MarkAndButtonSitAtTheEditsRightEndBeforeAndAfterItsResizing) {
+// The button stands at the right end of the control's bounds, the mark just left of it, the edit
+// up to a small gap before them, none overlapping; whether the mark came before or after a change
+// of the bounds.
+TEST_F(MissingFolderTest, MarkAndButtonStandBesideTheEditBeforeAndAfterItsResizing) {
     sandbox.PlantString(kBar, L"Place1", L"C:\\No such folder here\\");
     OpenWindow();
     ui::FolderEdit& folder = windows().Folder(1);
     ASSERT_TRUE(MarkBecomes(folder, true));
-    const auto expectPlaces = [&](const char* when) {
-        RECT client{};
-        GetClientRect(folder.Handle(), &client);
-        const auto placeOf = [&](HWND child) {
-            RECT rect{};
-            GetWindowRect(child, &rect);
-            MapWindowPoints(nullptr, folder.Handle(), reinterpret_cast<POINT*>(&rect), 2);
-            return rect;
-        };
-        const RECT button = placeOf(folder.Button());
+    const auto placeOf = [&](HWND window) {
+        RECT rect{};
+        GetWindowRect(window, &rect);
+        MapWindowPoints(nullptr, windows().Handle(), reinterpret_cast<POINT*>(&rect), 2);
+        return rect;
+    };
+    const auto expectPlaces = [&](const RECT& bounds, const char* when) {
+        const RECT edit = placeOf(folder.Handle());
         const RECT mark = placeOf(folder.Mark());
-        const LONG side = client.bottom;
-        EXPECT_EQ(button.right, client.right) << when;
+        const RECT button = placeOf(folder.Button());
+        const LONG side = bounds.bottom - bounds.top;
+        EXPECT_EQ(edit.left, bounds.left) << when;
+        EXPECT_EQ(button.right, bounds.right) << when;
         EXPECT_EQ(button.right - button.left, side) << when;
         EXPECT_EQ(mark.right, button.left) << when;
         EXPECT_EQ(mark.right - mark.left, side) << when;
-        EXPECT_EQ(mark.top, 0) << when;
-        const LRESULT margins = SendMessageW(folder.Handle(), EM_GETMARGINS, 0, 0);
-        EXPECT_GE(HIWORD(margins), 2 * side) << when;
+        EXPECT_LT(edit.right, mark.left) << when;
+        for (const RECT& each : {edit, mark, button}) {
+            EXPECT_EQ(each.top, bounds.top) << when;
+            EXPECT_EQ(each.bottom, bounds.bottom) << when;
+        }
+        // The mark shows between the edit and the button, in the order a reader walks.
+        EXPECT_EQ(GetWindow(folder.Handle(), GW_HWNDNEXT), folder.Mark()) << when;
+        EXPECT_EQ(GetWindow(folder.Mark(), GW_HWNDNEXT), folder.Button()) << when;
     };
-    expectPlaces("marked");
-    RECT frame{};
-    GetWindowRect(folder.Handle(), &frame);
-    SetWindowPos(folder.Handle(), nullptr, 0, 0, (frame.right - frame.left) * 2 / 3,
-                 frame.bottom - frame.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    expectPlaces("narrowed");
+    const RECT edit = placeOf(folder.Handle());
+    const RECT button = placeOf(folder.Button());
+    RECT bounds{};
+    UnionRect(&bounds, &edit, &button);
+    expectPlaces(bounds, "marked");
+    const RECT narrowed{bounds.left, bounds.top, bounds.left + (bounds.right - bounds.left) * 2 / 3,
+                        bounds.bottom};
+    folder.SetBounds(narrowed);
+    expectPlaces(narrowed, "narrowed");
 }
 
 TEST_F(MissingFolderTest, MarksAnOfficeRowsMissingFolder) {

@@ -78,9 +78,10 @@ protected:
     // The context's font and glyphs on the controls made, and the table's controls placed at its
     // DPI; nothing to do when they have that font and DPI already.
     void ApplyPageLook(const std::vector<PlacedControl>& layout);
-    // Puts the controls in this tab order (SetTabOrder); pages ask on every load, and the order
-    // is only set when it differs from the last one set.
-    void ApplyTabOrder(std::vector<HWND> order);
+    // Puts the controls in this tab order (SetTabOrder), each folder edit followed by its mark
+    // and button; pages ask on every load, and the order is only set when it differs from the
+    // last one set.
+    void ApplyTabOrder(std::vector<HWND> given);
     // Where a control of the table goes at the DPI, with the page's font.
     RECT BoundsOf(const PlacedControl& placed, UINT dpi) const;
 
