@@ -130,10 +130,10 @@ protected:
         rig.dpi = std::get<1>(GetParam());
         rig.folderCheck = [](const std::wstring& path) {
             if (path.find(kMissingWord) == std::wstring::npos) {
-                return true;
+                return shell::FolderState::Exists;
             }
             WaitForSingleObject(answers.handle, INFINITE);
-            return false;
+            return shell::FolderState::Missing;
         };
         rig.OpenWindow();
         SetForegroundWindow(rig.form->Handle());

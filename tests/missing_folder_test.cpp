@@ -88,11 +88,13 @@ TEST_F(FolderProbeTest, AnswersWhetherEachFolderExists) {
     probe.Ask(2, std::wstring(windowsFolder) + L"\\win.ini");  // a file is no folder
     auto answers = Collect(probe, 3);
     ASSERT_EQ(answers.size(), 3u);
-    std::map<int, bool> exists;
+    std::map<int, shell::FolderState> states;
     for (const auto& answer : answers) {
-        exists[answer.key] = answer.exists;
+        states[answer.key] = answer.state;
     }
-    EXPECT_EQ(exists, (std::map<int, bool>{{0, true}, {1, false}, {2, false}}));
+    EXPECT_EQ(states, (std::map<int, shell::FolderState>{{0, shell::FolderState::Exists},
+                                                         {1, shell::FolderState::Missing},
+                                                         {2, shell::FolderState::Missing}}));
 }
 
 TEST_F(FolderProbeTest, ANewerAskReplacesAnOlderOneThatHasNotAnswered) {
@@ -103,7 +105,7 @@ TEST_F(FolderProbeTest, ANewerAskReplacesAnOlderOneThatHasNotAnswered) {
         if (path == L"first") {
             WaitForSingleObject(gate.handle, INFINITE);
         }
-        return path == L"third";
+        return path == L"third" ? shell::FolderState::Exists : shell::FolderState::Missing;
     });
     probe.Ask(0, L"first");
     for (int round = 0; round < 500 && checks.load() == 0; ++round) {
@@ -116,7 +118,7 @@ TEST_F(FolderProbeTest, ANewerAskReplacesAnOlderOneThatHasNotAnswered) {
     const auto answers = Collect(probe, 1);
     ASSERT_EQ(answers.size(), 1u);
     EXPECT_EQ(answers[0].path, L"third");
-    EXPECT_TRUE(answers[0].exists);
+    EXPECT_EQ(answers[0].state, shell::FolderState::Exists);
     // "second" was replaced before it was checked; "first" answered for nobody.
     EXPECT_EQ(checks.load(), 2);
     EXPECT_TRUE(Collect(probe, 2).empty());
@@ -129,7 +131,7 @@ TEST_F(FolderProbeTest, AHangingCheckHoldsUpNeitherOtherEditsNorTheEnd) {
             if (path == L"\\\\silent\\share") {
                 WaitForSingleObject(gate.handle, INFINITE);
             }
-            return true;
+            return shell::FolderState::Exists;
         });
         probe.Ask(0, L"\\\\silent\\share");
         probe.Ask(1, L"C:\\Local");
@@ -148,7 +150,7 @@ TEST_F(FolderProbeTest, AForgottenKeyGetsNoAnswer) {
     Gate gate;
     shell::FolderProbe probe(window, kAnswered, [&](const std::wstring&) {
         WaitForSingleObject(gate.handle, INFINITE);
-        return false;
+        return shell::FolderState::Missing;
     });
     probe.Ask(0, L"C:\\Typed");
     probe.Forget(0);
@@ -211,7 +213,7 @@ TEST_F(MissingFolderTest, ChecksStartFromTheMessageLoopOncePerEditForItsLastText
             checked.push_back(path);
         }
         called.Open();
-        return false;
+        return shell::FolderState::Missing;
     };
     sandbox.PlantString(kBar, L"Place1", L"C:\\Loaded\\");
     OpenWindow(SW_SHOW, /*settle=*/false);
@@ -299,9 +301,9 @@ TEST_F(MissingFolderTest, ASlowShareKeepsTheWindowAnsweringUntilItsMarkComes) {
         if (path.rfind(L"\\\\", 0) == 0) {
             checking = true;
             WaitForSingleObject(gate.handle, INFINITE);
-            return false;
+            return shell::FolderState::Missing;
         }
-        return true;
+        return shell::FolderState::Exists;
     };
     OpenWindow();
     windows().CustomBox(0).SetChecked(true);

@@ -44,9 +44,26 @@ class OptionsPageTest : public MainWindowTest {
 protected:
     void ClickCommand(int id) { Click(form->ribbon().Button(id)); }
     ui::CheckBox& Box(DialogOption option) { return optionsMade().OptionBox(static_cast<size_t>(option)); }
-    // The preview's button texts, every one or only the places the dialog will show.
+    // The preview's button texts, every one or only the places the dialog will show, once the
+    // checks of the rows' folders have answered (off the window's thread).
     std::vector<std::wstring> PreviewTexts(bool shownOnly = false) {
+        AwaitChecks();
         return ToolbarTexts(optionsMade().Preview(), shownOnly);
+    }
+    void AwaitChecks() {
+        const auto checking = [&] {
+            for (const shell::PreviewPlace& place : optionsMade().PreviewPlaces()) {
+                if (place.state == shell::PreviewState::Checking) {
+                    return true;
+                }
+            }
+            return false;
+        };
+        for (int round = 0; round < 500 && checking(); ++round) {
+            PumpMessages(form.get());
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+        }
+        EXPECT_FALSE(checking()) << "a folder's check never answered";
     }
     std::wstring WindowsFolder() {
         wchar_t folder[MAX_PATH] = {};
@@ -340,6 +357,7 @@ TEST_F(OptionsPageTest, PreviewChangedWhileHiddenIsUpToDateWhenThePageShows) {
         form->SetActivePage(ui::kOptionsPageTag);
         const HWND toolbar = GetDlgItem(options().Handle(), ui::kIdPlacesPreview);
         ASSERT_NE(toolbar, nullptr);
+        AwaitChecks();
         EXPECT_EQ(Utf8(ToolbarTexts(toolbar, true)),
                   Utf8({L"Trash", L"windows", L"Desktop", L"Desktop", L"Desktop"}));
         form->SetActivePage(ui::kWindowsPageTag);
@@ -365,18 +383,49 @@ TEST_F(OptionsPageTest, PreviewSaysTheBarIsHiddenWhileThatBoxIsTicked) {
     EXPECT_TRUE(IsWindowVisible(optionsMade().Preview()));
 }
 
-TEST_F(OptionsPageTest, PreviewMarksAShareOnlyOnceItsCheckAnswered) {
-    folderCheck = [](const std::wstring& path) { return path.find(L"answers") != std::wstring::npos; };
-    sandbox.PlantString(kBar, L"Place3", L"\\\\nobody\\here\\");
+// One answer for a folder, the check's: the row's mark and the preview tell the same of it, shares
+// included. A check that cannot tell (a share that refuses or does not answer) marks nothing, and
+// the preview says the folder was not reached.
+struct AgreementCase {
+    const char* what;
+    const wchar_t* path;  // in row 3, Custom on; null: the Windows folder
+    shell::FolderState answer;
+    bool marked;
+    const wchar_t* preview;  // row 3's text in the preview
+};
+
+const AgreementCase kAgreementCases[] = {
+    {"ExistingFolder", nullptr, shell::FolderState::Exists, false, L"windows"},
+    {"MissingFolder", L"C:\\Nowhere\\", shell::FolderState::Missing, true,
+     L"Not shown, folder not found: C:\\Nowhere\\"},
+    {"FolderTheCheckCannotTell", L"C:\\Locked\\", shell::FolderState::Unknown, false,
+     L"Folder not reached: C:\\Locked\\"},
+    {"ShareThatIsGone", L"\\\\server\\share\\Projects\\", shell::FolderState::Missing, true,
+     L"Not shown, folder not found: \\\\server\\share\\Projects\\"},
+    {"ShareThatDoesNotAnswer", L"\\\\server\\share\\Projects\\", shell::FolderState::Unknown,
+     false, L"Folder not reached: \\\\server\\share\\Projects\\"},
+    // The check reached it, the shell (which the dialog asks) cannot open it.
+    {"ShareTheShellCannotOpen", L"\\\\server\\share\\Projects\\", shell::FolderState::Exists,
+     false, L"Folder not reached: \\\\server\\share\\Projects\\"},
+};
+
+class MarkAndPreview : public OptionsPageTest,
+                       public ::testing::WithParamInterface<AgreementCase> {};
+
+TEST_P(MarkAndPreview, TellTheSameOfTheFolder) {
+    const AgreementCase& c = GetParam();
+    const std::wstring path = c.path != nullptr ? c.path : WindowsFolder();
+    folderCheck = [path, answer = c.answer](const std::wstring& asked) {
+        return asked == path ? answer : shell::FolderState::Exists;
+    };
+    sandbox.PlantString(kBar, L"Place3", path);
     OpenWindow();
-    for (int round = 0; round < 500 && optionsMade().PreviewPlaces().size() == 5 &&
-                        optionsMade().PreviewPlaces()[3].state == shell::PreviewState::Checking;
-         ++round) {
-        PumpMessages(form.get());
-        Sleep(10);
-    }
-    EXPECT_EQ(PreviewTexts()[3], L"Not shown, folder not found: \\\\nobody\\here\\");
+    form->SetActivePage(ui::kOptionsPageTag);
+    EXPECT_EQ(PreviewTexts()[3], c.preview);
+    EXPECT_EQ(windows().Folder(3).MarkShown(), c.marked);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, MarkAndPreview, ::testing::ValuesIn(kAgreementCases), CaseName());
 
 // ---------------------------------------------------------------------------------------------
 // Wine's own dialog, the real reader

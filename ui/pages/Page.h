@@ -49,7 +49,7 @@ struct PageContext {
     // window's thread).
     HICON missingGlyph = nullptr;
     int missingGlyphSize = 16;
-    shell::FolderCheck folderCheck = shell::FolderExists;
+    shell::FolderCheck folderCheck = shell::CheckFolder;
 };
 
 class Page {
@@ -98,6 +98,9 @@ public:
     // The Windows dialogs' places the rows show now, as Save would write them; empty for a page
     // without such rows.
     virtual std::vector<WindowsPlace> CurrentPlaces() const { return {}; }
+    // What the checks of those places' folders said, by path, for the paths the rows show now
+    // (the answer the rows' marks show); a path not checked yet is not there.
+    virtual shell::KnownFolders CheckedFolders() const { return {}; }
     // Another page changed what it shows; places is that page's CurrentPlaces().
     virtual void OnPageChanged(const Page& changed, const std::vector<WindowsPlace>& places) {
         (void)changed;

@@ -64,6 +64,7 @@ void PageWindow::OnFolderTextChanged(HWND edit) {
         }
         if (folder.Text().empty()) {
             probe_->Forget(static_cast<int>(key));
+            answers_.erase(key);
             folder.SetMissing(false);
             continue;
         }
@@ -99,9 +100,23 @@ void PageWindow::OnFolderChecked(WPARAM key) {
         return;
     }
     const auto answer = probe_->TakeAnswer(key);
-    if (answer && answer->path == folderEdits_[key]->Text()) {
-        folderEdits_[key]->SetMissing(!answer->exists);
+    if (!answer || answer->path != folderEdits_[key]->Text()) {
+        return;
     }
+    // Only an answer that the folder is not there marks it: one that cannot tell does not.
+    folderEdits_[key]->SetMissing(answer->state == shell::FolderState::Missing);
+    answers_.insert_or_assign(key, *answer);
+    OnFolderAnswered();
+}
+
+shell::KnownFolders PageWindow::CheckedEditFolders() const {
+    shell::KnownFolders checked;
+    for (const auto& [key, answer] : answers_) {
+        if (answer.path == folderEdits_[key]->Text()) {
+            checked.insert_or_assign(answer.path, answer.state);
+        }
+    }
+    return checked;
 }
 
 LRESULT CALLBACK PageWindow::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {

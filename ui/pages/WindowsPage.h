@@ -42,6 +42,7 @@ public:
     void Test() override;
     void Close() override;
     std::vector<WindowsPlace> CurrentPlaces() const override;
+    shell::KnownFolders CheckedFolders() const override { return CheckedEditFolders(); }
     bool WritesPolicy() const override { return true; }
     SettingsPlan SavePlan() const override;
     SettingsPlan DefaultsPlan() const override;
@@ -69,6 +70,8 @@ private:
     // Custom on and the folder in the edit, from that row down.
     void OnFoldersDropped(int row, const std::vector<std::wstring>& folders) override;
     void OnCustomToggled(int row);
+    // A mark shows the answer: the other pages hear of it as of any change of the rows.
+    void OnFolderAnswered() override { NotifyChanged(); }
     void NotifyChanged();
     void LoadRow(int row);
     WindowsPlace PlaceOfRow(int row) const;
