@@ -185,6 +185,8 @@ void ShowOfficePage(MainWindowRig& rig) {
 }
 
 const DrawingCase kDrawingCases[] = {
+    // As the window opens, before any key.
+    {"AsOpened", [](MainWindowRig&) {}, [](MainWindowRig&) {}},
     {"CustomTicked", TickCustom, SetCustom},
     {"TextTyped", [](MainWindowRig& rig) { TypeFolder(rig, L"typed"); },
      [](MainWindowRig& rig) { SetFolder(rig, L"typed"); }},
