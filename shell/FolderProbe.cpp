@@ -32,26 +32,27 @@ private:
 
 }  // namespace
 
-bool FolderExists(const std::wstring& path) {
+FolderState CheckFolder(const std::wstring& path) {
     const DWORD attributes = GetFileAttributesW(path.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) {
-        // Only an answer that the folder is not there marks it missing: a check refused or out
-        // of memory cannot tell, and counts as there.
-        switch (GetLastError()) {
-            case ERROR_FILE_NOT_FOUND:
-            case ERROR_PATH_NOT_FOUND:
-            case ERROR_INVALID_NAME:
-            case ERROR_BAD_PATHNAME:
-            case ERROR_INVALID_DRIVE:
-            case ERROR_NOT_READY:
-            case ERROR_BAD_NETPATH:
-            case ERROR_BAD_NET_NAME:
-                return false;
-            default:
-                return true;
-        }
+    if (attributes != INVALID_FILE_ATTRIBUTES) {
+        return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? FolderState::Exists
+                                                             : FolderState::Missing;
     }
-    return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    // Only an answer that the folder is not there makes it missing: a check refused, out of
+    // memory or timed out cannot tell, and must never mark an existing folder missing.
+    switch (GetLastError()) {
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+        case ERROR_INVALID_NAME:
+        case ERROR_BAD_PATHNAME:
+        case ERROR_INVALID_DRIVE:
+        case ERROR_NOT_READY:
+        case ERROR_BAD_NETPATH:
+        case ERROR_BAD_NET_NAME:
+            return FolderState::Missing;
+        default:
+            return FolderState::Unknown;
+    }
 }
 
 // Lives as long as the last thread that checks: a check that hangs past the window's end still
@@ -155,18 +156,18 @@ void FolderProbe::Work(std::shared_ptr<Shared> shared, int key) {
             path = std::exchange(found->second.pending, std::nullopt).value();
             generation = found->second.generation;
         }
-        bool exists = false;
+        FolderState state = FolderState::Unknown;
         try {
-            exists = shared->check(path);
+            state = shared->check(path);
         } catch (...) {
-            // A check that cannot tell says nothing of the folder: it counts as there.
-            exists = true;
+            // A check that cannot tell says nothing of the folder.
+            state = FolderState::Unknown;
         }
         const std::lock_guard lock(shared->mutex);
         const auto found = shared->slots.find(key);
         if (!shared->cancelled && found != shared->slots.end() &&
             found->second.generation == generation) {
-            found->second.answer = Answer{key, path, exists};
+            found->second.answer = Answer{key, path, state};
             PostMessageW(shared->window, shared->message, static_cast<WPARAM>(key), 0);
         }
     }

@@ -5,26 +5,37 @@
 #include <windows.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 
 namespace lumendock::shell {
 
-// True when path names an existing folder. May block; never called on the window's thread.
-using FolderCheck = std::function<bool(const std::wstring& path)>;
-bool FolderExists(const std::wstring& path);
+// What a check says of a folder; the page's mark and the Places Bar preview both show it.
+enum class FolderState {
+    Exists,   // a folder is there
+    Missing,  // the system said nothing is there, or a file
+    Unknown,  // the check could not tell: refused, out of memory, a share that does not answer
+};
+
+// The state of the folder at path. May block; never called on the window's thread.
+using FolderCheck = std::function<FolderState(const std::wstring& path)>;
+FolderState CheckFolder(const std::wstring& path);
+
+// What the checks said, by path.
+using KnownFolders = std::map<std::wstring, FolderState>;
 
 class FolderProbe {
 public:
     struct Answer {
         int key;
         std::wstring path;
-        bool exists;
+        FolderState state;
     };
 
     // Answers arrive as `message` posted to window, wParam the key.
-    FolderProbe(HWND window, UINT message, FolderCheck check = FolderExists);
+    FolderProbe(HWND window, UINT message, FolderCheck check = CheckFolder);
     // Answers not yet taken are dropped. A check still running is not waited for: it ends on
     // its own thread and posts nothing.
     ~FolderProbe();

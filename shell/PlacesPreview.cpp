@@ -43,28 +43,40 @@ bool IsAbsoluteFolderPath(const std::wstring& path) {
     return drive || IsUncPath(path);
 }
 
+namespace {
+
+// A row that holds a path.
+PreviewPlace PathPlace(const std::wstring& path, const PlaceLookup& lookup,
+                       const KnownFolders& checked) {
+    if (!IsAbsoluteFolderPath(path)) {
+        return {PreviewState::FolderNotFound, path, -1};
+    }
+    const auto known = checked.find(path);
+    if (known == checked.end()) {
+        return {PreviewState::Checking, path, -1};
+    }
+    switch (known->second) {
+        case FolderState::Missing:
+            return {PreviewState::FolderNotFound, path, -1};
+        case FolderState::Unknown:
+            return {PreviewState::NotReached, path, -1};
+        case FolderState::Exists:
+            break;
+    }
+    // There, but the shell, which the dialog asks, cannot open it: the check said nothing of it
+    // missing, and neither does the preview.
+    return Looked(lookup.FolderAt(path), PreviewState::NotReached, path);
+}
+
+}  // namespace
+
 std::vector<PreviewPlace> BuildPlacesPreview(const std::vector<WindowsPlace>& places,
                                              const PlaceLookup& lookup,
-                                             const KnownFolders& network) {
+                                             const KnownFolders& checked) {
     std::vector<PreviewPlace> preview;
     for (const WindowsPlace& place : places) {
         if (!place.path.empty()) {
-            if (!IsAbsoluteFolderPath(place.path)) {
-                preview.push_back({PreviewState::FolderNotFound, place.path, -1});
-            } else if (lookup.IsNetworkPath(place.path)) {
-                const auto known = network.find(place.path);
-                if (known == network.end()) {
-                    preview.push_back({PreviewState::Checking, place.path, -1});
-                } else if (!known->second) {
-                    preview.push_back({PreviewState::FolderNotFound, place.path, -1});
-                } else {
-                    preview.push_back(Looked(lookup.FolderAt(place.path),
-                                             PreviewState::FolderNotFound, place.path));
-                }
-            } else {
-                preview.push_back(
-                    Looked(lookup.FolderAt(place.path), PreviewState::FolderNotFound, place.path));
-            }
+            preview.push_back(PathPlace(place.path, lookup, checked));
         } else if (place.number == -1) {
             preview.push_back({PreviewState::EmptySlot, L"", -1});
         } else {
@@ -91,14 +103,6 @@ std::optional<ShellPlace> ShellPlaceLookup::FolderAt(const std::wstring& path) c
         return std::nullopt;
     }
     return DescribeItem(pidl.get());
-}
-
-bool ShellPlaceLookup::IsNetworkPath(const std::wstring& path) const {
-    if (IsUncPath(path)) {
-        return true;
-    }
-    const std::wstring root = path.substr(0, 3);
-    return GetDriveTypeW(root.c_str()) == DRIVE_REMOTE;
 }
 
 }  // namespace lumendock::shell

@@ -1,14 +1,17 @@
 // The Places Bar as the open-file dialog will show it, worked out from the Windows places alone:
 // which places get a button, with the shell's name and icon, and why the others get none. The
-// dialog asks the shell, so the preview asks the same shell through PlaceLookup.
+// dialog asks the shell, so the preview asks the same shell through PlaceLookup. Whether a path's
+// folder is there is what the page's folder checks said (FolderProbe), the answer its marks show:
+// the preview and the marks never disagree, and no path is looked up before its check said that
+// it exists (a share that does not answer can block the shell for seconds).
 #pragma once
 #include <windows.h>
 
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "shell/FolderProbe.h"
 #include "store/WindowsPlaces.h"
 
 namespace lumendock::shell {
@@ -27,9 +30,6 @@ public:
     // The folder at an absolute path, taken as it is (no variables expanded); none when it does
     // not exist or cannot be parsed.
     virtual std::optional<ShellPlace> FolderAt(const std::wstring& path) const = 0;
-    // A path whose lookup may block for seconds (a share, a mapped drive): looked up only once
-    // a check off the window's thread said that it exists.
-    virtual bool IsNetworkPath(const std::wstring& path) const = 0;
 };
 
 enum class PreviewState {
@@ -37,7 +37,8 @@ enum class PreviewState {
     EmptySlot,       // neither number nor path: the dialog skips it
     NoSuchFolder,    // a number the shell does not know here: skipped
     FolderNotFound,  // a path that does not exist, or is no absolute path: skipped
-    Checking,        // a network path whose check has not answered yet
+    Checking,        // a path whose check has not answered yet
+    NotReached,      // a path whose check could not tell, or that the shell could not open
 };
 
 struct PreviewPlace {
@@ -47,13 +48,11 @@ struct PreviewPlace {
     bool operator==(const PreviewPlace&) const = default;
 };
 
-// What the off-thread checks said of network paths: true when the folder exists.
-using KnownFolders = std::map<std::wstring, bool>;
-
-// One entry per place, in order; only the Shown ones are buttons in the dialog.
+// One entry per place, in order; only the Shown ones are buttons in the dialog. checked holds
+// what the folder checks said of the rows' paths.
 std::vector<PreviewPlace> BuildPlacesPreview(const std::vector<WindowsPlace>& places,
                                              const PlaceLookup& lookup,
-                                             const KnownFolders& network);
+                                             const KnownFolders& checked);
 
 // "C:\..." or "\\server\share...": the only forms the dialog can open.
 bool IsAbsoluteFolderPath(const std::wstring& path);
@@ -66,7 +65,6 @@ public:
     explicit ShellPlaceLookup(HWND owner) : owner_(owner) {}
     std::optional<ShellPlace> SpecialFolder(int csidl) const override;
     std::optional<ShellPlace> FolderAt(const std::wstring& path) const override;
-    bool IsNetworkPath(const std::wstring& path) const override;
 
 private:
     HWND owner_;

@@ -232,17 +232,21 @@ TEST_P(UnlistedNumber, StaysThroughASaveOfAnotherPageAndIsMarked) {
     ASSERT_TRUE(MarkShown());
     ui::FolderEdit& folder = windows().Folder(3);
     EXPECT_EQ(HwndGetText(folder.Mark()), text) << "what a screen reader reads";
-    EXPECT_EQ(TipText(form->ribbon().Tooltips(), folder.Handle(), folder.Mark()), text);
-    // Where the missing folder's mark stands: left of the button, as high as the edit.
-    RECT client{};
-    GetClientRect(folder.Handle(), &client);
+    EXPECT_EQ(TipText(form->ribbon().Tooltips(), GetParent(folder.Mark()), folder.Mark()), text);
+    // Where the missing folder's mark stands: beside the disabled edit, left of the button, as
+    // high as the edit, and next after the edit in the order a reader walks.
+    EXPECT_FALSE(folder.Enabled());
+    RECT edit{};
+    GetWindowRect(folder.Handle(), &edit);
     RECT mark{};
     GetWindowRect(folder.Mark(), &mark);
     RECT button{};
     GetWindowRect(folder.Button(), &button);
+    EXPECT_LT(edit.right, mark.left);
     EXPECT_EQ(mark.right, button.left);
-    EXPECT_EQ(mark.bottom - mark.top, client.bottom);
-    EXPECT_EQ(mark.right - mark.left, client.bottom);
+    EXPECT_EQ(mark.bottom - mark.top, edit.bottom - edit.top);
+    EXPECT_EQ(mark.right - mark.left, edit.bottom - edit.top);
+    EXPECT_EQ(GetWindow(folder.Handle(), GW_HWNDNEXT), folder.Mark());
     for (int row : {0, 1, 2, 4}) {
         EXPECT_FALSE(windows().Folder(row).MarkShown()) << "row " << row;
     }
@@ -418,6 +422,16 @@ const ChangeCase kChangeCases[] = {
      [](CommandsTest& t) { t.windows().CustomBox(1).SetChecked(false); }},
     {"custom folder typed", [](CommandsTest& t) { t.windows().Folder(4).SetText(L"D:\\New"); },
      true, [](CommandsTest& t) { t.windows().Folder(4).SetText(L"D:\\Old\\"); }},
+    // The answer tells the other pages as a change of the rows does, but changes nothing.
+    {"a folder check's answer",
+     [](CommandsTest& t) {
+         for (int round = 0; round < 500 && t.windows().CheckedFolders().empty(); ++round) {
+             PumpMessages(t.form.get());
+             MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+         }
+         ASSERT_EQ(t.windows().CheckedFolders().count(L"D:\\Old\\"), 1u) << "never answered";
+     },
+     false, nullptr},
     {"a folder typed while custom is off is not saved",
      [](CommandsTest& t) { t.windows().Folder(1).SetText(L"D:\\Unused"); }, false, nullptr},
     {"an office name",

@@ -868,21 +868,22 @@ TEST_F(FaultReplayTest, TheElevatedStep) {
 // ---------------------------------------------------------------------------------------------
 // The folder checks
 
-// A check that fails for another reason than the folder's absence cannot tell: it must not
-// report an existing folder missing (the page would mark it so), nor fail the whole page.
+// A check that fails for another reason than the folder's absence cannot tell, and says so: it
+// must not report an existing folder missing (the page would mark it so, the preview call it not
+// found), nor fail the whole page.
 TEST_F(FaultReplayTest, FolderChecks) {
     wchar_t temp[MAX_PATH + 1] = {};
     GetTempPathW(MAX_PATH, temp);
     const std::vector<std::wstring> paths = {folder_.Path(), folder_.Path() + L"\\missing",
                                              std::wstring(temp)};
-    std::vector<bool> clean;
-    std::vector<bool> found;
+    std::vector<shell::FolderState> clean;
+    std::vector<shell::FolderState> found;
     Replays({.name = "The folder checks",
              .arrange = [&] { found.clear(); },
              .act =
                  [&] {
                      for (const std::wstring& path : paths) {
-                         found.push_back(shell::FolderExists(path));
+                         found.push_back(shell::CheckFolder(path));
                      }
                  },
              .check =
@@ -892,10 +893,11 @@ TEST_F(FaultReplayTest, FolderChecks) {
                          return;
                      }
                      for (size_t i = 0; i < paths.size(); ++i) {
-                         // One that cannot tell counts as there; only "not found" says missing.
+                         // Only "not found" says missing.
                          if (found[i] != clean[i] && !AbsenceReported(replay)) {
-                             EXPECT_TRUE(found[i]) << "a check that could not tell said missing: "
-                                                   << Utf8FromWide(paths[i]);
+                             EXPECT_EQ(found[i], shell::FolderState::Unknown)
+                                 << "a check that could not tell said otherwise: "
+                                 << Utf8FromWide(paths[i]);
                          }
                      }
                  }});
@@ -938,7 +940,7 @@ protected:
     WindowReplayTest() {
         // The checks of folders run on threads of their own, which would make the calls' order
         // differ from run to run: they have their own replay above.
-        folderCheck = [](const std::wstring&) { return true; };
+        folderCheck = [](const std::wstring&) { return shell::FolderState::Exists; };
         // A failed look at the policy keys' rights asks for approval: the elevated step, another
         // program whose calls no replay fails, then applies the change as this user may.
         elevation.fallback = ElevationStandIn::WithOwnRights();

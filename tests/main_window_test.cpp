@@ -166,9 +166,13 @@ const LaidOutControl kLaidOutControls[] = {
     {"Custom box", ui::kWindowsPageTag, 5,
      [](MainWindowRig& rig, int row) { return rig.windows().CustomBox(row).Handle(); }, 188, 80, 57,
      17, L"Custom", true, false},
+    // A folder edit's bounds hold the edit and, at their right end, its button beside it.
     {"Windows folder edit", ui::kWindowsPageTag, 5,
-     [](MainWindowRig& rig, int row) { return rig.windows().Folder(row).Handle(); }, 249, 78, 236,
+     [](MainWindowRig& rig, int row) { return rig.windows().Folder(row).Handle(); }, 249, 78, 213,
      21, nullptr, false, false},
+    {"Windows folder button", ui::kWindowsPageTag, 5,
+     [](MainWindowRig& rig, int row) { return rig.windows().Folder(row).Button(); }, 464, 78, 21,
+     21, L"Select Folder", false, false},
     {"Office info label", ui::kOfficePageTag, 1,
      [](MainWindowRig& rig, int) { return rig.officeMade().InfoLabel(); }, 8, 3, 470, 39, kOfficeInfo,
      false, false},
@@ -185,8 +189,11 @@ const LaidOutControl kLaidOutControls[] = {
      [](MainWindowRig& rig, int row) { return rig.officeMade().NameEdit(row); }, 7, 83, 132, 21,
      nullptr, true, false},
     {"Office folder edit", ui::kOfficePageTag, 5,
-     [](MainWindowRig& rig, int row) { return rig.officeMade().Folder(row).Handle(); }, 147, 83, 337,
+     [](MainWindowRig& rig, int row) { return rig.officeMade().Folder(row).Handle(); }, 147, 83, 314,
      21, nullptr, false, false},
+    {"Office folder button", ui::kOfficePageTag, 5,
+     [](MainWindowRig& rig, int row) { return rig.officeMade().Folder(row).Button(); }, 463, 83, 21,
+     21, L"Select Folder", false, false},
 };
 
 std::string Describe(int x, int y, int width, int height) {
@@ -344,7 +351,8 @@ TEST_F(MainWindowTest, AWalkRightAfterShowingFindsEveryControlAsAWindow) {
         rowOrder.push_back(windows().Folder(row).Handle());
         const HWND browse = windows().Folder(row).Button();
         ASSERT_NE(browse, nullptr);
-        EXPECT_EQ(GetParent(browse), windows().Folder(row).Handle());
+        // Beside its edit, next in the order a reader walks.
+        EXPECT_EQ(GetWindow(windows().Folder(row).Handle(), GW_HWNDNEXT), browse);
         EXPECT_EQ(GetWindowLongW(browse, GWL_STYLE) & WS_TABSTOP, 0) << "F4 reaches it, not Tab";
     }
     EXPECT_EQ(tabStops, rowOrder);
@@ -905,24 +913,6 @@ const GuardCase kGuardCases[] = {
      reinterpret_cast<void*>(&ThrowingEndDialog)},
 };
 
-// A folder edit is an edit with its folder button inside.
-HWND FirstFolderEdit(HWND page) {
-    HWND found = nullptr;
-    EnumChildWindows(
-        page,
-        [](HWND child, LPARAM param) -> BOOL {
-            const HWND button = GetWindow(child, GW_CHILD);
-            if (WindowClass(child) == L"Edit" && button != nullptr &&
-                WindowClass(button) == L"Button") {
-                *reinterpret_cast<HWND*>(param) = child;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&found));
-    return found;
-}
-
 bool Answers(HWND window) {
     DWORD_PTR result = 0;
     return IsWindow(window) &&
@@ -964,7 +954,7 @@ TEST_F(MainWindowTest, WhatEscapesAWindowProcedureIsShownOnceAndTheWindowLivesOn
                 hit(form->ribbon().Button(ui::kIdSave), kUnhandled);
                 break;
             case Procedure::FolderEdit:
-                hit(FirstFolderEdit(windows().Handle()), kUnhandled);
+                hit(windows().Folder(0).Handle(), kUnhandled);
                 break;
             case Procedure::LinkButton:
             case Procedure::AboutBox: {

@@ -88,11 +88,13 @@ TEST_F(FolderProbeTest, AnswersWhetherEachFolderExists) {
     probe.Ask(2, std::wstring(windowsFolder) + L"\\win.ini");  // a file is no folder
     auto answers = Collect(probe, 3);
     ASSERT_EQ(answers.size(), 3u);
-    std::map<int, bool> exists;
+    std::map<int, shell::FolderState> states;
     for (const auto& answer : answers) {
-        exists[answer.key] = answer.exists;
+        states[answer.key] = answer.state;
     }
-    EXPECT_EQ(exists, (std::map<int, bool>{{0, true}, {1, false}, {2, false}}));
+    EXPECT_EQ(states, (std::map<int, shell::FolderState>{{0, shell::FolderState::Exists},
+                                                         {1, shell::FolderState::Missing},
+                                                         {2, shell::FolderState::Missing}}));
 }
 
 TEST_F(FolderProbeTest, ANewerAskReplacesAnOlderOneThatHasNotAnswered) {
@@ -103,7 +105,7 @@ TEST_F(FolderProbeTest, ANewerAskReplacesAnOlderOneThatHasNotAnswered) {
         if (path == L"first") {
             WaitForSingleObject(gate.handle, INFINITE);
         }
-        return path == L"third";
+        return path == L"third" ? shell::FolderState::Exists : shell::FolderState::Missing;
     });
     probe.Ask(0, L"first");
     for (int round = 0; round < 500 && checks.load() == 0; ++round) {
@@ -116,7 +118,7 @@ TEST_F(FolderProbeTest, ANewerAskReplacesAnOlderOneThatHasNotAnswered) {
     const auto answers = Collect(probe, 1);
     ASSERT_EQ(answers.size(), 1u);
     EXPECT_EQ(answers[0].path, L"third");
-    EXPECT_TRUE(answers[0].exists);
+    EXPECT_EQ(answers[0].state, shell::FolderState::Exists);
     // "second" was replaced before it was checked; "first" answered for nobody.
     EXPECT_EQ(checks.load(), 2);
     EXPECT_TRUE(Collect(probe, 2).empty());
@@ -129,7 +131,7 @@ TEST_F(FolderProbeTest, AHangingCheckHoldsUpNeitherOtherEditsNorTheEnd) {
             if (path == L"\\\\silent\\share") {
                 WaitForSingleObject(gate.handle, INFINITE);
             }
-            return true;
+            return shell::FolderState::Exists;
         });
         probe.Ask(0, L"\\\\silent\\share");
         probe.Ask(1, L"C:\\Local");
@@ -148,7 +150,7 @@ TEST_F(FolderProbeTest, AForgottenKeyGetsNoAnswer) {
     Gate gate;
     shell::FolderProbe probe(window, kAnswered, [&](const std::wstring&) {
         WaitForSingleObject(gate.handle, INFINITE);
-        return false;
+        return shell::FolderState::Missing;
     });
     probe.Ask(0, L"C:\\Typed");
     probe.Forget(0);
@@ -180,7 +182,8 @@ TEST_F(MissingFolderTest, MarksAMissingCustomFolderAndClearsItForAnExistingOne) 
     // Made when first needed, with its tip in the window's tooltip control (the ribbon's too); a
     // folder never found missing has none.
     EXPECT_EQ(windows().Folder(0).Mark(), nullptr);
-    EXPECT_EQ(TipText(form->ribbon().Tooltips(), folder.Handle(), folder.Mark()),
+    // The mark stands beside the edit: its tip is the page's.
+    EXPECT_EQ(TipText(form->ribbon().Tooltips(), GetParent(folder.Mark()), folder.Mark()),
               L"This folder does not exist.");
 
     folder.SetText(windowsFolder);
@@ -204,7 +207,7 @@ TEST_F(MissingFolderTest, ChecksStartFromTheMessageLoopOncePerEditForItsLastText
             checked.push_back(path);
         }
         called.Open();
-        return false;
+        return shell::FolderState::Missing;
     };
     sandbox.PlantString(kBar, L"Place1", L"C:\\Loaded\\");
     OpenWindow(SW_SHOW, /*settle=*/false);
@@ -235,39 +238,48 @@ TEST_F(MissingFolderTest, MarksOnlyWhileTheEditIsInUse) {
     EXPECT_EQ(sandbox.Read(kBar, L"Place2"), TextValue(L"C:\\No such folder here\\"));
 }
 
-// The button fills the right end of the edit, the mark stands just left of it, the text stops
-// short of both; whether the mark came before or after a change of the edit's size.
-TEST_F(MissingFolderTest, MarkAndButtonSitAtTheEditsRightEndBeforeAndAfterItsResizing) {
+// The button stands at the right end of the control's bounds, the mark just left of it, the edit
+// up to a small gap before them, none overlapping; whether the mark came before or after a change
+// of the bounds.
+TEST_F(MissingFolderTest, MarkAndButtonStandBesideTheEditBeforeAndAfterItsResizing) {
     sandbox.PlantString(kBar, L"Place1", L"C:\\No such folder here\\");
     OpenWindow();
     ui::FolderEdit& folder = windows().Folder(1);
     ASSERT_TRUE(MarkBecomes(folder, true));
-    const auto expectPlaces = [&](const char* when) {
-        RECT client{};
-        GetClientRect(folder.Handle(), &client);
-        const auto placeOf = [&](HWND child) {
-            RECT rect{};
-            GetWindowRect(child, &rect);
-            MapWindowPoints(nullptr, folder.Handle(), reinterpret_cast<POINT*>(&rect), 2);
-            return rect;
-        };
-        const RECT button = placeOf(folder.Button());
+    const auto placeOf = [&](HWND window) {
+        RECT rect{};
+        GetWindowRect(window, &rect);
+        MapWindowPoints(nullptr, windows().Handle(), reinterpret_cast<POINT*>(&rect), 2);
+        return rect;
+    };
+    const auto expectPlaces = [&](const RECT& bounds, const char* when) {
+        const RECT edit = placeOf(folder.Handle());
         const RECT mark = placeOf(folder.Mark());
-        const LONG side = client.bottom;
-        EXPECT_EQ(button.right, client.right) << when;
+        const RECT button = placeOf(folder.Button());
+        const LONG side = bounds.bottom - bounds.top;
+        EXPECT_EQ(edit.left, bounds.left) << when;
+        EXPECT_EQ(button.right, bounds.right) << when;
         EXPECT_EQ(button.right - button.left, side) << when;
         EXPECT_EQ(mark.right, button.left) << when;
         EXPECT_EQ(mark.right - mark.left, side) << when;
-        EXPECT_EQ(mark.top, 0) << when;
-        const LRESULT margins = SendMessageW(folder.Handle(), EM_GETMARGINS, 0, 0);
-        EXPECT_GE(HIWORD(margins), 2 * side) << when;
+        EXPECT_LT(edit.right, mark.left) << when;
+        for (const RECT& each : {edit, mark, button}) {
+            EXPECT_EQ(each.top, bounds.top) << when;
+            EXPECT_EQ(each.bottom, bounds.bottom) << when;
+        }
+        // The mark shows between the edit and the button, in the order a reader walks.
+        EXPECT_EQ(GetWindow(folder.Handle(), GW_HWNDNEXT), folder.Mark()) << when;
+        EXPECT_EQ(GetWindow(folder.Mark(), GW_HWNDNEXT), folder.Button()) << when;
     };
-    expectPlaces("marked");
-    RECT frame{};
-    GetWindowRect(folder.Handle(), &frame);
-    SetWindowPos(folder.Handle(), nullptr, 0, 0, (frame.right - frame.left) * 2 / 3,
-                 frame.bottom - frame.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    expectPlaces("narrowed");
+    const RECT edit = placeOf(folder.Handle());
+    const RECT button = placeOf(folder.Button());
+    RECT bounds{};
+    UnionRect(&bounds, &edit, &button);
+    expectPlaces(bounds, "marked");
+    const RECT narrowed{bounds.left, bounds.top, bounds.left + (bounds.right - bounds.left) * 2 / 3,
+                        bounds.bottom};
+    folder.SetBounds(narrowed);
+    expectPlaces(narrowed, "narrowed");
 }
 
 TEST_F(MissingFolderTest, MarksAnOfficeRowsMissingFolder) {
@@ -286,9 +298,9 @@ TEST_F(MissingFolderTest, ASlowShareKeepsTheWindowAnsweringUntilItsMarkComes) {
         if (path.rfind(L"\\\\", 0) == 0) {
             checking = true;
             WaitForSingleObject(gate.handle, INFINITE);
-            return false;
+            return shell::FolderState::Missing;
         }
-        return true;
+        return shell::FolderState::Exists;
     };
     OpenWindow();
     windows().CustomBox(0).SetChecked(true);

@@ -42,12 +42,29 @@ std::vector<std::string> Utf8(const std::vector<std::wstring>& texts) {
 }
 
 class OptionsPageTest : public MainWindowTest {
-protected:
+public:
     void ClickCommand(int id) { Click(form->ribbon().Button(id)); }
     ui::CheckBox& Box(DialogOption option) { return optionsMade().OptionBox(static_cast<size_t>(option)); }
-    // The preview's button texts, every one or only the places the dialog will show.
+    // The preview's button texts, every one or only the places the dialog will show, once the
+    // checks of the rows' folders have answered (off the window's thread).
     std::vector<std::wstring> PreviewTexts(bool shownOnly = false) {
+        AwaitChecks();
         return ToolbarTexts(optionsMade().Preview(), shownOnly);
+    }
+    void AwaitChecks() {
+        const auto checking = [&] {
+            for (const shell::PreviewPlace& place : optionsMade().PreviewPlaces()) {
+                if (place.state == shell::PreviewState::Checking) {
+                    return true;
+                }
+            }
+            return false;
+        };
+        for (int round = 0; round < 500 && checking(); ++round) {
+            PumpMessages(form.get());
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+        }
+        EXPECT_FALSE(checking()) << "a folder's check never answered";
     }
     std::wstring WindowsFolder() {
         wchar_t folder[MAX_PATH] = {};
@@ -345,6 +362,7 @@ TEST_F(OptionsPageTest, PreviewChangedWhileHiddenIsUpToDateWhenThePageShows) {
         form->SetActivePage(ui::kOptionsPageTag);
         const HWND toolbar = GetDlgItem(options().Handle(), ui::kIdPlacesPreview);
         ASSERT_NE(toolbar, nullptr);
+        AwaitChecks();
         EXPECT_EQ(Utf8(ToolbarTexts(toolbar, true)),
                   Utf8({L"Trash", L"windows", L"Desktop", L"Desktop", L"Desktop"}));
         form->SetActivePage(ui::kWindowsPageTag);
@@ -356,18 +374,37 @@ TEST_F(OptionsPageTest, PreviewChangedWhileHiddenIsUpToDateWhenThePageShows) {
     }
 }
 
-// In the preview's place: the hidden bar's text while that box is ticked, whatever the places;
-// otherwise, with no place stored and no row changed, that the dialogs show Windows' own places.
+// What the preview shows: the hidden bar's text in its place while that box is ticked, whatever
+// the places; with no place stored and no row changed, that the dialogs show Windows' own places;
+// otherwise each place, as stored until a row changes and as the rows show after. A path's state
+// is one answer, its check's: the row's mark and the preview tell the same of it, shares included.
+// A check that cannot tell (a share that refuses or does not answer) marks nothing, and the
+// preview says the folder was not reached; one not answered yet reads as being checked, and its
+// answer rebuilds the preview without counting as a change.
 enum class PreviewShows { Places, NotSet, Hidden };
-struct InPlaceCase {
+enum class Stored { Nothing, Number, Path };
+struct PreviewCase {
     const char* what;
-    bool stored;  // Place0 holds My Computer
+    Stored stored;              // Number: Place3 holds My Computer; Path: Place3 holds path
+    const wchar_t* path;        // null: the Windows folder
+    shell::FolderState answer;  // what the check says of path; every other folder exists
+    bool gated;                 // the check of path waits until the gate opens (an act may open it)
     std::function<void(OptionsPageTest&)> act;
     PreviewShows shows;
+    const wchar_t* row3;  // row 3's text in the preview; null: not looked at
+    bool marked;          // row 3's folder edit shows its mark
 };
-void PrintTo(const InPlaceCase& c, std::ostream* os) {
+void PrintTo(const PreviewCase& c, std::ostream* os) {
     *os << c.what;
 }
+
+// Open: the checks run at once. A case closes it before its window opens; every test's end opens
+// it, so that no check waits past its test.
+HANDLE CheckGate() {
+    static const HANDLE gate = CreateEventW(nullptr, TRUE, TRUE, nullptr);
+    return gate;
+}
+
 void HideTheBar(OptionsPageTest& t) {
     t.Click(t.optionsMade().OptionBox(static_cast<size_t>(DialogOption::HidePlacesBar)).Handle());
 }
@@ -376,47 +413,119 @@ void Defaults(OptionsPageTest& t, int page) {
     t.dialogs.answers = {MessageResult::Yes};
     t.Click(t.form->ribbon().Button(ui::kIdDefaults));
 }
-const InPlaceCase kInPlaceCases[] = {
-    {"nothing set", false, nullptr, PreviewShows::NotSet},
-    {"a place set", true, nullptr, PreviewShows::Places},
-    {"nothing set, a row changed", false, [](OptionsPageTest& t) { t.SelectCsidl(2, kRecycleBin); },
-     PreviewShows::Places},
-    {"nothing set, a row changed and back",
-     false,
+void ChangeRow2(OptionsPageTest& t) {
+    t.SelectCsidl(2, kRecycleBin);
+}
+
+constexpr auto kExists = shell::FolderState::Exists;
+constexpr auto kMissing = shell::FolderState::Missing;
+constexpr auto kUnknown = shell::FolderState::Unknown;
+constexpr wchar_t kShare[] = L"\\\\server\\share\\Projects\\";
+
+const PreviewCase kPreviewCases[] = {
+    {"nothing set", Stored::Nothing, nullptr, kExists, false, nullptr, PreviewShows::NotSet,
+     nullptr, false},
+    {"a place set", Stored::Number, nullptr, kExists, false, nullptr, PreviewShows::Places,
+     L"My Computer", false},
+    {"nothing set, a row changed", Stored::Nothing, nullptr, kExists, false, &ChangeRow2,
+     PreviewShows::Places, L"Desktop", false},
+    {"nothing set, a row changed and back", Stored::Nothing, nullptr, kExists, false,
      [](OptionsPageTest& t) {
          t.windows().CustomBox(2).SetChecked(true);
          t.windows().CustomBox(2).SetChecked(false);
      },
-     PreviewShows::NotSet},
-    {"nothing set, the bar hidden", false, &HideTheBar, PreviewShows::Hidden},
-    {"a place set, the bar hidden", true, &HideTheBar, PreviewShows::Hidden},
-    {"a row changed, the bar hidden and shown again",
-     false,
+     PreviewShows::NotSet, nullptr, false},
+    {"nothing set, the bar hidden", Stored::Nothing, nullptr, kExists, false, &HideTheBar,
+     PreviewShows::Hidden, nullptr, false},
+    {"a place set, the bar hidden", Stored::Number, nullptr, kExists, false, &HideTheBar,
+     PreviewShows::Hidden, nullptr, false},
+    {"a row changed, the bar hidden and shown again", Stored::Nothing, nullptr, kExists, false,
      [](OptionsPageTest& t) {
-         t.SelectCsidl(2, kRecycleBin);
+         ChangeRow2(t);
          HideTheBar(t);
          HideTheBar(t);
      },
-     PreviewShows::Places},
-    {"the places' defaults", true,
-     [](OptionsPageTest& t) { Defaults(t, ui::kWindowsPageTag); }, PreviewShows::NotSet},
-    {"a row changed, the places saved", false,
+     PreviewShows::Places, nullptr, false},
+    {"the places' defaults", Stored::Number, nullptr, kExists, false,
+     [](OptionsPageTest& t) { Defaults(t, ui::kWindowsPageTag); }, PreviewShows::NotSet, nullptr,
+     false},
+    {"a row changed, the places saved", Stored::Nothing, nullptr, kExists, false,
      [](OptionsPageTest& t) {
-         t.SelectCsidl(2, kRecycleBin);
+         ChangeRow2(t);
          t.Click(t.form->ribbon().Button(ui::kIdSave));
          t.SelectCsidl(2, kDesktop);  // saved: turning it back is a change
      },
-     PreviewShows::Places},
+     PreviewShows::Places, nullptr, false},
+    // The folder checks' answers.
+    {"existing folder", Stored::Path, nullptr, kExists, false, nullptr, PreviewShows::Places,
+     L"windows", false},
+    {"missing folder", Stored::Path, L"C:\\Nowhere\\", kMissing, false, nullptr,
+     PreviewShows::Places, L"Not shown, folder not found: C:\\Nowhere\\", true},
+    {"folder the check cannot tell", Stored::Path, L"C:\\Locked\\", kUnknown, false, nullptr,
+     PreviewShows::Places, L"Folder not reached: C:\\Locked\\", false},
+    {"share that is gone", Stored::Path, kShare, kMissing, false, nullptr, PreviewShows::Places,
+     L"Not shown, folder not found: \\\\server\\share\\Projects\\", true},
+    {"share that does not answer", Stored::Path, kShare, kUnknown, false, nullptr,
+     PreviewShows::Places, L"Folder not reached: \\\\server\\share\\Projects\\", false},
+    // The check reached it, the shell (which the dialog asks) cannot open it.
+    {"share the shell cannot open", Stored::Path, kShare, kExists, false, nullptr,
+     PreviewShows::Places, L"Folder not reached: \\\\server\\share\\Projects\\", false},
+    {"folder not checked yet", Stored::Path, L"C:\\Slow\\", kMissing, true, nullptr,
+     PreviewShows::Places, L"Checking: C:\\Slow\\", false},
+    // The answer comes while the preview shows: the page hears of it as of a change of its rows,
+    // but nothing changed that Save would write.
+    {"folder checked while the preview shows", Stored::Path, L"C:\\Slow\\", kMissing, true,
+     [](OptionsPageTest& t) {
+         t.form->SetActivePage(ui::kOptionsPageTag);
+         PumpMessages(t.form.get());
+         const std::vector<std::wstring> texts = ToolbarTexts(t.optionsMade().Preview(), false);
+         ASSERT_EQ(texts.size(), 5u);
+         EXPECT_EQ(texts[3], L"Checking: C:\\Slow\\");
+         SetEvent(CheckGate());
+         t.AwaitChecks();
+         EXPECT_FALSE(t.windows().Changed());
+         EXPECT_FALSE(t.form->HasUnsavedChanges());
+     },
+     PreviewShows::Places, L"Not shown, folder not found: C:\\Slow\\", true},
+    {"missing folder, the bar hidden", Stored::Path, L"C:\\Nowhere\\", kMissing, false,
+     &HideTheBar, PreviewShows::Hidden, nullptr, true},
+    {"missing folder typed over with one that exists", Stored::Path, L"C:\\Nowhere\\", kMissing,
+     false,
+     [](OptionsPageTest& t) {
+         t.AwaitChecks();
+         t.windows().Folder(3).SetText(t.WindowsFolder());
+     },
+     PreviewShows::Places, L"windows", false},
 };
 
-class InThePreviewsPlace : public OptionsPageTest,
-                           public ::testing::WithParamInterface<InPlaceCase> {};
-
-TEST_P(InThePreviewsPlace, ShowsWhyThereAreNoPlaces) {
-    const InPlaceCase& c = GetParam();
-    if (c.stored) {
-        sandbox.PlantDword(kBar, L"Place0", kMyComputer);
+class Preview : public OptionsPageTest, public ::testing::WithParamInterface<PreviewCase> {
+protected:
+    void TearDown() override {
+        SetEvent(CheckGate());
+        OptionsPageTest::TearDown();
     }
+};
+
+TEST_P(Preview, ShowsEachPlacesStateOrWhyThereAreNone) {
+    const PreviewCase& c = GetParam();
+    const std::wstring path = c.path != nullptr ? c.path : WindowsFolder();
+    if (c.stored == Stored::Number) {
+        sandbox.PlantDword(kBar, L"Place3", kMyComputer);
+    } else if (c.stored == Stored::Path) {
+        sandbox.PlantString(kBar, L"Place3", path);
+    }
+    if (c.gated) {
+        ResetEvent(CheckGate());
+    }
+    folderCheck = [path, answer = c.answer, gated = c.gated](const std::wstring& asked) {
+        if (asked != path) {
+            return kExists;
+        }
+        if (gated) {
+            WaitForSingleObject(CheckGate(), INFINITE);
+        }
+        return answer;
+    };
     OpenWindow();
     form->SetActivePage(ui::kOptionsPageTag);
     if (c.act) {
@@ -432,23 +541,19 @@ TEST_P(InThePreviewsPlace, ShowsWhyThereAreNoPlaces) {
     } else if (c.shows == PreviewShows::Hidden) {
         EXPECT_EQ(ui::HwndGetText(label), L"The Places Bar is hidden.");
     }
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, InThePreviewsPlace, ::testing::ValuesIn(kInPlaceCases),
-                         CaseName());
-
-TEST_F(OptionsPageTest, PreviewMarksAShareOnlyOnceItsCheckAnswered) {
-    folderCheck = [](const std::wstring& path) { return path.find(L"answers") != std::wstring::npos; };
-    sandbox.PlantString(kBar, L"Place3", L"\\\\nobody\\here\\");
-    OpenWindow();
-    for (int round = 0; round < 500 && optionsMade().PreviewPlaces().size() == 5 &&
-                        optionsMade().PreviewPlaces()[3].state == shell::PreviewState::Checking;
-         ++round) {
-        PumpMessages(form.get());
-        Sleep(10);
+    if (c.row3 != nullptr) {
+        // A check held at the gate has not answered: the preview is read as it stands.
+        const std::vector<std::wstring> texts =
+            c.gated ? ToolbarTexts(optionsMade().Preview(), false) : PreviewTexts();
+        ASSERT_EQ(texts.size(), 5u);
+        EXPECT_EQ(texts[3], c.row3);
+    } else {
+        AwaitChecks();
     }
-    EXPECT_EQ(PreviewTexts()[3], L"Not shown, folder not found: \\\\nobody\\here\\");
+    EXPECT_EQ(windows().Folder(3).MarkShown(), c.marked);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, Preview, ::testing::ValuesIn(kPreviewCases), CaseName());
 
 // ---------------------------------------------------------------------------------------------
 // Wine's own dialog, the real reader

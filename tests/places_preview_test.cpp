@@ -20,7 +20,9 @@ namespace {
 using shell::PreviewPlace;
 using shell::PreviewState;
 
-// Knows every listed folder as "Folder <n>" and the paths in `folders`; UNC paths are network.
+using shell::FolderState;
+
+// Knows every listed folder as "Folder <n>" and the paths in `folders`.
 class FakeLookup : public shell::PlaceLookup {
 public:
     std::optional<shell::ShellPlace> SpecialFolder(int csidl) const override {
@@ -39,7 +41,6 @@ public:
         }
         return found->second;
     }
-    bool IsNetworkPath(const std::wstring& path) const override { return shell::IsUncPath(path); }
 
     std::map<std::wstring, shell::ShellPlace> folders{
         {L"C:\\Work\\", {L"Work", 7}},
@@ -59,36 +60,52 @@ WindowsPlace Path(const wchar_t* path) {
 struct RowCase {
     const char* what;
     WindowsPlace place;
-    shell::KnownFolders network;  // what the off-thread checks said
+    shell::KnownFolders checked;  // what the folder checks said
     PreviewPlace expected;
-    bool looksUpPath;  // whether the path may be looked up on the window's thread
+    bool looksUpPath;  // whether the path is looked up in the shell
 };
 
 const RowCase kRowCases[] = {
     {"empty slot", Number(-1), {}, {PreviewState::EmptySlot, L"", -1}, false},
     {"unknown number", Number(99), {}, {PreviewState::NoSuchFolder, L"99", -1}, false},
     {"negative number", Number(-7), {}, {PreviewState::NoSuchFolder, L"-7", -1}, false},
-    {"existing path", Path(L"C:\\Work\\"), {}, {PreviewState::Shown, L"Work", 7}, true},
-    {"missing path", Path(L"C:\\Gone\\"), {}, {PreviewState::FolderNotFound, L"C:\\Gone\\", -1},
-     true},
-    {"unicode path", Path(L"C:\\Données\\日本語\\"), {}, {PreviewState::Shown, L"日本語", 8}, true},
-    {"lower-case drive", Path(L"c:\\Gone\\"), {}, {PreviewState::FolderNotFound, L"c:\\Gone\\", -1},
-     true},
+    {"existing path", Path(L"C:\\Work\\"), {{L"C:\\Work\\", FolderState::Exists}},
+     {PreviewState::Shown, L"Work", 7}, true},
+    {"missing path", Path(L"C:\\Gone\\"), {{L"C:\\Gone\\", FolderState::Missing}},
+     {PreviewState::FolderNotFound, L"C:\\Gone\\", -1}, false},
+    {"unicode path", Path(L"C:\\Données\\日本語\\"),
+     {{L"C:\\Données\\日本語\\", FolderState::Exists}}, {PreviewState::Shown, L"日本語", 8}, true},
+    {"lower-case drive", Path(L"c:\\Gone\\"), {{L"c:\\Gone\\", FolderState::Missing}},
+     {PreviewState::FolderNotFound, L"c:\\Gone\\", -1}, false},
     {"variables are not expanded", Path(L"%USERPROFILE%\\"), {},
      {PreviewState::FolderNotFound, L"%USERPROFILE%\\", -1}, false},
     {"relative path", Path(L"Work\\"), {}, {PreviewState::FolderNotFound, L"Work\\", -1}, false},
     {"drive without backslash", Path(L"C:Work\\"), {},
      {PreviewState::FolderNotFound, L"C:Work\\", -1}, false},
+    // Nothing is looked up before its check said it is there: a share may block the shell.
+    {"path not checked yet", Path(L"C:\\Work\\"), {},
+     {PreviewState::Checking, L"C:\\Work\\", -1}, false},
     {"UNC path not checked yet", Path(L"\\\\server\\share\\"), {},
      {PreviewState::Checking, L"\\\\server\\share\\", -1}, false},
-    {"UNC path checked missing", Path(L"\\\\server\\share\\"), {{L"\\\\server\\share\\", false}},
+    {"UNC path checked missing", Path(L"\\\\server\\share\\"),
+     {{L"\\\\server\\share\\", FolderState::Missing}},
      {PreviewState::FolderNotFound, L"\\\\server\\share\\", -1}, false},
-    {"UNC path checked there", Path(L"\\\\server\\share\\"), {{L"\\\\server\\share\\", true}},
-     {PreviewState::Shown, L"share on server", 9}, true},
-    {"another UNC path's answer", Path(L"\\\\server\\share\\"), {{L"\\\\other\\share\\", true}},
+    {"UNC path checked there", Path(L"\\\\server\\share\\"),
+     {{L"\\\\server\\share\\", FolderState::Exists}}, {PreviewState::Shown, L"share on server", 9},
+     true},
+    // A share that refuses or does not answer: neither found nor missing.
+    {"UNC path the check could not tell", Path(L"\\\\server\\share\\"),
+     {{L"\\\\server\\share\\", FolderState::Unknown}},
+     {PreviewState::NotReached, L"\\\\server\\share\\", -1}, false},
+    // There for the check, but the shell, which the dialog asks, cannot open it.
+    {"checked there, not in the shell", Path(L"\\\\other\\share\\"),
+     {{L"\\\\other\\share\\", FolderState::Exists}},
+     {PreviewState::NotReached, L"\\\\other\\share\\", -1}, true},
+    {"another path's answer", Path(L"\\\\server\\share\\"),
+     {{L"\\\\other\\share\\", FolderState::Exists}},
      {PreviewState::Checking, L"\\\\server\\share\\", -1}, false},
-    {"a path wins over a number", WindowsPlace{5, L"C:\\Work\\"}, {},
-     {PreviewState::Shown, L"Work", 7}, true},
+    {"a path wins over a number", WindowsPlace{5, L"C:\\Work\\"},
+     {{L"C:\\Work\\", FolderState::Exists}}, {PreviewState::Shown, L"Work", 7}, true},
 };
 
 class PreviewRow : public ::testing::TestWithParam<RowCase> {};
@@ -97,12 +114,11 @@ TEST_P(PreviewRow, GivesTheStateTheDialogWouldShow) {
     const RowCase& c = GetParam();
     FakeLookup lookup;
     const std::vector<PreviewPlace> preview =
-        shell::BuildPlacesPreview({c.place}, lookup, c.network);
+        shell::BuildPlacesPreview({c.place}, lookup, c.checked);
     ASSERT_EQ(preview.size(), 1u);
     EXPECT_EQ(static_cast<int>(preview[0].state), static_cast<int>(c.expected.state));
     EXPECT_EQ(Utf8FromWide(preview[0].label), Utf8FromWide(c.expected.label));
     EXPECT_EQ(preview[0].icon, c.expected.icon);
-    // A network path is never parsed on the window's thread before its check said it exists.
     EXPECT_EQ(!lookup.asked.empty(), c.looksUpPath);
 }
 
@@ -124,7 +140,8 @@ TEST(PlacesPreview, EveryListedFolderIsShownUnderTheShellsName) {
 TEST(PlacesPreview, KeepsOneEntryPerRowInOrder) {
     FakeLookup lookup;
     const auto preview = shell::BuildPlacesPreview(
-        {Number(17), Number(-1), Path(L"C:\\Gone\\"), Path(L"C:\\Work\\"), Number(0)}, lookup, {});
+        {Number(17), Number(-1), Path(L"C:\\Gone\\"), Path(L"C:\\Work\\"), Number(0)}, lookup,
+        {{L"C:\\Gone\\", FolderState::Missing}, {L"C:\\Work\\", FolderState::Exists}});
     std::vector<PreviewState> states;
     for (const PreviewPlace& place : preview) {
         states.push_back(place.state);
@@ -157,7 +174,8 @@ TEST(ShellPlaceLookup, GivesTheNamesTheDialogShows) {
     const shell::ShellPlaceLookup lookup(nullptr);
     for (const ShellNameCase& c : cases) {
         SCOPED_TRACE(c.what);
-        const auto preview = shell::BuildPlacesPreview({c.place}, lookup, {});
+        const auto preview = shell::BuildPlacesPreview({c.place}, lookup,
+                                                       {{c.place.path, FolderState::Exists}});
         ASSERT_EQ(preview.size(), 1u);
         EXPECT_EQ(static_cast<int>(preview[0].state), static_cast<int>(PreviewState::Shown))
             << c.what;
@@ -166,8 +184,6 @@ TEST(ShellPlaceLookup, GivesTheNamesTheDialogShows) {
     }
     EXPECT_FALSE(lookup.FolderAt(L"C:\\No such folder here\\"));
     EXPECT_FALSE(lookup.SpecialFolder(250));
-    EXPECT_TRUE(lookup.IsNetworkPath(L"\\\\server\\share\\"));
-    EXPECT_FALSE(lookup.IsNetworkPath(windowsPath));
 }
 
 }  // namespace

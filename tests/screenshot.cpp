@@ -18,6 +18,7 @@
 #include "support/MainWindowHarness.h"
 #include "support/ModalDialog.h"
 #include "support/OfficeKeys.h"
+#include "support/RealKeys.h"
 #include "support/RegistrySandbox.h"
 #include "ui/dialogs/MessageDialogs.h"
 #include "ui/frame/MainWindow.h"
@@ -146,8 +147,19 @@ int wmain(int argc, wchar_t** argv) {
         SetFocus(form.PageControl());
         Settle(form, 500);
         ok = CaptureWindow(form.Handle(), folder + L"\\options.bmp") && ok;
-        // After the Windows page's Defaults no place is set: the preview says so.
+        // Typed into with real keys: the edit's focus, its text and caret, the mark and the
+        // button beside it as the screen shows them.
         form.SetActivePage(ui::kWindowsPageTag);
+        SetFocus(windows.Folder(2).Handle());
+        test::SendKeyPress(VK_END);
+        test::SendLetters(L"old");
+        Settle(form, 500);
+        // Without the caret, which blinks.
+        HideCaret(nullptr);
+        Settle(form, 100);
+        ok = CaptureWindow(form.Handle(), folder + L"\\windows-typed.bmp") && ok;
+        ShowCaret(nullptr);
+        // After the Windows page's Defaults no place is set: the preview says so.
         test::AnswerModalDialog([&] { form.OnDefaults(); },
                                 [](HWND box) { PostMessageW(box, WM_COMMAND, IDYES, 0); });
         form.SetActivePage(ui::kOptionsPageTag);
@@ -155,7 +167,6 @@ int wmain(int argc, wchar_t** argv) {
         Settle(form, 300);
         ok = CaptureWindow(form.Handle(), folder + L"\\options-not-set.bmp") && ok;
         // The about box over the window.
-        form.SetActivePage(ui::kWindowsPageTag);
         test::AnswerModalDialog([&] { form.OnAbout(); },
                                 [&](HWND box) {
                                     RedrawWindow(box, nullptr, nullptr,

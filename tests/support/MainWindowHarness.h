@@ -114,7 +114,7 @@ public:
     // The clock the start counter reads.
     double localTime = 46000.25;
     // How the window checks that folders exist (off its thread).
-    shell::FolderCheck folderCheck = shell::FolderExists;
+    shell::FolderCheck folderCheck = shell::CheckFolder;
     UINT dpi = 0;  // the DPI the window is made at; 0: the display's
     int terminateCalls = 0;
     std::unique_ptr<ui::MainWindow> form;

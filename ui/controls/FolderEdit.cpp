@@ -14,8 +14,6 @@ namespace lumendock::ui {
 namespace {
 
 constexpr UINT_PTR kEditSubclassId = 1;
-constexpr int kButtonId = 1;
-constexpr int kMarkId = 2;
 
 // Typed paths complete from the file system's folders, as in the Run box. SHAutoComplete
 // (shlwapi, loaded with the shell) is looked up at run time; where it or the folders-only flag is
@@ -36,27 +34,33 @@ void Repaint(HWND control) {
     }
 }
 
-// Where the button and the mark go in an edit's client area: a square button filling the client
-// height at the right end, the mark left of it; the text stops short of what shows.
-struct ChildPlaces {
-    RECT button;
+// Where the edit, the mark and the button go within the control's bounds: a square button as
+// high as the edit at the right end, the mark as large just left of it, and the edit up to a small
+// gap before whichever shows.
+struct Places {
+    RECT edit;
     RECT mark;
-    int rightMargin;
+    RECT button;
 };
 
-ChildPlaces PlacesIn(const RECT& client, bool marked) {
-    const int side = client.bottom - client.top;
-    return {RECT{client.right - side, 0, client.right, side},
-            RECT{client.right - 2 * side, 0, client.right - side, side},
-            (marked ? 2 * side : side) + 1};
+Places PlacesIn(const RECT& bounds, bool marked) {
+    const int side = bounds.bottom - bounds.top;
+    const int gap = (side + 5) / 10;
+    const RECT button{bounds.right - side, bounds.top, bounds.right, bounds.bottom};
+    const RECT mark{button.left - side, bounds.top, button.left, bounds.bottom};
+    const LONG editRight = std::max(bounds.left, (marked ? mark.left : button.left) - gap);
+    return {RECT{bounds.left, bounds.top, editRight, bounds.bottom}, mark, button};
 }
 
-// The button and the mark live inside the edit.
-HWND CreateChild(HWND edit, const wchar_t* className, const wchar_t* text, DWORD style, int id,
-                 const RECT& bounds) {
-    return CreateWindowExW(0, className, text, WS_CHILD | style, bounds.left, bounds.top,
-                           bounds.right - bounds.left, bounds.bottom - bounds.top, edit,
-                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+void Place(HWND window, const RECT& at, HWND after, UINT flags) {
+    SetWindowPos(window, after, at.left, at.top, at.right - at.left, at.bottom - at.top,
+                 SWP_NOACTIVATE | (after == nullptr ? SWP_NOZORDER : 0) | flags);
+}
+
+// The button and the mark stand beside the edit, on its parent; they are no tab stops and have no
+// id of their own: the parent knows them by their handles.
+HWND CreateSibling(HWND parent, const wchar_t* className, const wchar_t* text, DWORD style) {
+    return CreateWindowExW(0, className, text, WS_CHILD | style, 0, 0, 0, 0, parent, nullptr,
                            GetModuleHandleW(nullptr), nullptr);
 }
 
@@ -72,25 +76,35 @@ FolderEdit::~FolderEdit() {
 void FolderEdit::Create(HWND parent, int id, const RECT& bounds, HFONT font, bool enabled,
                         ButtonHandler onButton) {
     onButton_ = std::move(onButton);
-    // Made with its state and font.
+    bounds_ = bounds;
+    // Made with its state and font, and placed by LayOut below.
     const DWORD disabled = enabled ? 0 : WS_DISABLED;
-    edit_ = CreateWindowExW(
-        WS_EX_CLIENTEDGE, L"EDIT", L"",
-        WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPCHILDREN | ES_AUTOHSCROLL | disabled, bounds.left,
-        bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top, parent,
-        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
+    edit_ = CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"",
+                            WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL | disabled, 0, 0, 0,
+                            0, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                            GetModuleHandleW(nullptr), nullptr);
     if (edit_ == nullptr) {
         return;
     }
     CompleteFolders(edit_);
     SetWindowSubclass(edit_, &FolderEdit::EditProc, kEditSubclassId,
                       reinterpret_cast<DWORD_PTR>(this));
-    font_ = font;
-    SendMessageW(edit_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     // Not a tab stop: the keyboard reaches it through F4 or Alt+Down in the edit.
-    button_ = CreateChild(edit_, L"BUTTON", L"Select Folder", WS_VISIBLE | BS_OWNERDRAW | disabled,
-                          kButtonId, RECT{});
-    LayOutButton();
+    button_ = CreateSibling(parent, L"BUTTON", L"Select Folder",
+                            WS_VISIBLE | BS_OWNERDRAW | disabled);
+    // Right after the edit, where a reader looks for it.
+    Place(button_, RECT{}, edit_, SWP_NOREDRAW);
+    SetFont(font);
+    LayOut();
+}
+
+std::vector<HWND> FolderEdit::Windows() const {
+    std::vector<HWND> windows{edit_};
+    if (mark_ != nullptr) {
+        windows.push_back(mark_);
+    }
+    windows.push_back(button_);
+    return windows;
 }
 
 void FolderEdit::SetTooltip(HWND tooltip) {
@@ -101,14 +115,16 @@ void FolderEdit::SetTooltip(HWND tooltip) {
 
 void FolderEdit::AddTool(HWND tool, const wchar_t* text) const {
     if (tool != nullptr && tooltip_ != nullptr) {
-        AddWindowTip(tooltip_, edit_, tool, text);
+        AddWindowTip(tooltip_, GetParent(tool), tool, text);
     }
 }
 
-void FolderEdit::MakeMark(const RECT& bounds, const std::wstring& text) {
-    // Made only to be shown; not a tab stop, but a screen reader reads it.
-    mark_ = CreateChild(edit_, L"STATIC", text.c_str(), WS_VISIBLE | SS_OWNERDRAW | SS_NOTIFY,
-                        kMarkId, bounds);
+void FolderEdit::MakeMark(const RECT& place, const std::wstring& text) {
+    // Made only to be shown, between the edit and the button; not a tab stop, but a screen
+    // reader reads it (SS_NOTIFY: its tooltip hears the mouse).
+    mark_ = CreateSibling(GetParent(edit_), L"STATIC", text.c_str(), SS_OWNERDRAW | SS_NOTIFY);
+    SendMessageW(mark_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+    Place(mark_, place, edit_, SWP_SHOWWINDOW);
     AddTool(mark_, text.c_str());
 }
 
@@ -124,7 +140,7 @@ void FolderEdit::SetDisabledMark(const std::wstring& text) {
         return;
     }
     disabledMark_ = text;
-    LayOutButton();
+    LayOut();
 }
 
 void FolderEdit::SetMarkGlyph(HICON glyph, int size) {
@@ -138,7 +154,7 @@ void FolderEdit::SetMissing(bool missing) {
         return;
     }
     missing_ = missing;
-    LayOutButton();
+    LayOut();
 }
 
 bool FolderEdit::MarkShown() const {
@@ -157,15 +173,15 @@ void FolderEdit::SetFont(HFONT font) {
         return;
     }
     font_ = font;
-    SendMessageW(edit_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-    // A new font sets the edit's margins back to its own.
-    LayOutButton();
+    // Each window of the control has it, as every other control of the page.
+    for (const HWND window : Windows()) {
+        SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    }
 }
 
 void FolderEdit::SetBounds(const RECT& bounds) {
-    SetWindowPos(edit_, nullptr, bounds.left, bounds.top, bounds.right - bounds.left,
-                 bounds.bottom - bounds.top, SWP_NOZORDER | SWP_NOACTIVATE);
-    LayOutButton();
+    bounds_ = bounds;
+    LayOut();
 }
 
 bool FolderEdit::Enabled() const {
@@ -176,10 +192,12 @@ void FolderEdit::SetEnabled(bool enabled) {
     if (edit_ != nullptr && Enabled() == enabled) {
         return;
     }
+    // Each repaints itself in its new state.
     EnableWindow(edit_, enabled);
     EnableWindow(button_, enabled);
-    LayOutButton();
-    InvalidateRect(edit_, nullptr, TRUE);
+    LayOut();
+    // The mark's colour follows the edit's state.
+    Repaint(mark_);
 }
 
 std::wstring FolderEdit::Text() const {
@@ -210,44 +228,62 @@ HBRUSH DisabledEditColours(HDC dc) {
     return GetSysColorBrush(COLOR_APPWORKSPACE);
 }
 
-void FolderEdit::LayOutButton() {
+bool FolderEdit::OnDrawItem(const DRAWITEMSTRUCT& item) const {
+    if (item.hwndItem == nullptr) {
+        return false;
+    }
+    if (item.hwndItem == button_) {
+        DrawButton(item);
+        return true;
+    }
+    if (item.hwndItem == mark_) {
+        DrawMark(item);
+        return true;
+    }
+    return false;
+}
+
+bool FolderEdit::OnCommand(HWND from, UINT code) {
+    if (from == nullptr || from != button_) {
+        return false;
+    }
+    if (code == BN_CLICKED) {
+        PressButton();
+    }
+    return true;
+}
+
+void FolderEdit::LayOut() {
     if (edit_ == nullptr || button_ == nullptr) {
         return;
     }
-    RECT client{};
-    GetClientRect(edit_, &client);
-    if (client.right <= 0) {
-        return;  // not placed yet: laid out once it is
-    }
     // A disabled edit's folder is not in use: no missing folder to warn of, only what the row
-    // shows instead.
+    // shows instead. Each window placed where it already is stays as it is; one that moves or
+    // shows is repainted by the system.
     const std::wstring text = MarkText();
     const bool marked = !text.empty();
-    const ChildPlaces places = PlacesIn(client, marked);
-    const auto place = [](HWND child, const RECT& at, UINT show) {
-        SetWindowPos(child, nullptr, at.left, at.top, at.right - at.left, at.bottom - at.top,
-                     SWP_NOZORDER | SWP_NOACTIVATE | show);
-    };
-    place(button_, places.button, 0);
+    const Places places = PlacesIn(bounds_, marked);
     if (marked && mark_ == nullptr) {
         MakeMark(places.mark, text);
     } else if (mark_ != nullptr) {
         if (marked && HwndGetText(mark_) != text) {
             HwndSetText(mark_, text);
             if (tooltip_ != nullptr) {
-                SetWindowTipText(tooltip_, edit_, mark_, text.c_str());
+                SetWindowTipText(tooltip_, GetParent(mark_), mark_, text.c_str());
             }
             Repaint(mark_);
         }
-        place(mark_, places.mark, marked ? SWP_SHOWWINDOW : SWP_HIDEWINDOW);
+        Place(mark_, places.mark, nullptr, marked ? SWP_SHOWWINDOW : SWP_HIDEWINDOW);
     }
-    SendMessageW(edit_, EM_SETMARGINS, EC_RIGHTMARGIN, MAKELPARAM(0, places.rightMargin));
+    Place(edit_, places.edit, nullptr, 0);
+    Place(button_, places.button, nullptr, 0);
 }
 
 void FolderEdit::DrawMark(const DRAWITEMSTRUCT& item) const {
-    // On the edit's own background, the disabled one's included (DisabledEditColours).
+    // Beside the edit, on the page's colour; beside a disabled edit, on the edit's disabled
+    // colour (DisabledEditColours), as what that edit shows has something to warn of.
     FillRect(item.hDC, &item.rcItem,
-             GetSysColorBrush(Enabled() ? COLOR_WINDOW : COLOR_APPWORKSPACE));
+             GetSysColorBrush(Enabled() ? COLOR_BTNFACE : COLOR_APPWORKSPACE));
     if (markGlyph_ == nullptr) {
         return;
     }
@@ -264,7 +300,8 @@ void FolderEdit::DrawButton(const DRAWITEMSTRUCT& item) const {
     const bool disabled = (item.itemState & ODS_DISABLED) != 0;
     RECT rect = item.rcItem;
     FillRect(item.hDC, &rect, GetSysColorBrush(COLOR_BTNFACE));
-    DrawEdge(item.hDC, &rect, pressed ? BDR_SUNKENOUTER : BDR_RAISEDINNER, BF_RECT);
+    // A push button of its own beside the edit.
+    DrawEdge(item.hDC, &rect, pressed ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT);
     if (glyph_ == nullptr) {
         return;
     }
@@ -290,24 +327,6 @@ LRESULT CALLBACK FolderEdit::EditProc(HWND hwnd, UINT message, WPARAM wParam, LP
 
 LRESULT FolderEdit::OnMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-        case WM_COMMAND:
-            if (LOWORD(wParam) == kButtonId && HIWORD(wParam) == BN_CLICKED) {
-                PressButton();
-                return 0;
-            }
-            break;
-        case WM_DRAWITEM: {
-            const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
-            if (item != nullptr && item->hwndItem == button_) {
-                DrawButton(*item);
-                return TRUE;
-            }
-            if (item != nullptr && item->hwndItem == mark_) {
-                DrawMark(*item);
-                return TRUE;
-            }
-            break;
-        }
         case WM_KEYDOWN:
             if (wParam == VK_F4) {
                 PressButton();
@@ -320,12 +339,8 @@ LRESULT FolderEdit::OnMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
                 return 0;
             }
             break;
-        case WM_SIZE: {
-            const LRESULT result = DefSubclassProc(hwnd, message, wParam, lParam);
-            LayOutButton();
-            return result;
-        }
         case WM_NCDESTROY:
+            // Its parent is going: the button and the mark go with it.
             RemoveWindowSubclass(hwnd, &FolderEdit::EditProc, kEditSubclassId);
             edit_ = nullptr;
             button_ = nullptr;

@@ -39,7 +39,7 @@ struct AppServices {
     // The local date and time as an OLE date, for the start counter's install time.
     std::function<double()> localTime = CurrentLocalOleDate;
     // Whether a folder exists; run off the window's thread, as a share may not answer.
-    shell::FolderCheck folderCheck = shell::FolderExists;
+    shell::FolderCheck folderCheck = shell::CheckFolder;
     // The DPI the window is made at; 0: its monitor's. Tests and pictures choose one that the
     // display does not have.
     UINT dpi = 0;

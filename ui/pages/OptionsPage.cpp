@@ -18,9 +18,6 @@ namespace lumendock::ui {
 
 namespace {
 
-// Posted by the probe that checks the preview's network paths.
-constexpr UINT kNetworkPathChecked = kFirstPageMessage;
-
 constexpr wchar_t kPreviewCaption[] = L"The Places Bar after Save:";
 constexpr wchar_t kBarHidden[] = L"The Places Bar is hidden.";
 constexpr wchar_t kNotSet[] = L"Not set: the dialogs show Windows' own places";
@@ -58,6 +55,8 @@ std::wstring PreviewText(const shell::PreviewPlace& place) {
             return L"Not shown, folder not found: " + place.label;
         case shell::PreviewState::Checking:
             return L"Checking: " + place.label;
+        case shell::PreviewState::NotReached:
+            return L"Folder not reached: " + place.label;
     }
     return place.label;
 }
@@ -75,8 +74,6 @@ int OptionsPage::Picture() const {
 
 void OptionsPage::Create(HWND parent) {
     CreatePageWindow(parent, kIdOptionsPage, kOptionsPageTag);
-    networkProbe_ =
-        std::make_unique<shell::FolderProbe>(window_, kNetworkPathChecked, context_.folderCheck);
 }
 
 void OptionsPage::MakeControls() {
@@ -262,6 +259,7 @@ void OptionsPage::OnPageChanged(const Page& changed, const std::vector<WindowsPl
     const std::optional<std::vector<WindowsPlace>> afterSave = changed.PlacesAfterSave();
     placesSet_ = afterSave.has_value();
     places_ = afterSave.value_or(std::vector<WindowsPlace>{});
+    checked_ = changed.CheckedFolders();
     UpdatePreview();
 }
 
@@ -273,37 +271,6 @@ std::vector<std::wstring> OptionsPage::ShownLabels() const {
         }
     }
     return labels;
-}
-
-void OptionsPage::CheckNetworkPaths() {
-    const shell::ShellPlaceLookup lookup(window_);
-    asked_.resize(places_.size());
-    shell::KnownFolders stillShown;
-    for (size_t row = 0; row < places_.size(); ++row) {
-        const std::wstring& path = places_[row].path;
-        if (path.empty() || !shell::IsAbsoluteFolderPath(path) || !lookup.IsNetworkPath(path)) {
-            continue;
-        }
-        const auto known = network_.find(path);
-        if (known != network_.end()) {
-            stillShown.insert(*known);
-        } else if (asked_[row] != path) {
-            asked_[row] = path;
-            networkProbe_->Ask(static_cast<int>(row), path);
-        }
-    }
-    // Only what the rows show is kept: a path typed letter by letter leaves nothing behind.
-    network_ = std::move(stillShown);
-}
-
-void OptionsPage::OnNetworkPathChecked(WPARAM row) {
-    const auto answer = networkProbe_->TakeAnswer(row);
-    if (!answer || row >= places_.size() || places_[row].path != answer->path) {
-        return;
-    }
-    network_[answer->path] = answer->exists;
-    asked_[row].clear();
-    UpdatePreview();
 }
 
 void OptionsPage::UpdatePreview() {
@@ -327,10 +294,9 @@ void OptionsPage::RebuildPreview() {
     if (icons_ == nullptr) {
         AttachPreviewIcons();
     }
-    CheckNetworkPaths();
     const shell::ShellPlaceLookup lookup(window_);
     std::vector<shell::PreviewPlace> preview =
-        shell::BuildPlacesPreview(places_, lookup, network_);
+        shell::BuildPlacesPreview(places_, lookup, checked_);
     if (preview == shown_ &&
         SendMessageW(preview_, TB_BUTTONCOUNT, 0, 0) == static_cast<LRESULT>(preview.size())) {
         return;  // nothing to redraw
@@ -362,7 +328,7 @@ void OptionsPage::RebuildPreview() {
     shownTexts_ = std::move(texts);
 }
 
-bool OptionsPage::OnPageMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+bool OptionsPage::OnPageMessage(UINT message, WPARAM, LPARAM lParam, LRESULT& result) {
     switch (message) {
         case WM_COMMAND:
             result = 0;
@@ -377,10 +343,6 @@ bool OptionsPage::OnPageMessage(UINT message, WPARAM wParam, LPARAM lParam, LRES
             }
             return false;
         }
-        case kNetworkPathChecked:
-            Guarded(*context_.dialogs, [&] { OnNetworkPathChecked(wParam); });
-            result = 0;
-            return true;
         default:
             return false;
     }

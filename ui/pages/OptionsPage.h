@@ -6,12 +6,10 @@
 
 #include <array>
 #include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "base/Gdi.h"
-#include "shell/FolderProbe.h"
 #include "shell/PlacesPreview.h"
 #include "store/DialogOptions.h"
 #include "ui/controls/CheckBox.h"
@@ -80,9 +78,6 @@ private:
     // The whole text of a row cut off at the preview's edge, for its tooltip.
     void OnPreviewTip(NMTBGETINFOTIPW& tip) const;
     void RebuildPreview();
-    // Asks the probe about network paths the preview may not look up on this thread.
-    void CheckNetworkPaths();
-    void OnNetworkPathChecked(WPARAM row);
 
     DialogOptions options_{};  // what the boxes show, or will once made
     DialogOptions loaded_{};   // as last loaded or saved
@@ -97,14 +92,13 @@ private:
     UniqueImageList sizedIcons_;
     std::map<int, int> sizedIndex_;
     std::vector<std::wstring> shownTexts_;  // what each button says, in order
-    // The places the dialogs read after Save (from the Windows page), and what the preview
-    // shows of them. None set: the dialogs show Windows' own places.
+    // The places the dialogs read after Save (from the Windows page), what its folder checks
+    // said of their paths (the answer its marks show), and what the preview shows of them. None
+    // set: the dialogs show Windows' own places.
     bool placesSet_ = true;
     std::vector<WindowsPlace> places_;
+    shell::KnownFolders checked_;
     std::vector<shell::PreviewPlace> shown_;
-    shell::KnownFolders network_;
-    std::vector<std::wstring> asked_;  // per row, the network path last asked about
-    std::unique_ptr<shell::FolderProbe> networkProbe_;
 };
 
 }  // namespace lumendock::ui

@@ -49,7 +49,7 @@ struct PageContext {
     // window's thread).
     HICON missingGlyph = nullptr;
     int missingGlyphSize = 16;
-    shell::FolderCheck folderCheck = shell::FolderExists;
+    shell::FolderCheck folderCheck = shell::CheckFolder;
 };
 
 class Page {
@@ -108,6 +108,10 @@ public:
     virtual std::optional<std::vector<WindowsPlace>> PlacesAfterSave() const {
         return CurrentPlaces();
     }
+    // What the checks of the rows' folders said, by path, for the paths the rows show now (the
+    // answer the rows' marks show); a path not checked yet is not there. A page left unchanged
+    // shows the stored paths, so these cover PlacesAfterSave's paths too.
+    virtual shell::KnownFolders CheckedFolders() const { return {}; }
     // Another page changed what it shows; places is that page's CurrentPlaces().
     virtual void OnPageChanged(const Page& changed, const std::vector<WindowsPlace>& places) {
         (void)changed;

@@ -64,6 +64,7 @@ void PageWindow::OnFolderTextChanged(HWND edit) {
         }
         if (folder.Text().empty()) {
             probe_->Forget(static_cast<int>(key));
+            answers_.erase(key);
             folder.SetMissing(false);
             continue;
         }
@@ -99,9 +100,23 @@ void PageWindow::OnFolderChecked(WPARAM key) {
         return;
     }
     const auto answer = probe_->TakeAnswer(key);
-    if (answer && answer->path == folderEdits_[key]->Text()) {
-        folderEdits_[key]->SetMissing(!answer->exists);
+    if (!answer || answer->path != folderEdits_[key]->Text()) {
+        return;
     }
+    // Only an answer that the folder is not there marks it: one that cannot tell does not.
+    folderEdits_[key]->SetMissing(answer->state == shell::FolderState::Missing);
+    answers_.insert_or_assign(key, *answer);
+    OnFolderAnswered();
+}
+
+shell::KnownFolders PageWindow::CheckedEditFolders() const {
+    shell::KnownFolders checked;
+    for (const auto& [key, answer] : answers_) {
+        if (answer.path == folderEdits_[key]->Text()) {
+            checked.insert_or_assign(answer.path, answer.state);
+        }
+    }
+    return checked;
 }
 
 LRESULT CALLBACK PageWindow::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -331,7 +346,21 @@ void PageWindow::ApplyPageLook(const std::vector<PlacedControl>& layout) {
     }
 }
 
-void PageWindow::ApplyTabOrder(std::vector<HWND> order) {
+void PageWindow::ApplyTabOrder(std::vector<HWND> given) {
+    // A folder edit's mark and button follow it, where a reader looks for them.
+    std::vector<HWND> order;
+    for (const HWND window : given) {
+        const auto edit = std::find_if(folderEdits_.begin(), folderEdits_.end(),
+                                       [window](const FolderEdit* made) {
+                                           return made->Handle() == window && window != nullptr;
+                                       });
+        if (edit != folderEdits_.end()) {
+            const std::vector<HWND> windows = (*edit)->Windows();
+            order.insert(order.end(), windows.begin(), windows.end());
+        } else {
+            order.push_back(window);
+        }
+    }
     if (order != tabOrder_) {
         SetTabOrder(order.data(), order.size());
         tabOrder_ = std::move(order);
@@ -394,8 +423,22 @@ bool PageWindow::PassToControl(UINT message, WPARAM wParam, LPARAM lParam, LRESU
                     return true;
                 }
             }
+            for (const FolderEdit* edit : folderEdits_) {
+                if (edit->OnDrawItem(item)) {
+                    result = TRUE;
+                    return true;
+                }
+            }
             return false;
         }
+        case WM_COMMAND:
+            for (FolderEdit* edit : folderEdits_) {
+                if (edit->OnCommand(reinterpret_cast<HWND>(lParam), HIWORD(wParam))) {
+                    result = 0;
+                    return true;
+                }
+            }
+            return false;
         case WM_CTLCOLOREDIT:
         case WM_CTLCOLORSTATIC:
         case WM_CTLCOLORLISTBOX: {

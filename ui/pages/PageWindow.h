@@ -7,6 +7,7 @@
 #include <shellapi.h>
 
 #include <array>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -52,6 +53,10 @@ protected:
         (void)row;
         (void)folders;
     }
+    // A folder edit's check answered for what the edit holds; its mark shows the answer.
+    virtual void OnFolderAnswered() {}
+    // What the checks said of the folder edits' folders, for the texts they hold now.
+    shell::KnownFolders CheckedEditFolders() const;
 
     const PageContext& context_;
     HWND window_ = nullptr;
@@ -78,9 +83,10 @@ protected:
     // The context's font and glyphs on the controls made, and the table's controls placed at its
     // DPI; nothing to do when they have that font and DPI already.
     void ApplyPageLook(const std::vector<PlacedControl>& layout);
-    // Puts the controls in this tab order (SetTabOrder); pages ask on every load, and the order
-    // is only set when it differs from the last one set.
-    void ApplyTabOrder(std::vector<HWND> order);
+    // Puts the controls in this tab order (SetTabOrder), each folder edit followed by its mark
+    // and button; pages ask on every load, and the order is only set when it differs from the
+    // last one set.
+    void ApplyTabOrder(std::vector<HWND> given);
     // Where a control of the table goes at the DPI, with the page's font.
     RECT BoundsOf(const PlacedControl& placed, UINT dpi) const;
 
@@ -92,6 +98,8 @@ private:
     std::vector<CheckBox*> checkBoxes_;     // made by CreateCheckBox
     bool made_ = false;                     // BeginMakingControls said so
     std::unique_ptr<shell::FolderProbe> probe_;
+    // Per key, the last answer for what its edit held then.
+    std::map<size_t, shell::FolderProbe::Answer> answers_;
     std::vector<HWND> tabOrder_;     // as last set by ApplyTabOrder
     // Keys whose folder is checked once the queue comes round; while there are any, a message is
     // on its way to start them.

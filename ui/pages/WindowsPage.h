@@ -62,6 +62,7 @@ public:
     void Close() override;
     std::vector<WindowsPlace> CurrentPlaces() const override;
     std::optional<std::vector<WindowsPlace>> PlacesAfterSave() const override;
+    shell::KnownFolders CheckedFolders() const override { return CheckedEditFolders(); }
     bool WritesPolicy() const override { return true; }
     SettingsPlan SavePlan() const override;
     SettingsPlan DefaultsPlan() const override;
@@ -95,6 +96,9 @@ private:
     void OnCustomToggled(int row);
     void OnFolderSelected(int row);
     void OnFolderTyped(int row);
+    // A mark shows the answer: the other pages hear of it as of any change of the rows. The
+    // model is as it was, so the page is no more Changed() than before.
+    void OnFolderAnswered() override { NotifyChanged(); }
     void NotifyChanged();
     void LoadRow(int row);
     // The row's controls as its model says: the list's entry, the Custom box (whose handler
