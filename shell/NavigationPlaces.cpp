@@ -44,7 +44,7 @@ std::wstring LastPart(const std::wstring& path) {
 // A place's root: its target and the folder it lies in (expanded, for looking it up), then
 // whether it exists (a network folder only as its check said), then the shell's name and icon.
 RootCandidate CandidateFor(const WindowsPlace& place, const PlaceLookup& lookup,
-                           const KnownFolders& network) {
+                           const KnownFolders& checked) {
     RootCandidate candidate;
     std::wstring path;
     UniqueItemIdList pidl;
@@ -70,20 +70,27 @@ RootCandidate CandidateFor(const WindowsPlace& place, const PlaceLookup& lookup,
     candidate.root.name = LastPart(path);
     candidate.root.icon = kPlainFolderIcon;
     candidate.state = RootState::Missing;
-    if (lookup.IsNetworkPath(path)) {
-        const auto known = network.find(path);
-        if (known == network.end()) {
-            candidate.state = RootState::Checking;
-            return candidate;
-        }
-        if (!known->second) {
-            return candidate;
-        }
-    } else {
+    // A custom folder as the Windows page's check answered; a special folder (on this machine)
+    // asked here.
+    const auto known = checked.find(place.path);
+    FolderState state = FolderState::Unknown;
+    if (known != checked.end()) {
+        state = known->second;
+    } else if (pidl) {
         const DWORD attributes = GetFileAttributesW(path.c_str());
-        if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-            return candidate;
-        }
+        state = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)
+                    ? FolderState::Exists
+                    : FolderState::Missing;
+    } else {
+        candidate.state = RootState::Checking;
+        return candidate;
+    }
+    if (state == FolderState::Missing) {
+        return candidate;
+    }
+    if (state == FolderState::Unknown) {
+        candidate.state = RootState::Checking;
+        return candidate;
     }
     candidate.state = RootState::Root;
     const std::optional<ShellPlace> described =
@@ -122,10 +129,10 @@ std::wstring WithVariable(const std::wstring& path, const wchar_t* name) {
 }
 
 RootCandidates NavigationRootCandidates(const std::array<WindowsPlace, kSlotCount>& places,
-                                        const PlaceLookup& lookup, const KnownFolders& network) {
+                                        const PlaceLookup& lookup, const KnownFolders& checked) {
     RootCandidates candidates;
     for (size_t slot = 0; slot < places.size(); ++slot) {
-        candidates[slot] = CandidateFor(places[slot], lookup, network);
+        candidates[slot] = CandidateFor(places[slot], lookup, checked);
         candidates[slot].root.sortOrderIndex = kFirstSortOrderIndex + static_cast<DWORD>(slot);
     }
     return candidates;

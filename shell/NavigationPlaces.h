@@ -42,10 +42,10 @@ using RootCandidates = std::array<RootCandidate, kSlotCount>;
 // One per place, in slot order, the sort index ascending with the slot. A
 // special folder's target is its path with the user's profile written as %USERPROFILE%, so that
 // one exported file serves every user; a custom folder's is the text as typed, variables
-// included (they are expanded to look the folder up). Network folders are looked up only once
-// a check off the window's thread has answered (network, as for the preview).
+// included (they are expanded to look the folder up). A custom folder is looked up only once
+// the Windows page's check off the window's thread has answered (checked, as for the preview).
 RootCandidates NavigationRootCandidates(const std::array<WindowsPlace, kSlotCount>& places,
-                                        const PlaceLookup& lookup, const KnownFolders& network);
+                                        const PlaceLookup& lookup, const KnownFolders& checked);
 
 // The roots a Save writes: the candidates that are roots, in their slots.
 NavigationRoots RootsOf(const RootCandidates& candidates);

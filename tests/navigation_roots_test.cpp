@@ -100,7 +100,8 @@ TEST_F(SandboxTest, AMixOfPlacesBecomesExactlyTheirRootsInBothViews) {
                                                           {CSIDL_BITBUCKET, L""}}};
     const shell::ShellPlaceLookup lookup(nullptr);
 
-    const shell::RootCandidates candidates = shell::NavigationRootCandidates(places, lookup, {});
+    const shell::RootCandidates candidates = shell::NavigationRootCandidates(
+        places, lookup, {{typed, shell::FolderState::Exists}});
 
     const RootState states[] = {RootState::Root, RootState::Root, RootState::NotFileSystem,
                                 RootState::EmptySlot, RootState::NotFileSystem};
@@ -495,7 +496,7 @@ WindowsPlace Path(const wchar_t* path) {
 struct CandidateCase {
     const char* what;
     WindowsPlace place;
-    shell::KnownFolders network;
+    shell::KnownFolders checked;  // what the Windows page's checks said
     RootState state;
     std::wstring name;    // when the state is a root; "*" for any the shell gives
     std::wstring target;  // when the state is a root
@@ -515,7 +516,7 @@ const CandidateCase kCandidateCases[] = {
      L"%USERPROFILE%\\Desktop"},
     {"a folder that does not exist",
      Path(L"C:\\No\\Such\\Folder\\"),
-     {},
+     {{L"C:\\No\\Such\\Folder\\", shell::FolderState::Missing}},
      RootState::Missing,
      L"Folder",
      L"C:\\No\\Such\\Folder\\"},
@@ -526,13 +527,18 @@ const CandidateCase kCandidateCases[] = {
      RootState::Checking,
      L"team",
      L"\\\\server\\share\\team"},
-    {"a share that did not answer",
+    {"a share that is gone",
      Path(L"\\\\server\\share\\team"),
-     {{L"\\\\server\\share\\team", false}},
+     {{L"\\\\server\\share\\team", shell::FolderState::Missing}},
      RootState::Missing,
      L"team",
      L"\\\\server\\share\\team"},
-    {"the Windows folder", Path(L"%SystemRoot%"), {}, RootState::Root, L"*", L"%SystemRoot%"},
+    {"the Windows folder",
+     Path(L"%SystemRoot%"),
+     {{L"%SystemRoot%", shell::FolderState::Exists}},
+     RootState::Root,
+     L"*",
+     L"%SystemRoot%"},
 };
 
 class CandidateTest : public ::testing::TestWithParam<CandidateCase> {};
@@ -541,7 +547,7 @@ TEST_P(CandidateTest, SaysWhetherAPlaceCanBeARootAndWhatItOpens) {
     const CandidateCase& c = GetParam();
     const shell::RootCandidates candidates =
         shell::NavigationRootCandidates({{{-1, L""}, c.place, {-1, L""}, {-1, L""}, {-1, L""}}},
-                                        shell::ShellPlaceLookup(nullptr), c.network);
+                                        shell::ShellPlaceLookup(nullptr), c.checked);
     const RootCandidate& got = candidates[1];
     EXPECT_EQ(got.state, c.state);
     if (!got.IsRoot()) {
