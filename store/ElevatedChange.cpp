@@ -19,8 +19,7 @@ DWORD ApplyForUser(const std::wstring& sid, const std::wstring& path) {
                            .cause = RefusalCause::MalformedSid});
     }
     UniqueHKey hive;
-    const LONG rcHive =
-        RegOpenKeyExW(HKEY_USERS, sid.c_str(), 0, KEY_READ | KEY_WRITE, hive.put());
+    const LONG rcHive = RegOpenKeyExW(HKEY_USERS, sid.c_str(), 0, KEY_READ | KEY_WRITE, hive.put());
     if (rcHive != ERROR_SUCCESS) {
         return ExitCodeOf({.kind = Refused, .error = rcHive, .cause = RefusalCause::NoHive});
     }
@@ -45,8 +44,7 @@ DWORD ApplyForUser(const std::wstring& sid, const std::wstring& path) {
     // to what nobody asked it for.
     for (size_t i = 0; i < plan.size(); ++i) {
         if (!IsPolicyKey(plan[i].key)) {
-            return ExitCodeOf(
-                {.kind = Refused, .operation = i, .cause = RefusalCause::NotPolicy});
+            return ExitCodeOf({.kind = Refused, .operation = i, .cause = RefusalCause::NotPolicy});
         }
     }
     // A failing operation's number must fit the exit code.

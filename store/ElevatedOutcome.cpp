@@ -43,9 +43,11 @@ constexpr CauseRow kCauses[] = {
     {RefusalCause::MalformedSid, Detail::Error, L"The user's security identifier is malformed"},
     {RefusalCause::NoHive, Detail::Error, L"The user's registry hive could not be opened"},
     {RefusalCause::Unreadable, Detail::Error, L"The request could not be read"},
-    {RefusalCause::NotImportable, Detail::Line, L"The request is not a settings file the import takes"},
+    {RefusalCause::NotImportable, Detail::Line,
+     L"The request is not a settings file the import takes"},
     {RefusalCause::NotPolicy, Detail::Operation, L"The request holds more than the policy values"},
-    {RefusalCause::TooLong, Detail::None, L"The request holds more changes than the step can number."},
+    {RefusalCause::TooLong, Detail::None,
+     L"The request holds more changes than the step can number."},
 };
 
 const CauseRow* RowOf(RefusalCause cause) {

@@ -35,9 +35,9 @@ SettingsPlan WindowsPlacesPlan(const std::array<WindowsPlace, kSlotCount>& place
     for (size_t slot = 0; slot < places.size(); ++slot) {
         const WindowsPlace& place = places[slot];
         if (!place.path.empty()) {
-            plan.push_back(SetOperation(bar.path, bar.values[slot].name, REG_SZ,
-                                        TextData(place.path.back() == L'\\' ? place.path
-                                                                            : place.path + L'\\')));
+            plan.push_back(SetOperation(
+                bar.path, bar.values[slot].name, REG_SZ,
+                TextData(place.path.back() == L'\\' ? place.path : place.path + L'\\')));
         } else {
             plan.push_back(SetOperation(bar.path, bar.values[slot].name, REG_DWORD,
                                         DwordData(static_cast<DWORD>(place.number))));
@@ -69,6 +69,8 @@ SettingsPlan DialogOptionsPlan(const DialogOptions& options) {
     return plan;
 }
 
-SettingsPlan DialogOptionsDefaultsPlan() { return DialogOptionsPlan(DialogOptions{}); }
+SettingsPlan DialogOptionsDefaultsPlan() {
+    return DialogOptionsPlan(DialogOptions{});
+}
 
 }  // namespace lumendock

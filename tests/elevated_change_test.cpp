@@ -98,8 +98,8 @@ const std::array<WindowsPlace, kSlotCount> kPlaces = {{
     {17, L""},
 }};
 const DialogOptions kOptions = {true, false, true};
-const NavigationRoots kRoot = {NavigationRoot{L"Projects", L"%SystemRoot%\\system32\\shell32.dll,3",
-                                              L"D:\\Projects"}};
+const NavigationRoots kRoot = {
+    NavigationRoot{L"Projects", L"%SystemRoot%\\system32\\shell32.dll,3", L"D:\\Projects"}};
 
 void PlantAsSaved(RegistrySandbox& s) {
     s.PlantDword(kBar, L"Place0", 5);
@@ -217,8 +217,9 @@ TEST(RequestFileTest, ReadsBackAsItsOperationsOneForOne) {
         value(L"Place3", REG_SZ, long300),  // no terminating NUL, and long enough to wrap
         value(L"Place4", REG_DWORD, DwordBytes(0x80000001)),
     };
-    const SettingsPlan both = Joined(Joined(WindowsPlacesDefaultsPlan(), DialogOptionsPlan(kOptions)),
-                                     WindowsPlacesPlan(kPlaces));
+    const SettingsPlan both =
+        Joined(Joined(WindowsPlacesDefaultsPlan(), DialogOptionsPlan(kOptions)),
+               WindowsPlacesPlan(kPlaces));
     const struct {
         const char* what;
         SettingsPlan plan;
@@ -232,9 +233,10 @@ TEST(RequestFileTest, ReadsBackAsItsOperationsOneForOne) {
         // Keys named for their values, and another program's key (NewStartPanel) named but
         // never made.
         {"navigation pane roots", NavigationRootsPlan(kRoot, true), std::nullopt},
-        {"Defaults on the Options page: removals in a key not named",
-         DialogOptionsDefaultsPlan(), Joined({namesOptions}, DialogOptionsDefaultsPlan())},
-        {"a value after its key was removed", {removesBar, value(L"Place0", REG_DWORD, DwordBytes(5))},
+        {"Defaults on the Options page: removals in a key not named", DialogOptionsDefaultsPlan(),
+         Joined({namesOptions}, DialogOptionsDefaultsPlan())},
+        {"a value after its key was removed",
+         {removesBar, value(L"Place0", REG_DWORD, DwordBytes(5))},
          SettingsPlan{removesBar, namesBar, value(L"Place0", REG_DWORD, DwordBytes(5))}},
         {"a key's values on either side of another key's",
          {removal(L"NoPlacesBar"), namesBar, value(L"Place0", REG_DWORD, DwordBytes(5)),
@@ -325,16 +327,17 @@ TEST(ExitCodeTest, SaysWhichCauseARefusalHad) {
         {"a malformed SID", Refusal(RefusalCause::MalformedSid), 0x12000000,
          Refusal(RefusalCause::MalformedSid),
          refused + L"The user's security identifier is malformed."},
-        {"a SID the system would not convert", Refusal(RefusalCause::MalformedSid, ERROR_OUTOFMEMORY),
-         0x1200000E, Refusal(RefusalCause::MalformedSid, ERROR_OUTOFMEMORY),
+        {"a SID the system would not convert",
+         Refusal(RefusalCause::MalformedSid, ERROR_OUTOFMEMORY), 0x1200000E,
+         Refusal(RefusalCause::MalformedSid, ERROR_OUTOFMEMORY),
          refused + L"The user's security identifier is malformed: " +
              SystemErrorText(ERROR_OUTOFMEMORY)},
         {"no loaded hive", Refusal(RefusalCause::NoHive, ERROR_FILE_NOT_FOUND), 0x13000002,
          Refusal(RefusalCause::NoHive, ERROR_FILE_NOT_FOUND),
          refused + L"The user's registry hive could not be opened: " +
              SystemErrorText(ERROR_FILE_NOT_FOUND)},
-        {"an unreadable request", Refusal(RefusalCause::Unreadable, ERROR_ACCESS_DENIED), 0x14000005,
-         Refusal(RefusalCause::Unreadable, ERROR_ACCESS_DENIED),
+        {"an unreadable request", Refusal(RefusalCause::Unreadable, ERROR_ACCESS_DENIED),
+         0x14000005, Refusal(RefusalCause::Unreadable, ERROR_ACCESS_DENIED),
          refused + L"The request could not be read: " + SystemErrorText(ERROR_ACCESS_DENIED)},
         {"the largest error that fits", Refusal(RefusalCause::Unreadable, 0xFFFFFF), 0x14FFFFFF,
          Refusal(RefusalCause::Unreadable, 0xFFFFFF),
@@ -370,7 +373,8 @@ TEST(ExitCodeTest, SaysWhichCauseARefusalHad) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(ExitCodeOf(c.given), c.exitCode);
         EXPECT_TRUE(OutcomeOf(c.exitCode) == c.read);
-        EXPECT_EQ(Utf8FromWide(DescribeElevatedFailure(kSaveRequest, c.read)), Utf8FromWide(c.text));
+        EXPECT_EQ(Utf8FromWide(DescribeElevatedFailure(kSaveRequest, c.read)),
+                  Utf8FromWide(c.text));
     }
 }
 
@@ -381,14 +385,19 @@ TEST(ExitCodeTest, CarriesTheRegistryOutcomesToTheEdgesOfTheirFields) {
         ElevatedOutcome read;
     } cases[] = {
         {{Outcome::Applied}, 0, {Outcome::Applied}},
-        {{Outcome::RegistryRefused, 0, ERROR_ACCESS_DENIED}, 0x20000005,
+        {{Outcome::RegistryRefused, 0, ERROR_ACCESS_DENIED},
+         0x20000005,
          {Outcome::RegistryRefused, 0, ERROR_ACCESS_DENIED}},
-        {{Outcome::RegistryRefused, 0xFFE, 0xFFFF}, 0x2FFEFFFF,
+        {{Outcome::RegistryRefused, 0xFFE, 0xFFFF},
+         0x2FFEFFFF,
          {Outcome::RegistryRefused, 0xFFE, 0xFFFF}},
-        {{Outcome::LeftPartlyChanged, 3, ERROR_FILE_NOT_FOUND}, 0x30030002,
+        {{Outcome::LeftPartlyChanged, 3, ERROR_FILE_NOT_FOUND},
+         0x30030002,
          {Outcome::LeftPartlyChanged, 3, ERROR_FILE_NOT_FOUND}},
         // The step refuses a request this long; an error that does not fit is none.
-        {{Outcome::RegistryRefused, 0x1000, 0x10000}, 0x2FFF0000, {Outcome::RegistryRefused, 0xFFF, 0}},
+        {{Outcome::RegistryRefused, 0x1000, 0x10000},
+         0x2FFF0000,
+         {Outcome::RegistryRefused, 0xFFF, 0}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("exit code " + std::to_string(c.exitCode));
@@ -429,19 +438,26 @@ TEST(DescribeTest, NamesTheValueAsARefusedWriteDoes) {
         ElevatedOutcome outcome;
         std::wstring text;
     } cases[] = {
-        {"a value", kSaveRequest, {Outcome::RegistryRefused, 7, ERROR_ACCESS_DENIED},
+        {"a value",
+         kSaveRequest,
+         {Outcome::RegistryRefused, 7, ERROR_ACCESS_DENIED},
          L"Failed to set data for 'Place2'" + denied},
-        {"a key, by the first value set in it", kSaveRequest,
+        {"a key, by the first value set in it",
+         kSaveRequest,
          {Outcome::RegistryRefused, 4, ERROR_ACCESS_DENIED},
          L"Failed to set data for 'Place0'" + denied},
-        {"the key a request names before its removals", ElevatedRequest(DialogOptionsDefaultsPlan()),
+        {"the key a request names before its removals",
+         ElevatedRequest(DialogOptionsDefaultsPlan()),
          {Outcome::RegistryRefused, 0, ERROR_ACCESS_DENIED},
          L"Failed to set data for 'NoPlacesBar'" + denied},
-        {"a removal of the key", ElevatedRequest(WindowsPlacesDefaultsPlan()),
+        {"a removal of the key",
+         ElevatedRequest(WindowsPlacesDefaultsPlan()),
          {Outcome::RegistryRefused, 0, ERROR_ACCESS_DENIED},
          L"The registry refused to remove HKEY_CURRENT_USER\\" + std::wstring(kBar) + L": " +
              SystemErrorText(ERROR_ACCESS_DENIED)},
-        {"an undo that failed too", kSaveRequest, {Outcome::LeftPartlyChanged, 5, ERROR_ACCESS_DENIED},
+        {"an undo that failed too",
+         kSaveRequest,
+         {Outcome::LeftPartlyChanged, 5, ERROR_ACCESS_DENIED},
          L"Failed to set data for 'Place0'" + denied + L"\r\nThe registry is left partly changed."},
         {"an exit code the step never gives", kSaveRequest, OutcomeOf(0xC0000005),
          L"The elevated step ended unexpectedly (exit code 3221225477).\r\n"
@@ -619,8 +635,12 @@ const StepCase kStepCases[] = {
     {"a request holding a navigation pane root", kOtherUser,
      ElevatedRequest(Joined(kSave, NavigationRootsPlan(kRoot, true))).FileBytes(), true, false,
      Refusal(RefusalCause::NotPolicy, 0, 0, kSave.size())},
-    {"a request of as many operations as the step can number", kOtherUser,
-     RequestOf(kMaxRequestOperations - 1), true, false, {Outcome::Applied}},
+    {"a request of as many operations as the step can number",
+     kOtherUser,
+     RequestOf(kMaxRequestOperations - 1),
+     true,
+     false,
+     {Outcome::Applied}},
     {"a request of one operation more", kOtherUser, RequestOf(kMaxRequestOperations), true, false,
      Refusal(RefusalCause::TooLong)},
     {"a missing request file", kOtherUser, "", true, false,

@@ -345,8 +345,7 @@ const FailureCase kFailureCases[] = {
          EXPECT_NE(shown[0].text.find(SystemErrorText(ERROR_ACCESS_DENIED)), std::wstring::npos);
          return shown;
      }},
-    {"the request refused",
-     [] { return ElevationStandIn::Ended(ExitCodeOf(kUnreadable)); },
+    {"the request refused", [] { return ElevationStandIn::Ended(ExitCodeOf(kUnreadable)); },
      [](const SettingsPlan& plan) {
          const std::vector<ShownMessage> shown = RefusedWrite(plan, kUnreadable);
          EXPECT_NE(shown[0].text.find(L"The request could not be read: " +

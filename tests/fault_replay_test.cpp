@@ -788,9 +788,9 @@ private:
 };
 
 // `/apply-for SID FILE` run in this process, as the elevated instance runs it: the exit code says
-// Applied, Refused (with its cause and the system's reason) or the registry's refusal; the user's branch is as it was or fully changed, and
-// nothing lands anywhere else (this process's own HKEY_CURRENT_USER stands for the elevated
-// account's).
+// Applied, Refused (with its cause and the system's reason) or the registry's refusal; the user's
+// branch is as it was or fully changed, and nothing lands anywhere else (this process's own
+// HKEY_CURRENT_USER stands for the elevated account's).
 TEST_F(FaultReplayTest, TheElevatedStep) {
     OtherUsersHive hive;
     const std::wstring file = folder_.File(L"request.reg");
