@@ -19,9 +19,10 @@ constexpr DWORD kMaxFileBytes = 16 * 1024 * 1024;
     const DWORD attributes = GetFileAttributesW(path.c_str());
     const bool folder =
         attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-    throw Exception(
+    throw FileError(
         std::wstring(verb) + L" " + path + L": " +
-        (folder ? std::wstring(L"it is a folder, not a file.") : SystemErrorText(error)));
+            (folder ? std::wstring(L"it is a folder, not a file.") : SystemErrorText(error)),
+        error);
 }
 
 // Opens file; a failure names shownPath, the file the user chose. A reader lets others read and

@@ -12,10 +12,12 @@
 #include "store/GroupPolicyExport.h"
 #include "store/NavigationRoots.h"
 #include "store/OfficePlaces.h"
+#include "store/PlanModel.h"
 #include "store/PolicyRights.h"
 #include "store/RegExport.h"
 #include "store/RegImport.h"
 #include "store/SettingsKeys.h"
+#include "store/SettingsPlans.h"
 #include "store/Slot.h"
 #include "store/WindowsPlaces.h"
 
@@ -264,8 +266,10 @@ int RunCommandLine(const std::vector<std::wstring>& args, Registry& registry, st
     const std::wstring option = OptionName(args[0]);
     // The elevated step another instance of the program starts: no text, only the exit code.
     if (option == kApplyForOption) {
-        return static_cast<int>(args.size() == 3 ? ApplyForUser(args[1], args[2])
-                                                 : ExitCodeOf({ElevatedOutcome::Kind::Refused}));
+        return static_cast<int>(args.size() == 3
+                                    ? ApplyForUser(args[1], args[2])
+                                    : ExitCodeOf({.kind = ElevatedOutcome::Kind::Refused,
+                                                  .cause = RefusalCause::BadArguments}));
     }
     const bool takesOne = option == L"export" || option == L"import" || option == L"export-gpo" ||
                           option == L"reset";

@@ -8,6 +8,7 @@
 #include "base/FileBytes.h"
 #include "base/Handle.h"
 #include "store/ElevatedChange.h"
+#include "store/UserSid.h"
 
 namespace lumendock::shell {
 
@@ -129,7 +130,7 @@ void WaitPumping(HANDLE process) {
 
 }  // namespace
 
-ElevatedRun RunElevatedChange(HWND owner, const SettingsPlan& plan) {
+ElevatedRun RunElevatedChange(HWND owner, const ElevatedRequest& request) {
     DWORD sidError = ERROR_NO_TOKEN;
     const std::wstring sid = CurrentUserSid(&sidError);
     if (sid.empty()) {
@@ -140,10 +141,10 @@ ElevatedRun RunElevatedChange(HWND owner, const SettingsPlan& plan) {
     if (program.empty()) {
         return {ElevatedRun::Kind::NotStarted, 0, GetLastError()};
     }
-    RequestFile request;
-    request.Write(RequestFileBytes(plan));
+    RequestFile file;
+    file.Write(request.FileBytes());
     const std::wstring parameters =
-        std::wstring(L"/") + kApplyForOption + L" " + sid + L" \"" + request.Path() + L"\"";
+        std::wstring(L"/") + kApplyForOption + L" " + sid + L" \"" + file.Path() + L"\"";
 
     // Disabled before the prompt: a prompt that is not on the secure desktop leaves the window
     // within reach while the call waits for it.

@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-#include "store/RegApply.h"
+#include "store/ElevatedRequest.h"
 
 namespace lumendock::shell {
 
@@ -20,11 +20,11 @@ struct ElevatedRun {
     DWORD error = ERROR_SUCCESS;
 };
 
-// Writes the plan as a request file into the user's temporary folder, starts this program with
+// Writes the request file into the user's temporary folder, starts this program with
 // the verb "runas" (`/apply-for SID "FILE"`, the consent prompt owned by owner) and waits for it
 // to end: meanwhile owner stays painted and takes no input, and it comes back to the foreground
 // afterwards. The request file is removed however it ends. Throws Exception when the request
 // file cannot be written (nothing started then).
-ElevatedRun RunElevatedChange(HWND owner, const SettingsPlan& plan);
+ElevatedRun RunElevatedChange(HWND owner, const ElevatedRequest& request);
 
 }  // namespace lumendock::shell

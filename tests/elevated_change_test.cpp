@@ -3,6 +3,7 @@
 // the elevated step itself, run as the real program against another user's branch of HKEY_USERS.
 #include <array>
 #include <functional>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -14,9 +15,12 @@
 #include "store/DialogOptions.h"
 #include "store/ElevatedChange.h"
 #include "store/NavigationRoots.h"
+#include "store/PlanModel.h"
 #include "store/PolicyRights.h"
 #include "store/RegExport.h"
 #include "store/RegImport.h"
+#include "store/SettingsPlans.h"
+#include "store/UserSid.h"
 #include "store/WindowsPlaces.h"
 #include "support/ChildProcess.h"
 #include "support/OfficeKeys.h"
@@ -94,6 +98,8 @@ const std::array<WindowsPlace, kSlotCount> kPlaces = {{
     {17, L""},
 }};
 const DialogOptions kOptions = {true, false, true};
+const NavigationRoots kRoot = {
+    NavigationRoot{L"Projects", L"%SystemRoot%\\system32\\shell32.dll,3", L"D:\\Projects"}};
 
 void PlantAsSaved(RegistrySandbox& s) {
     s.PlantDword(kBar, L"Place0", 5);
@@ -153,7 +159,7 @@ std::vector<Action> Actions() {
 
 // The plan applied leaves the registry as the store does. The asker sends it only when it would
 // change something, and the elevated step applies the request as it reads it back (with a key
-// line for the values, which makes the key): that too must end as the store leaves it.
+// named for the values, which makes the key): that too must end as the store leaves it.
 TEST(PlanTest, LeavesTheRegistryAsTheStoreDoes) {
     for (const State& state : kStates) {
         for (const Action& action : Actions()) {
@@ -178,7 +184,8 @@ TEST(PlanTest, LeavesTheRegistryAsTheStoreDoes) {
                 if (!throughRequest) {
                     ApplySettingsPlan(HKEY_CURRENT_USER, action.plan);
                 } else if (changes) {
-                    ApplySettingsPlan(HKEY_CURRENT_USER, ReadBack(RequestFileBytes(action.plan)));
+                    ApplySettingsPlan(HKEY_CURRENT_USER,
+                                      ReadBack(ElevatedRequest(action.plan).FileBytes()));
                 }
                 EXPECT_EQ(sandbox.Snapshot(), byStore);
             }
@@ -186,39 +193,65 @@ TEST(PlanTest, LeavesTheRegistryAsTheStoreDoes) {
     }
 }
 
-TEST(RequestFileTest, ReadsBackAsTheSamePlan) {
+// The request lists the plan as its file does: read back, the file is the request's operations
+// one for one, so that the step's operation index needs no second count. A plan that names each
+// key before its values is listed as it stands; where it does not, the key is named before them.
+TEST(RequestFileTest, ReadsBackAsItsOperationsOneForOne) {
     const std::wstring bar = RelativeKeyPath(kPlacesBarKey);
+    const std::wstring options = RelativeKeyPath(kComdlg32PolicyKey);
     const auto value = [&bar](const wchar_t* name, DWORD type, Bytes data) {
         return RegOperation{Kind::SetValue, bar, name, type, std::move(data)};
     };
+    const auto removal = [&options](const wchar_t* name) {
+        return RegOperation{Kind::RemoveValue, options, name, REG_NONE, {}};
+    };
+    const RegOperation namesBar{Kind::CreateKey, bar, {}, REG_NONE, {}};
+    const RegOperation namesOptions{Kind::CreateKey, options, {}, REG_NONE, {}};
+    const RegOperation removesBar{Kind::RemoveKey, bar, {}, REG_NONE, {}};
     Bytes long300(300, 0x41);
     const SettingsPlan awkward = {
-        {Kind::CreateKey, bar, {}, REG_NONE, {}},
+        namesBar,
         value(L"Place0", REG_SZ, TextBytes(L"C:\\\"quoted\" \x00e9\x4e2d\\")),
         value(L"Place1", REG_EXPAND_SZ, TextBytes(L"%USERPROFILE%\\x")),
         value(L"Place2", REG_SZ, TextBytes(L"esc\x001b")),
         value(L"Place3", REG_SZ, long300),  // no terminating NUL, and long enough to wrap
         value(L"Place4", REG_DWORD, DwordBytes(0x80000001)),
     };
+    const SettingsPlan both =
+        Joined(Joined(WindowsPlacesDefaultsPlan(), DialogOptionsPlan(kOptions)),
+               WindowsPlacesPlan(kPlaces));
     const struct {
         const char* what;
         SettingsPlan plan;
+        std::optional<SettingsPlan> listed;  // none: only read back
     } cases[] = {
-        {"Save on the Windows page", WindowsPlacesPlan(kPlaces)},
-        {"Defaults on the Windows page", WindowsPlacesDefaultsPlan()},
-        {"Save on the Options page", DialogOptionsPlan(kOptions)},
-        {"strings regedit cannot quote, expandable text, long data", awkward},
-        {"a plan of both pages",
-         Joined(Joined(WindowsPlacesDefaultsPlan(), DialogOptionsPlan(kOptions)),
-                WindowsPlacesPlan(kPlaces))},
+        {"Save on the Windows page", WindowsPlacesPlan(kPlaces), WindowsPlacesPlan(kPlaces)},
+        {"Defaults on the Windows page", WindowsPlacesDefaultsPlan(), WindowsPlacesDefaultsPlan()},
+        {"Save on the Options page", DialogOptionsPlan(kOptions), DialogOptionsPlan(kOptions)},
+        {"strings regedit cannot quote, expandable text, long data", awkward, awkward},
+        {"a plan of both pages", both, both},
+        // Keys named for their values, and another program's key (NewStartPanel) named but
+        // never made.
+        {"navigation pane roots", NavigationRootsPlan(kRoot, true), std::nullopt},
+        {"Defaults on the Options page: removals in a key not named", DialogOptionsDefaultsPlan(),
+         Joined({namesOptions}, DialogOptionsDefaultsPlan())},
+        {"a value after its key was removed",
+         {removesBar, value(L"Place0", REG_DWORD, DwordBytes(5))},
+         SettingsPlan{removesBar, namesBar, value(L"Place0", REG_DWORD, DwordBytes(5))}},
+        {"a key's values on either side of another key's",
+         {removal(L"NoPlacesBar"), namesBar, value(L"Place0", REG_DWORD, DwordBytes(5)),
+          removal(L"NoBackButton")},
+         SettingsPlan{namesOptions, removal(L"NoPlacesBar"), namesBar,
+                      value(L"Place0", REG_DWORD, DwordBytes(5)), namesOptions,
+                      removal(L"NoBackButton")}},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(ReadBack(RequestFileBytes(c.plan)), c.plan) << c.what;
+        const ElevatedRequest request(c.plan);
+        if (c.listed) {
+            EXPECT_EQ(request.Operations(), *c.listed) << c.what;
+        }
+        EXPECT_EQ(ReadBack(request.FileBytes()), request.Operations()) << c.what;
     }
-    // Values need their key named first: the request names it, which changes nothing.
-    EXPECT_EQ(ReadBack(RequestFileBytes(DialogOptionsDefaultsPlan())),
-              Joined({{Kind::CreateKey, RelativeKeyPath(kComdlg32PolicyKey), {}, REG_NONE, {}}},
-                     DialogOptionsDefaultsPlan()));
 }
 
 // An exported file read back is a plan of everything: removals, keys made again, Office places;
@@ -262,67 +295,176 @@ TEST(PlanWouldChangeTest, TellsWhetherApplyingChangesAnything) {
 
 // ---- The exit code and what the asker says
 
-TEST(ExitCodeTest, CarriesTheOutcomeAndKeepsClearOfOtherCodes) {
-    const ElevatedOutcome outcomes[] = {
-        {Outcome::Applied, 0, ERROR_SUCCESS},
-        {Outcome::Refused, 0, ERROR_SUCCESS},
-        {Outcome::RegistryRefused, 0, ERROR_ACCESS_DENIED},
-        {Outcome::RegistryRefused, 0xFFE, 0xFFFF},
-        {Outcome::LeftPartlyChanged, 3, ERROR_FILE_NOT_FOUND},
+ElevatedOutcome Refusal(RefusalCause cause, LONG error = ERROR_SUCCESS, size_t line = 0,
+                        size_t operation = 0) {
+    return {.kind = Outcome::Refused,
+            .operation = operation,
+            .error = error,
+            .cause = cause,
+            .line = line};
+}
+
+// Save on both policy pages: the switches' key and three switches (0-3), the Places Bar key and
+// five places (4-9).
+const ElevatedRequest kSaveRequest(Joined(DialogOptionsPlan(kOptions), WindowsPlacesPlan(kPlaces)));
+
+// Each cause of a refusal: the outcome the step gives, its exit code, the outcome the asker reads
+// from it (the same, or with a detail that does not fit taken to its field's edge) and what the
+// asker says.
+TEST(ExitCodeTest, SaysWhichCauseARefusalHad) {
+    const std::wstring refused = L"The elevated step refused the request: nothing was changed.\r\n";
+    const std::wstring optionsKey = L"HKEY_CURRENT_USER\\" + std::wstring(kComdlg32);
+    const struct {
+        const char* what;
+        ElevatedOutcome given;
+        DWORD exitCode;
+        ElevatedOutcome read;
+        std::wstring text;
+    } cases[] = {
+        {"bad arguments", Refusal(RefusalCause::BadArguments), 0x11000000,
+         Refusal(RefusalCause::BadArguments),
+         refused + L"It was not given a user and a request file."},
+        {"a malformed SID", Refusal(RefusalCause::MalformedSid), 0x12000000,
+         Refusal(RefusalCause::MalformedSid),
+         refused + L"The user's security identifier is malformed."},
+        {"a SID the system would not convert",
+         Refusal(RefusalCause::MalformedSid, ERROR_OUTOFMEMORY), 0x1200000E,
+         Refusal(RefusalCause::MalformedSid, ERROR_OUTOFMEMORY),
+         refused + L"The user's security identifier is malformed: " +
+             SystemErrorText(ERROR_OUTOFMEMORY)},
+        {"no loaded hive", Refusal(RefusalCause::NoHive, ERROR_FILE_NOT_FOUND), 0x13000002,
+         Refusal(RefusalCause::NoHive, ERROR_FILE_NOT_FOUND),
+         refused + L"The user's registry hive could not be opened: " +
+             SystemErrorText(ERROR_FILE_NOT_FOUND)},
+        {"an unreadable request", Refusal(RefusalCause::Unreadable, ERROR_ACCESS_DENIED),
+         0x14000005, Refusal(RefusalCause::Unreadable, ERROR_ACCESS_DENIED),
+         refused + L"The request could not be read: " + SystemErrorText(ERROR_ACCESS_DENIED)},
+        {"the largest error that fits", Refusal(RefusalCause::Unreadable, 0xFFFFFF), 0x14FFFFFF,
+         Refusal(RefusalCause::Unreadable, 0xFFFFFF),
+         refused + L"The request could not be read: " + SystemErrorText(0xFFFFFF)},
+        {"an error too large: none", Refusal(RefusalCause::Unreadable, 0x1000000), 0x14000000,
+         Refusal(RefusalCause::Unreadable), refused + L"The request could not be read."},
+        {"a negative error: none", Refusal(RefusalCause::Unreadable, E_FAIL), 0x14000000,
+         Refusal(RefusalCause::Unreadable), refused + L"The request could not be read."},
+        {"a line the importer refused", Refusal(RefusalCause::NotImportable, 0, 7), 0x15000007,
+         Refusal(RefusalCause::NotImportable, 0, 7),
+         refused + L"The request is not a settings file the import takes (line 7)."},
+        {"no registry file at all", Refusal(RefusalCause::NotImportable), 0x15000000,
+         Refusal(RefusalCause::NotImportable),
+         refused + L"The request is not a settings file the import takes."},
+        {"the last line that fits", Refusal(RefusalCause::NotImportable, 0, 0xFFFFFF), 0x15FFFFFF,
+         Refusal(RefusalCause::NotImportable, 0, 0xFFFFFF),
+         refused + L"The request is not a settings file the import takes (line 16777215)."},
+        {"a line past the field: the last", Refusal(RefusalCause::NotImportable, 0, 0x1000000),
+         0x15FFFFFF, Refusal(RefusalCause::NotImportable, 0, 0xFFFFFF),
+         refused + L"The request is not a settings file the import takes (line 16777215)."},
+        {"an operation on another key", Refusal(RefusalCause::NotPolicy, 0, 0, 2), 0x16000002,
+         Refusal(RefusalCause::NotPolicy, 0, 0, 2),
+         refused + L"The request holds more than the policy values: " + optionsKey + L"."},
+        {"an operation past the field: the last, past the request",
+         Refusal(RefusalCause::NotPolicy, 0, 0, 0x1000000), 0x16FFFFFF,
+         Refusal(RefusalCause::NotPolicy, 0, 0, 0xFFFFFF),
+         refused + L"The request holds more than the policy values."},
+        {"too many operations", Refusal(RefusalCause::TooLong), 0x17000000,
+         Refusal(RefusalCause::TooLong),
+         refused + L"The request holds more changes than the step can number."},
     };
-    for (const ElevatedOutcome& outcome : outcomes) {
-        const DWORD code = ExitCodeOf(outcome);
-        const ElevatedOutcome back = OutcomeOf(code);
-        SCOPED_TRACE("exit code " + std::to_string(code));
-        EXPECT_EQ(back.kind, outcome.kind);
-        EXPECT_EQ(back.operation, outcome.operation);
-        EXPECT_EQ(back.error, outcome.error);
-        if (outcome.kind == Outcome::RegistryRefused || outcome.kind == Outcome::LeftPartlyChanged) {
-            EXPECT_GT(code, 2u);
-            EXPECT_NE(code, static_cast<DWORD>(STILL_ACTIVE));
-            EXPECT_EQ(code & 0xC0000000, 0u);
-        }
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(ExitCodeOf(c.given), c.exitCode);
+        EXPECT_TRUE(OutcomeOf(c.exitCode) == c.read);
+        EXPECT_EQ(Utf8FromWide(DescribeElevatedFailure(kSaveRequest, c.read)),
+                  Utf8FromWide(c.text));
     }
-    // Codes the step never gives (bad arguments of the command line, abort(), still running, a
-    // crash) are no success and no clean refusal: nobody knows how far the step got.
-    for (const DWORD code : std::initializer_list<DWORD>{2, 3, STILL_ACTIVE, 0xC0000005}) {
+}
+
+TEST(ExitCodeTest, CarriesTheRegistryOutcomesToTheEdgesOfTheirFields) {
+    const struct {
+        ElevatedOutcome given;
+        DWORD exitCode;
+        ElevatedOutcome read;
+    } cases[] = {
+        {{Outcome::Applied}, 0, {Outcome::Applied}},
+        {{Outcome::RegistryRefused, 0, ERROR_ACCESS_DENIED},
+         0x20000005,
+         {Outcome::RegistryRefused, 0, ERROR_ACCESS_DENIED}},
+        {{Outcome::RegistryRefused, 0xFFE, 0xFFFF},
+         0x2FFEFFFF,
+         {Outcome::RegistryRefused, 0xFFE, 0xFFFF}},
+        {{Outcome::LeftPartlyChanged, 3, ERROR_FILE_NOT_FOUND},
+         0x30030002,
+         {Outcome::LeftPartlyChanged, 3, ERROR_FILE_NOT_FOUND}},
+        // The step refuses a request this long; an error that does not fit is none.
+        {{Outcome::RegistryRefused, 0x1000, 0x10000},
+         0x2FFF0000,
+         {Outcome::RegistryRefused, 0xFFF, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("exit code " + std::to_string(c.exitCode));
+        EXPECT_EQ(ExitCodeOf(c.given), c.exitCode);
+        EXPECT_TRUE(OutcomeOf(c.exitCode) == c.read);
+    }
+}
+
+// Codes the step never gives (1 and 2 of a program that ended some other way, abort()'s 3, still
+// running, a crash, a refusal's field that no cause has) are no success and no clean refusal:
+// nobody knows how far the step got. Every code is one or the other: either the step's own,
+// given again for the outcome read from it, or an unknown end.
+TEST(ExitCodeTest, TakesAnyOtherCodeForAnEndNobodyKnows) {
+    for (const DWORD code : std::initializer_list<DWORD>{
+             1, 2, 3, STILL_ACTIVE, 0xFFFF, 0x0FFFFFFF, 0xC0000005, 0x80000003, 0x40000000,
+             0x10000000, 0x18000000, 0x1F000005, 0x11000001, 0x17000002}) {
         const ElevatedOutcome outcome = OutcomeOf(code);
         EXPECT_EQ(outcome.kind, Outcome::LeftPartlyChanged) << code;
         EXPECT_EQ(outcome.operation, kUnknownOperation) << code;
+        EXPECT_EQ(static_cast<DWORD>(outcome.error), code) << code;
+    }
+    for (DWORD high = 0; high < 0x100; ++high) {
+        for (const DWORD low : {0u, 1u, 5u, 0xFFFFu, 0x10000u, 0xFFFFFFu}) {
+            const DWORD code = high << 24 | low;
+            const ElevatedOutcome outcome = OutcomeOf(code);
+            if (outcome.operation != kUnknownOperation) {
+                EXPECT_EQ(ExitCodeOf(outcome), code) << code;
+            }
+        }
     }
 }
 
 TEST(DescribeTest, NamesTheValueAsARefusedWriteDoes) {
     const std::wstring denied = L"\r\n" + SystemErrorText(ERROR_ACCESS_DENIED);
-    const SettingsPlan save = Joined(DialogOptionsPlan(kOptions), WindowsPlacesPlan(kPlaces));
     const struct {
         const char* what;
-        SettingsPlan plan;
+        ElevatedRequest request;
         ElevatedOutcome outcome;
         std::wstring text;
     } cases[] = {
-        {"a value", save, {Outcome::RegistryRefused, 7, ERROR_ACCESS_DENIED},
+        {"a value",
+         kSaveRequest,
+         {Outcome::RegistryRefused, 7, ERROR_ACCESS_DENIED},
          L"Failed to set data for 'Place2'" + denied},
-        {"a key, by the first value set in it", save,
+        {"a key, by the first value set in it",
+         kSaveRequest,
          {Outcome::RegistryRefused, 4, ERROR_ACCESS_DENIED},
          L"Failed to set data for 'Place0'" + denied},
-        {"the key a request names before its removals", DialogOptionsDefaultsPlan(),
+        {"the key a request names before its removals",
+         ElevatedRequest(DialogOptionsDefaultsPlan()),
          {Outcome::RegistryRefused, 0, ERROR_ACCESS_DENIED},
          L"Failed to set data for 'NoPlacesBar'" + denied},
-        {"a removal of the key", WindowsPlacesDefaultsPlan(),
+        {"a removal of the key",
+         ElevatedRequest(WindowsPlacesDefaultsPlan()),
          {Outcome::RegistryRefused, 0, ERROR_ACCESS_DENIED},
          L"The registry refused to remove HKEY_CURRENT_USER\\" + std::wstring(kBar) + L": " +
              SystemErrorText(ERROR_ACCESS_DENIED)},
-        {"an undo that failed too", save, {Outcome::LeftPartlyChanged, 5, ERROR_ACCESS_DENIED},
+        {"an undo that failed too",
+         kSaveRequest,
+         {Outcome::LeftPartlyChanged, 5, ERROR_ACCESS_DENIED},
          L"Failed to set data for 'Place0'" + denied + L"\r\nThe registry is left partly changed."},
-        {"a refused request", save, {Outcome::Refused, 0, ERROR_SUCCESS},
-         L"The elevated step refused the request: nothing was changed."},
-        {"an exit code the step never gives", save, OutcomeOf(0xC0000005),
+        {"an exit code the step never gives", kSaveRequest, OutcomeOf(0xC0000005),
          L"The elevated step ended unexpectedly (exit code 3221225477).\r\n"
          L"The registry may be left partly changed."},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(Utf8FromWide(DescribeElevatedFailure(c.plan, c.outcome)), Utf8FromWide(c.text))
+        EXPECT_EQ(Utf8FromWide(DescribeElevatedFailure(c.request, c.outcome)), Utf8FromWide(c.text))
             << c.what;
     }
 }
@@ -442,10 +584,17 @@ private:
 };
 
 const SettingsPlan kSave = Joined(DialogOptionsPlan(kOptions), WindowsPlacesPlan(kPlaces));
-const NavigationRoots kRoot = {NavigationRoot{L"Projects", L"%SystemRoot%\\system32\\shell32.dll,3",
-                                              L"D:\\Projects"}};
 const std::wstring kBarSection = L"\r\n[HKEY_CURRENT_USER\\" + std::wstring(kBar) +
                                  L"]\r\n\"Place0\"=dword:00000005\r\n";
+
+// The Places Bar key and as many Place0 lines after it as make count operations.
+std::string RequestOf(size_t count) {
+    std::wstring text = L"Windows Registry Editor Version 5.00\r\n" + kBarSection;
+    for (size_t i = 2; i < count; ++i) {
+        text += L"\"Place0\"=dword:00000005\r\n";
+    }
+    return Utf16File(text);
+}
 
 struct StepCase {
     const char* what;
@@ -453,35 +602,50 @@ struct StepCase {
     std::string request;  // the file's bytes; none for a missing file
     bool fileArgument;
     bool branchForSid;  // HKEY_USERS\<sid> made, so that only the SID's form can refuse it
-    DWORD exitCode;
+    ElevatedOutcome outcome;
 };
 
+const std::string kSaveBytes = ElevatedRequest(kSave).FileBytes();
+
 const StepCase kStepCases[] = {
-    {"a request for the user's hive", kOtherUser, RequestFileBytes(kSave), true, false, 0},
-    {"a SID with text after it", std::wstring(kOtherUser) + L"_Classes", RequestFileBytes(kSave),
-     true, true, 1},
-    {"a SID by an alias", L"BA", RequestFileBytes(kSave), true, true, 1},
-    {"a SID with a hex authority", L"S-1-0x5-21-1-2-3-1001", RequestFileBytes(kSave), true, true,
-     1},
-    {"an empty SID", L"", RequestFileBytes(kSave), true, false, 1},
-    {"a SID with no loaded hive", L"S-1-5-21-1-2-3-1002", RequestFileBytes(kSave), true, false, 1},
+    {"a request for the user's hive", kOtherUser, kSaveBytes, true, false, {Outcome::Applied}},
+    {"a SID with text after it", std::wstring(kOtherUser) + L"_Classes", kSaveBytes, true, true,
+     Refusal(RefusalCause::MalformedSid)},
+    {"a SID by an alias", L"BA", kSaveBytes, true, true, Refusal(RefusalCause::MalformedSid)},
+    {"a SID with a hex authority", L"S-1-0x5-21-1-2-3-1001", kSaveBytes, true, true,
+     Refusal(RefusalCause::MalformedSid)},
+    {"an empty SID", L"", kSaveBytes, true, false, Refusal(RefusalCause::MalformedSid)},
+    {"a SID with no loaded hive", L"S-1-5-21-1-2-3-1002", kSaveBytes, true, false,
+     Refusal(RefusalCause::NoHive, ERROR_FILE_NOT_FOUND)},
     {"a request holding a foreign key", kOtherUser,
      Utf16File(L"Windows Registry Editor Version 5.00\r\n" + kBarSection +
                L"\r\n[HKEY_CURRENT_USER\\Software\\Quorvatex]\r\n"),
-     true, false, 1},
+     true, false, Refusal(RefusalCause::NotImportable, 0, 6)},
     {"a request holding a foreign value", kOtherUser,
      Utf16File(L"Windows Registry Editor Version 5.00\r\n" + kBarSection +
                L"\"Place5\"=dword:00000001\r\n"),
-     true, false, 1},
+     true, false, Refusal(RefusalCause::NotImportable, 0, 5)},
+    {"a request that is no registry file", kOtherUser, "Place0=5\r\n", true, false,
+     Refusal(RefusalCause::NotImportable)},
     // The user writes his own keys himself: an approval is lent to the policy values alone.
     {"a request holding an Office place", kOtherUser,
      Utf16File(L"Windows Registry Editor Version 5.00\r\n" + kBarSection +
                L"\r\n[HKEY_CURRENT_USER\\" + PlaceKey(L"9.0", 0) + L"]\r\n\"Name\"=\"x\"\r\n"),
-     true, false, 1},
+     true, false, Refusal(RefusalCause::NotPolicy, 0, 0, 2)},
     {"a request holding a navigation pane root", kOtherUser,
-     RequestFileBytes(Joined(kSave, NavigationRootsPlan(kRoot, true))), true, false, 1},
-    {"a missing request file", kOtherUser, "", true, false, 1},
-    {"no request file named", kOtherUser, "", false, false, 1},
+     ElevatedRequest(Joined(kSave, NavigationRootsPlan(kRoot, true))).FileBytes(), true, false,
+     Refusal(RefusalCause::NotPolicy, 0, 0, kSave.size())},
+    {"a request of as many operations as the step can number",
+     kOtherUser,
+     RequestOf(kMaxRequestOperations - 1),
+     true,
+     false,
+     {Outcome::Applied}},
+    {"a request of one operation more", kOtherUser, RequestOf(kMaxRequestOperations), true, false,
+     Refusal(RefusalCause::TooLong)},
+    {"a missing request file", kOtherUser, "", true, false,
+     Refusal(RefusalCause::Unreadable, ERROR_FILE_NOT_FOUND)},
+    {"no request file named", kOtherUser, "", false, false, Refusal(RefusalCause::BadArguments)},
 };
 
 TEST_F(ElevatedStepTest, AppliesARequestOnlyToTheAskingUsersHive) {
@@ -497,16 +661,24 @@ TEST_F(ElevatedStepTest, AppliesARequestOnlyToTheAskingUsersHive) {
         const RegistryTree otherBefore = SnapshotOf(Other());
         const std::vector<RegistryTree> ownBefore = ProgramKeysOf(real.Root());
 
-        EXPECT_EQ(Run(c.sid, c.fileArgument ? file.Path() : kNoFile), c.exitCode);
+        const DWORD code = Run(c.sid, c.fileArgument ? file.Path() : kNoFile);
+        const ElevatedOutcome read = OutcomeOf(code);
+        EXPECT_EQ(read.kind, c.outcome.kind) << std::hex << code;
+        EXPECT_EQ(read.cause, c.outcome.cause) << std::hex << code;
+        // The system's reason for a SID it will not take differs from system to system (Wine
+        // gives ERROR_INVALID_SID for text after one, none for an empty one).
+        if (c.outcome.cause != RefusalCause::MalformedSid) {
+            EXPECT_EQ(code, ExitCodeOf(c.outcome)) << std::hex << code;
+        }
 
         EXPECT_EQ(ProgramKeysOf(real.Root()), ownBefore);
-        if (c.exitCode != 0) {
+        if (c.outcome.kind != Outcome::Applied) {
             EXPECT_EQ(SnapshotOf(Other()), otherBefore);
             continue;
         }
         RegistrySandbox expected;
         expected.CreateKey(L"Software");
-        ApplySettingsPlan(HKEY_CURRENT_USER, kSave);
+        ApplySettingsPlan(HKEY_CURRENT_USER, ReadBack(c.request));
         EXPECT_EQ(SnapshotOf(Other()), expected.Snapshot());
         Clean();
     }
@@ -538,7 +710,8 @@ TEST_F(ElevatedStepTest, ARegistryRefusalComesBackAsTheValueAndItsReason) {
         }
         MakeReadOnly(Other(), c.readOnly);
         ScratchFile file;
-        file.Write(RequestFileBytes(c.plan));
+        const ElevatedRequest request(c.plan);
+        file.Write(request.FileBytes());
         const RegistryTree before = SnapshotOf(Other());
 
         const ElevatedOutcome outcome = OutcomeOf(Run(kOtherUser, file.Path()));
@@ -546,7 +719,7 @@ TEST_F(ElevatedStepTest, ARegistryRefusalComesBackAsTheValueAndItsReason) {
         EXPECT_EQ(outcome.kind, Outcome::RegistryRefused);
         EXPECT_EQ(outcome.operation, c.operation);
         EXPECT_EQ(outcome.error, ERROR_ACCESS_DENIED);
-        EXPECT_EQ(Utf8FromWide(DescribeElevatedFailure(c.plan, outcome)),
+        EXPECT_EQ(Utf8FromWide(DescribeElevatedFailure(request, outcome)),
                   Utf8FromWide(c.text + L"\r\n" + SystemErrorText(ERROR_ACCESS_DENIED)));
         EXPECT_EQ(SnapshotOf(Other()), before);
         Clean();

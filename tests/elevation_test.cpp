@@ -20,6 +20,8 @@
 #include "store/DialogOptions.h"
 #include "store/ElevatedChange.h"
 #include "store/RegImport.h"
+#include "store/SettingsPlans.h"
+#include "store/UserSid.h"
 #include "support/CaseName.h"
 #include "support/ChildProcess.h"
 #include "support/ElevationStandIn.h"
@@ -316,7 +318,7 @@ void PrintTo(const FailureCase& c, std::ostream* os) {
 }
 
 std::vector<ShownMessage> RefusedWrite(const SettingsPlan& plan, const ElevatedOutcome& outcome) {
-    const std::wstring message = DescribeElevatedFailure(plan, outcome);
+    const std::wstring message = DescribeElevatedFailure(ElevatedRequest(plan), outcome);
     return {{MessageKind::Warning, kRefused + message, MessageButtons::Ok},
             {MessageKind::ApplicationError, DefaultErrorText(message), MessageButtons::Ok}};
 }
@@ -325,6 +327,10 @@ ElevatedOutcome RefusedAtPlace2(const SettingsPlan& plan) {
     return {ElevatedOutcome::Kind::RegistryRefused, OperationOn(plan, L"Place2"),
             ERROR_ACCESS_DENIED};
 }
+
+const ElevatedOutcome kUnreadable = {.kind = ElevatedOutcome::Kind::Refused,
+                                     .error = ERROR_ACCESS_DENIED,
+                                     .cause = RefusalCause::Unreadable};
 
 const FailureCase kFailureCases[] = {
     {"a value refused",
@@ -339,9 +345,14 @@ const FailureCase kFailureCases[] = {
          EXPECT_NE(shown[0].text.find(SystemErrorText(ERROR_ACCESS_DENIED)), std::wstring::npos);
          return shown;
      }},
-    {"the request refused",
-     [] { return ElevationStandIn::Ended(ExitCodeOf({ElevatedOutcome::Kind::Refused})); },
-     [](const SettingsPlan& plan) { return RefusedWrite(plan, {ElevatedOutcome::Kind::Refused}); }},
+    {"the request refused", [] { return ElevationStandIn::Ended(ExitCodeOf(kUnreadable)); },
+     [](const SettingsPlan& plan) {
+         const std::vector<ShownMessage> shown = RefusedWrite(plan, kUnreadable);
+         EXPECT_NE(shown[0].text.find(L"The request could not be read: " +
+                                      SystemErrorText(ERROR_ACCESS_DENIED)),
+                   std::wstring::npos);
+         return shown;
+     }},
     {"not started", [] { return ElevationStandIn::Failing(ERROR_FILE_NOT_FOUND); },
      [](const SettingsPlan&) {
          return std::vector<ShownMessage>{
@@ -566,7 +577,7 @@ TEST_P(Defaults, DeclinedKeepsTheRegistryAndThePage) {
     ClickCommand(ui::kIdDefaults);
 
     ASSERT_EQ(standIn.calls.size(), 1u);
-    EXPECT_EQ(standIn.calls[0].request, RequestFileBytes(GetParam().plan()));
+    EXPECT_EQ(standIn.calls[0].request, ElevatedRequest(GetParam().plan()).FileBytes());
     EXPECT_EQ(PolicyBranch(sandbox), before);
     EXPECT_TRUE(windows().CustomBox(4).Checked());
     EXPECT_TRUE(optionsMade().OptionBox(2).Checked());

@@ -30,6 +30,7 @@
 #include "store/RegExport.h"
 #include "store/RegFileSyntax.h"
 #include "store/RegImport.h"
+#include "store/SettingsPlans.h"
 #include "support/CaseName.h"
 #include "support/ElevationStandIn.h"
 #include "support/FaultInjection.h"
@@ -787,9 +788,9 @@ private:
 };
 
 // `/apply-for SID FILE` run in this process, as the elevated instance runs it: the exit code says
-// Applied, Refused or the registry's refusal; the user's branch is as it was or fully changed, and
-// nothing lands anywhere else (this process's own HKEY_CURRENT_USER stands for the elevated
-// account's).
+// Applied, Refused (with its cause and the system's reason) or the registry's refusal; the user's
+// branch is as it was or fully changed, and nothing lands anywhere else (this process's own
+// HKEY_CURRENT_USER stands for the elevated account's).
 TEST_F(FaultReplayTest, TheElevatedStep) {
     OtherUsersHive hive;
     const std::wstring file = folder_.File(L"request.reg");
@@ -799,7 +800,8 @@ TEST_F(FaultReplayTest, TheElevatedStep) {
     for (RegOperation& op : WindowsPlacesPlan(places)) {
         plan.push_back(std::move(op));
     }
-    const std::string request = RequestFileBytes(plan);
+    const ElevatedRequest listed(plan);
+    const std::string request = listed.FileBytes();
     const std::vector<std::wstring> args = {L"/apply-for", OtherUsersHive::kSid, file};
     RegistryTree before;
     RegistryTree ownBefore;
@@ -848,14 +850,19 @@ TEST_F(FaultReplayTest, TheElevatedStep) {
                              break;
                          case Refused:
                              EXPECT_EQ(now, before) << "a refused request changed the hive";
+                             // Each refusal a failed call brings names the call's reason.
+                             EXPECT_TRUE(
+                                 Contains(DescribeElevatedFailure(listed, outcome), Reason(replay)))
+                                 << "exit code " << code << ": "
+                                 << Utf8FromWide(DescribeElevatedFailure(listed, outcome));
                              break;
                          case RegistryRefused:
                              EXPECT_EQ(now, before) << "a refused write was not undone";
                              // What the asker then tells the user, from the exit code alone.
                              EXPECT_TRUE(
-                                 Contains(DescribeElevatedFailure(plan, outcome), Reason(replay)))
+                                 Contains(DescribeElevatedFailure(listed, outcome), Reason(replay)))
                                  << "exit code " << code << ": "
-                                 << Utf8FromWide(DescribeElevatedFailure(plan, outcome));
+                                 << Utf8FromWide(DescribeElevatedFailure(listed, outcome));
                              break;
                          case LeftPartlyChanged:
                              ADD_FAILURE() << "one failed call left the hive partly changed: "

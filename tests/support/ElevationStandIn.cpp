@@ -7,7 +7,7 @@
 
 #include "base/FileBytes.h"
 #include "base/Handle.h"
-#include "store/ElevatedChange.h"
+#include "store/ElevatedOutcome.h"
 #include "store/RegImport.h"
 #include "support/FaultInjection.h"
 #include "support/PolicyKeys.h"
@@ -93,8 +93,10 @@ ElevationStandIn::Reply ElevationStandIn::WithOwnRights() {
     return Ran([](const Call& call) {
         using enum ElevatedOutcome::Kind;
         std::variant<SettingsPlan, ImportRefusal> plan = ParseSettingsFile(call.request);
-        if (!std::holds_alternative<SettingsPlan>(plan)) {
-            return ExitCodeOf({Refused});
+        if (const ImportRefusal* refusal = std::get_if<ImportRefusal>(&plan)) {
+            return ExitCodeOf({.kind = Refused,
+                               .cause = RefusalCause::NotImportable,
+                               .line = static_cast<size_t>(refusal->line)});
         }
         try {
             ApplySettingsPlan(HKEY_CURRENT_USER, std::get<SettingsPlan>(plan));

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "base/Handle.h"
-#include "store/ElevatedChange.h"
+#include "store/UserSid.h"
 #include "store/SettingsKeys.h"
 
 namespace lumendock::test {

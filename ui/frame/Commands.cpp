@@ -11,6 +11,7 @@
 #include "base/Errors.h"
 #include "shell/Elevation.h"
 #include "store/ElevatedChange.h"
+#include "store/PlanModel.h"
 #include "store/PolicyRights.h"
 #include "ui/dialogs/AboutBox.h"
 #include "ui/frame/Links.h"
@@ -167,7 +168,9 @@ void MainWindow::OnDefaults() {
 }
 
 bool MainWindow::ApplyWithApproval(const SettingsPlan& plan) {
-    const shell::ElevatedRun run = shell::RunElevatedChange(hwnd_, plan);
+    // Numbered once: the step's operation index counts the request's operations.
+    const ElevatedRequest request(plan);
+    const shell::ElevatedRun run = shell::RunElevatedChange(hwnd_, request);
     switch (run.kind) {
         case shell::ElevatedRun::Kind::Declined:
             return false;
@@ -185,7 +188,7 @@ bool MainWindow::ApplyWithApproval(const SettingsPlan& plan) {
     if (outcome.kind == ElevatedOutcome::Kind::Applied) {
         return true;
     }
-    const std::wstring message = DescribeElevatedFailure(plan, outcome);
+    const std::wstring message = DescribeElevatedFailure(request, outcome);
     services_.dialogs->Show(MessageKind::Warning, kRefusedWriteWarning + message,
                             MessageButtons::Ok);
     throw RegistryError(message, outcome.error);

@@ -7,7 +7,7 @@
 #include "base/Errors.h"
 #include "base/Handle.h"
 #include "shell/NavigationPlaces.h"
-#include "store/ElevatedChange.h"
+#include "store/PlanModel.h"
 #include "store/GroupPolicyExport.h"
 #include "store/PolicyRights.h"
 #include "store/RegExport.h"

@@ -8,7 +8,7 @@
 #include "shell/ShellServices.h"
 #include "shell/FolderChoices.h"
 #include "shell/WindowsVersionName.h"
-#include "store/ElevatedChange.h"
+#include "store/SettingsPlans.h"
 #include "ui/controls/Artwork.h"
 #include "ui/dialogs/ErrorGuard.h"
 #include "ui/dialogs/OpenFileDialog.h"

@@ -6,7 +6,7 @@
 
 #include "base/Handle.h"
 #include "shell/WindowsVersion.h"
-#include "store/ElevatedChange.h"
+#include "store/SettingsPlans.h"
 #include "store/WindowsPlaces.h"
 #include "ui/controls/Artwork.h"
 #include "ui/dialogs/ErrorGuard.h"
