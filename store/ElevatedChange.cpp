@@ -23,8 +23,6 @@ namespace lumendock {
 namespace {
 
 using Kind = RegOperation::Kind;
-using LocalMemory = Owner<HLOCAL, &LocalFree>;
-using UniqueHandle = Owner<HANDLE, &CloseHandle>;
 
 // The exit code's fields (see ExitCodeOf in the header).
 constexpr DWORD kRegistryMark = 0x20000000;
@@ -198,12 +196,12 @@ private:
 // The SID as ConvertSidToStringSidW writes it (any case): no alias such as "BA", no hex, nothing
 // after it.
 bool IsPlainSid(const std::wstring& text) {
-    LocalMemory sid;
+    UniqueLocal sid;
     if (!ConvertStringSidToSidW(text.c_str(), reinterpret_cast<PSID*>(sid.put())) ||
         !IsValidSid(sid.get())) {
         return false;
     }
-    LocalMemory back;
+    UniqueLocal back;
     return ConvertSidToStringSidW(sid.get(), reinterpret_cast<wchar_t**>(back.put())) &&
            SameRegistryName(text, static_cast<const wchar_t*>(back.get()));
 }
@@ -414,7 +412,7 @@ std::wstring CurrentUserSid(DWORD* error) {
     if (!GetTokenInformation(token.get(), TokenUser, user.data(), cbUser, &cbUser)) {
         return failed();
     }
-    LocalMemory text;
+    UniqueLocal text;
     if (!ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid,
                                 reinterpret_cast<wchar_t**>(text.put()))) {
         return failed();
