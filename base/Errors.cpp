@@ -7,8 +7,8 @@
 
 namespace lumendock {
 
-Exception::Exception(std::wstring message)
-    : message_(std::move(message)), utf8_(Utf8FromWide(message_)) {}
+Exception::Exception(std::wstring message, long systemError)
+    : message_(std::move(message)), utf8_(Utf8FromWide(message_)), systemError_(systemError) {}
 
 std::wstring RegistryFailureText(RegistryOperation operation, std::wstring_view name) {
     switch (operation) {
@@ -27,15 +27,12 @@ std::wstring RegistryFailureText(RegistryOperation operation, std::wstring_view 
 }
 
 RegistryError::RegistryError(RegistryOperation operation, std::wstring name, long systemError)
-    : Exception(RegistryFailureText(operation, name)),
+    : Exception(RegistryFailureText(operation, name), systemError),
       operation_(operation),
-      name_(std::move(name)),
-      systemError_(systemError) {}
-
-SilentAbort::SilentAbort() : Exception(L"Operation aborted") {}
+      name_(std::move(name)) {}
 
 std::wstring SystemErrorText(unsigned long code) {
-    Owner<HLOCAL, &LocalFree> buffer;
+    UniqueLocal buffer;
     const DWORD cchText = FormatMessageW(
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
         nullptr, code, 0, reinterpret_cast<wchar_t*>(buffer.put()), 0, nullptr);

@@ -8,17 +8,22 @@
 
 namespace lumendock {
 
-// Any failure the program reports: the message is shown as it stands.
+// Any failure the program reports: the message is shown as it stands. A failure a system call
+// gave carries that call's error code along with the words, so that the one place that reports it
+// (or passes it on as a number) still has it: the text alone loses it.
 class Exception : public std::exception {
 public:
-    explicit Exception(std::wstring message);
+    explicit Exception(std::wstring message, long systemError = 0);
     const std::wstring& Message() const noexcept { return message_; }
+    // The system's error code; 0 when no system call gave one.
+    long SystemError() const noexcept { return systemError_; }
     // UTF-8 copy of the message, for diagnostics.
     const char* what() const noexcept override { return utf8_.c_str(); }
 
 private:
     std::wstring message_;
     std::string utf8_;
+    long systemError_;
 };
 
 // What the registry was asked to do when it failed.
@@ -35,32 +40,23 @@ enum class RegistryOperation {
 // "Error Opening Key : <path>". The one place those texts live.
 std::wstring RegistryFailureText(RegistryOperation operation, std::wstring_view name);
 
-// A registry read or write that failed: what was being done, on which value or key, and the
-// system's error code where the call gave one (0 when it did not), for a caller that passes the
-// failure on as a number (the elevated step's exit code) or tells why.
+// A registry read or write that failed: what was being done and on which value or key; the
+// system's error code travels in the base.
 class RegistryError : public Exception {
 public:
     // Worded from the operation and the name (RegistryFailureText).
     RegistryError(RegistryOperation operation, std::wstring name, long systemError = 0);
     // Any other failure, with its own words.
     explicit RegistryError(std::wstring message, long systemError = 0)
-        : Exception(std::move(message)), systemError_(systemError) {}
+        : Exception(std::move(message), systemError) {}
     // What was being done (a plan's refusal has its own Operation(): the step's index).
     RegistryOperation Attempted() const noexcept { return operation_; }
     // The value's or key's name; empty for Other.
     const std::wstring& Name() const noexcept { return name_; }
-    long SystemError() const noexcept { return systemError_; }
 
 private:
     RegistryOperation operation_ = RegistryOperation::Other;
     std::wstring name_;
-    long systemError_;
-};
-
-// Abandons the whole operation after the user has already been told why. Nobody reports it.
-class SilentAbort : public Exception {
-public:
-    SilentAbort();
 };
 
 // The system's own text for a Win32 error code, without the line break it ends with.

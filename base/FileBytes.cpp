@@ -9,8 +9,6 @@ namespace lumendock {
 
 namespace {
 
-using UniqueFile = Owner<HANDLE, &CloseHandle>;
-
 // Settings files are a few kilobytes; anything this large is not one.
 constexpr DWORD kMaxFileBytes = 16 * 1024 * 1024;
 
@@ -19,15 +17,15 @@ constexpr DWORD kMaxFileBytes = 16 * 1024 * 1024;
     const DWORD attributes = GetFileAttributesW(path.c_str());
     const bool folder =
         attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-    throw FileError(
+    throw Exception(
         std::wstring(verb) + L" " + path + L": " +
             (folder ? std::wstring(L"it is a folder, not a file.") : SystemErrorText(error)),
-        error);
+        static_cast<long>(error));
 }
 
 // Opens file; a failure names shownPath, the file the user chose. A reader lets others read and
 // delete it: the window's request to the elevated step is held open to be removed on close.
-UniqueFile OpenFile(const wchar_t* file, DWORD access, DWORD disposition, const wchar_t* verb,
+UniqueHandle OpenFile(const wchar_t* file, DWORD access, DWORD disposition, const wchar_t* verb,
                     const std::wstring& shownPath) {
     const DWORD share = access == GENERIC_READ ? FILE_SHARE_READ | FILE_SHARE_DELETE
                                                : FILE_SHARE_READ;
@@ -36,13 +34,13 @@ UniqueFile OpenFile(const wchar_t* file, DWORD access, DWORD disposition, const 
     if (handle == INVALID_HANDLE_VALUE) {
         Fail(verb, shownPath, GetLastError());
     }
-    return UniqueFile(handle);
+    return UniqueHandle(handle);
 }
 
 }  // namespace
 
 std::string ReadFileBytes(const std::wstring& path) {
-    const UniqueFile file =
+    const UniqueHandle file =
         OpenFile(path.c_str(), GENERIC_READ, OPEN_EXISTING, L"Cannot read", path);
     const DWORD cbFile = GetFileSize(file.get(), nullptr);
     if (cbFile == INVALID_FILE_SIZE || cbFile > kMaxFileBytes) {
@@ -77,7 +75,7 @@ void WriteFileBytes(const std::wstring& path, const std::string& bytes) {
         }
     });
     {
-        const UniqueFile file =
+        const UniqueHandle file =
             OpenFile(temporary, GENERIC_WRITE, CREATE_ALWAYS, L"Cannot write", path);
         DWORD cbWritten = 0;
         if (!WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &cbWritten,

@@ -1,5 +1,10 @@
-// Move-only owners for the handles the program holds, and a one-off cleanup guard.
+// Move-only owners for the handles the program holds, each declared here once, and a one-off
+// cleanup guard. The owners of what is drawn (GDI objects, icons, image lists) live beside the
+// drawing helpers in base/Gdi.h; an item-id list, freed through the shell's allocator, in
+// shell/ShellServices.h.
 #pragma once
+#include <windows.h>
+#include <oaidl.h>
 
 #include <utility>
 
@@ -42,6 +47,31 @@ public:
 private:
     T handle_{};
 };
+
+// Releases a COM interface; nothing for null.
+inline void ReleaseInterface(IUnknown* unknown) {
+    if (unknown != nullptr) {
+        unknown->Release();
+    }
+}
+
+// CommandLineToArgvW's array, one block of local memory.
+inline void FreeArgv(wchar_t** argv) {
+    LocalFree(argv);
+}
+
+// A kernel object: a file, process, thread or token. A file's "no handle" is
+// INVALID_HANDLE_VALUE, which is never put into an owner.
+using UniqueHandle = Owner<HANDLE, &CloseHandle>;
+using UniqueHKey = Owner<HKEY, &RegCloseKey>;
+// Memory the system allocated for the caller with LocalAlloc (FormatMessageW, SID strings).
+using UniqueLocal = Owner<HLOCAL, &LocalFree>;
+using UniqueArgv = Owner<wchar_t**, &FreeArgv>;
+// A menu no window owns (a popup menu the program tracks).
+using UniqueMenu = Owner<HMENU, &DestroyMenu>;
+using UniqueUnknown = Owner<IUnknown*, &ReleaseInterface>;
+using UniqueDispatch = Owner<IDispatch*, &ReleaseInterface>;
+using UniqueMalloc = Owner<IMalloc*, &ReleaseInterface>;
 
 // Runs a cleanup when the scope ends, however it ends.
 template <typename F>

@@ -42,22 +42,6 @@ constexpr wchar_t kUsage[] =
     L"  /?, /help           shows this text\n"
     L"Without arguments the window opens. Exit codes: 0 done, 1 failed, 2 bad arguments.\n";
 
-void FreeArgv(wchar_t** argv) { LocalFree(argv); }
-using UniqueArgv = Owner<wchar_t**, &FreeArgv>;
-
-// The stores' warnings go to the error stream; a question is answered No.
-class TextDialogs : public Dialogs {
-public:
-    explicit TextDialogs(std::wstring& err) : err_(err) {}
-    MessageResult Show(MessageKind, const std::wstring& text, MessageButtons buttons) override {
-        err_ += text + L'\n';
-        return buttons == MessageButtons::YesNo ? MessageResult::No : MessageResult::Ok;
-    }
-
-private:
-    std::wstring& err_;
-};
-
 std::wstring Lower(std::wstring text) {
     for (wchar_t& c : text) {
         c = static_cast<wchar_t>(towlower(c));
@@ -147,54 +131,78 @@ int Import(const std::wstring& path, Registry& registry, std::wstring& out, std:
     return kDone;
 }
 
-// Each reset does what the Defaults button does on its page, without asking; false when the
-// registry kept something it should have removed.
-bool ResetWindows(Registry& registry, Dialogs& dialogs) {
-    RestoreWindowsPlacesDefaults(registry, dialogs);
-    return !KeyExists(registry, kPlacesBarKey);
+// What a reset left: all it was to remove gone, or not; then the system's reason for what the
+// registry kept, where a call gave one (ERROR_SUCCESS when none did).
+struct ResetOutcome {
+    bool done = true;
+    LONG why = ERROR_SUCCESS;
+};
+
+// Each reset does what the Defaults button does on its page, without asking, and names what the
+// registry refused on the error stream.
+ResetOutcome ResetWindows(Registry& registry, std::wstring&) {
+    const LONG why = RestoreWindowsPlacesDefaults(registry);
+    return {!KeyExists(registry, kPlacesBarKey), why};
 }
 
-bool ResetOffice(Registry& registry, Dialogs& dialogs) {
-    RestoreOfficePlacesDefaults(registry, dialogs);
-    OfficePlacesStore store(registry, dialogs);
-    // The page's switch follows the registry and switches the places off when it was on.
-    if (store.DetectOfficeSwitch()) {
-        store.SwitchOfficePlacesOff();
+ResetOutcome ResetOffice(Registry& registry, std::wstring&) {
+    OfficePlacesStore store(registry);
+    // The reason given is the last the registry gave on the way.
+    LONG why = store.ResetOfficePlaces();
+    const auto note = [&why](LONG rc) {
+        if (rc != ERROR_SUCCESS) {
+            why = rc;
+        }
+    };
+    // The page's switch follows the registry and switches the places off when it was on; a
+    // version whose key will not open counts as off.
+    LONG unopened = ERROR_SUCCESS;
+    const bool on = store.DetectOfficeSwitch(&unopened);
+    note(unopened);
+    if (on) {
+        note(store.SwitchOfficePlacesOff());
     }
     for (const OfficeVersion& version : kOfficeVersions) {
         for (int slot = 0; slot < kSlotCount; ++slot) {
-            if (KeyExists(registry, OfficePlaceKey(version.key, SlotName(slot, dialogs)))) {
-                return false;
+            if (KeyExists(registry, OfficePlaceKey(version.key, SlotName(slot)))) {
+                return {false, why};
             }
         }
     }
-    return !store.DetectOfficeSwitch();
+    unopened = ERROR_SUCCESS;
+    const bool stillOn = store.DetectOfficeSwitch(&unopened);
+    note(unopened);
+    return {!stillOn, why};
 }
 
-bool ResetOptions(Registry& registry, Dialogs&) { return RestoreDialogOptionsDefaults(registry); }
+ResetOutcome ResetOptions(Registry& registry, std::wstring&) {
+    ResetOutcome outcome;
+    outcome.done = RestoreDialogOptionsDefaults(registry, &outcome.why);
+    return outcome;
+}
 
 // The program's roots removed all or nothing, checked inside the change: a root the registry kept
 // takes the whole removal back. The registry's refusal, naming the key and why, goes to the error
 // stream before the reset's own line.
-bool ResetNavigation(Registry& registry, Dialogs& dialogs) {
+ResetOutcome ResetNavigation(Registry& registry, std::wstring& err) {
     const HKEY root = registry.RootKey();
     try {
         if (!ApplySettingsPlanThen(root, NavigationRootsRemovalPlan(),
                                    [root] { return !AnyNavigationRootLeft(root); })) {
-            return false;
+            return {false};
         }
     } catch (const Exception& e) {
-        dialogs.Show(MessageKind::Warning, e.Message(), MessageButtons::Ok);
-        return false;
+        err += e.Message() + L'\n';
+        return {false};
     }
     shell::NotifyShellOfNavigationChange();
-    return true;
+    return {};
 }
 
 struct ResetTarget {
     const wchar_t* name;
     const wchar_t* what;
-    bool (*reset)(Registry&, Dialogs&);
+    ResetOutcome (*reset)(Registry&, std::wstring& err);
     SettingsPlan (*plan)();  // what the reset does to the policy keys; none for the Office places
 };
 
@@ -206,7 +214,6 @@ constexpr ResetTarget kResetTargets[] = {
 };
 
 int Reset(const std::wstring& which, Registry& registry, std::wstring& out, std::wstring& err) {
-    TextDialogs dialogs(err);
     int code = kDone;
     bool known = false;
     for (const ResetTarget& target : kResetTargets) {
@@ -214,21 +221,23 @@ int Reset(const std::wstring& which, Registry& registry, std::wstring& out, std:
             continue;
         }
         known = true;
-        registry.ForgetLastError();
         const Protection found =
             target.plan != nullptr ? ProtectionOf(registry.RootKey(), target.plan()) : Protection{};
         if (!found.keys.empty()) {
             err += L"The defaults of " + std::wstring(target.what) + L" could not be restored: " +
                    ProtectionText(found);
             code = kFailed;
-        } else if (target.reset(registry, dialogs)) {
+            continue;
+        }
+        const ResetOutcome outcome = target.reset(registry, err);
+        if (outcome.done) {
             out += L"Restored the defaults of " + std::wstring(target.what) + L".\n";
         } else {
-            const LONG why = registry.LastError();
             err += L"The defaults of " + std::wstring(target.what) +
                    L" could not be restored: the registry kept a value or key." +
-                   (why != ERROR_SUCCESS ? L" " + SystemErrorText(static_cast<unsigned long>(why))
-                                         : std::wstring()) +
+                   (outcome.why != ERROR_SUCCESS
+                        ? L" " + SystemErrorText(static_cast<unsigned long>(outcome.why))
+                        : std::wstring()) +
                    L"\n";
             code = kFailed;
         }

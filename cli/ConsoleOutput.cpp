@@ -11,8 +11,6 @@ namespace lumendock::cli {
 
 namespace {
 
-using UniqueFile = Owner<HANDLE, &CloseHandle>;
-
 bool IsUsable(HANDLE handle) { return handle != nullptr && handle != INVALID_HANDLE_VALUE; }
 
 // Line ends as Windows tools write them.
@@ -60,7 +58,7 @@ public:
 
 private:
     bool tried_ = false;
-    UniqueFile console_;
+    UniqueHandle console_;
 };
 
 }  // namespace

@@ -14,9 +14,6 @@ namespace lumendock::shell {
 
 namespace {
 
-using UniqueProcess = Owner<HANDLE, &CloseHandle>;
-using UniqueFile = Owner<HANDLE, &CloseHandle>;
-
 std::wstring ProgramPath() {
     std::wstring path(MAX_PATH, L'\0');
     for (;;) {
@@ -70,11 +67,12 @@ public:
 private:
     [[noreturn]] static void Fail(const std::wstring& where, DWORD error) {
         throw Exception(L"Cannot write the request for administrator approval in " + where + L": " +
-                        SystemErrorText(error));
+                            SystemErrorText(error),
+                        static_cast<long>(error));
     }
 
     std::wstring path_;
-    UniqueFile removedOnClose_;
+    UniqueHandle removedOnClose_;
 };
 
 // The owner takes no input until the scope ends, and then comes back to the front.
@@ -164,7 +162,7 @@ ElevatedRun RunElevatedChange(HWND owner, const ElevatedRequest& request) {
         }
         return {ElevatedRun::Kind::NotStarted, 0, error != 0 ? error : ERROR_GEN_FAILURE};
     }
-    const UniqueProcess process(execute.hProcess);
+    const UniqueHandle process(execute.hProcess);
     if (!process) {
         return {ElevatedRun::Kind::NotStarted, 0, ERROR_INVALID_HANDLE};
     }

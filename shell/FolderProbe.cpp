@@ -11,8 +11,6 @@ namespace lumendock::shell {
 
 namespace {
 
-using UniqueThread = Owner<HANDLE, &CloseHandle>;
-
 // The runtime's mutex makes a kernel event the first time two threads meet on it, which then
 // lives as long as the window; a handle count taken before and after some work would depend on
 // when that first meeting happened. A critical section waits without one (Vista on, Wine) or has
@@ -100,8 +98,8 @@ void FolderProbe::Ask(int key, const std::wstring& path) {
     // the thread, so its handle is closed at once.
     if (start) {
         auto work = std::make_unique<std::pair<std::shared_ptr<Shared>, int>>(shared_, key);
-        const UniqueThread thread(CreateThread(nullptr, 0, &FolderProbe::ThreadMain, work.get(),
-                                               0, nullptr));
+        const UniqueHandle thread(CreateThread(nullptr, 0, &FolderProbe::ThreadMain, work.get(),
+                                                0, nullptr));
         if (thread) {
             work.release();  // the thread owns it now
         } else {

@@ -7,12 +7,6 @@
 
 namespace lumendock::shell {
 
-void ReleaseInterface(IUnknown* unknown) {
-    if (unknown != nullptr) {
-        unknown->Release();
-    }
-}
-
 UniqueMalloc ShellAllocator() {
     UniqueMalloc allocator;
     if (FAILED(SHGetMalloc(allocator.put()))) {

@@ -12,12 +12,8 @@
 
 namespace lumendock::shell {
 
-// Releases a COM interface for an owner; nothing for null.
-void ReleaseInterface(IUnknown* unknown);
-
-// The shell's allocator, shared by everything here that takes memory the shell hands over.
-using UniqueMalloc = Owner<IMalloc*, &ReleaseInterface>;
-// Empty when the shell has none to give.
+// The shell's allocator, shared by everything here that takes memory the shell hands over; empty
+// when the shell has none to give.
 UniqueMalloc ShellAllocator();
 
 // Frees an item-id list through the shell's allocator; nothing for a null list.

@@ -10,8 +10,6 @@ namespace lumendock {
 
 namespace {
 
-// The same words as a write that fails, so that the warning reads like the Windows places' one.
-
 // The value when it is a REG_DWORD of exactly four bytes; none for any other type or size.
 std::optional<DWORD> DwordIn(HKEY key, const wchar_t* name) {
     DWORD type = REG_NONE;
@@ -63,44 +61,54 @@ DialogOptions ReadDialogOptions(HKEY root) {
     return options;
 }
 
-void SaveDialogOptions(Registry& registry, Dialogs& dialogs, const DialogOptions& options) {
+void SaveDialogOptions(Registry& registry, const DialogOptions& options) {
     auto close = scope_exit([&registry] { registry.CloseKey(); });
     registry.CloseKey();
     bool anySet = false;
     for (bool set : options) {
         anySet = anySet || set;
     }
-    const bool open = registry.OpenKey(kComdlg32PolicyKey, anySet);
+    LONG whyNotOpen = ERROR_SUCCESS;
+    const bool open = registry.OpenKey(kComdlg32PolicyKey, anySet, &whyNotOpen);
     for (size_t i = 0; i < kDialogOptionCount; ++i) {
         const wchar_t* name = kDialogOptions[i].valueName;
-        try {
-            if (options[i]) {
+        if (options[i]) {
+            if (open) {
+                registry.WriteInteger(name, 1);
+            } else if (!HoldsOne(registry.RootKey(), name)) {
                 // A key that cannot be written may already hold what would be written.
-                if (!open && HoldsOne(registry.RootKey(), name)) {
-                    continue;
-                }
-                registry.WriteInteger(name, 1);  // throws when the key is not open
-            } else if (open ? !registry.RemoveValue(name)
-                            : ValueVisible(registry.RootKey(), name)) {
-                throw RegistryError(RegistryOperation::Write, name, registry.LastError());
+                throw RegistryError(RegistryOperation::Write, name, whyNotOpen);
             }
-        } catch (const Exception& e) {
-            dialogs.Show(MessageKind::Warning, kRefusedWriteWarning + e.Message(),
-                         MessageButtons::Ok);
-            throw;
+            continue;
+        }
+        LONG why = whyNotOpen;
+        if (open ? !registry.RemoveValue(name, &why) : ValueVisible(registry.RootKey(), name)) {
+            throw RegistryError(RegistryOperation::Write, name, why);
         }
     }
 }
 
-bool RestoreDialogOptionsDefaults(Registry& registry) {
+bool RestoreDialogOptionsDefaults(Registry& registry, LONG* why) {
     auto close = scope_exit([&registry] { registry.CloseKey(); });
     registry.CloseKey();
-    const bool open = registry.OpenKey(kComdlg32PolicyKey, false);
+    LONG whyKept = ERROR_SUCCESS;
+    const bool open = registry.OpenKey(kComdlg32PolicyKey, false, &whyKept);
+    if (whyKept == ERROR_FILE_NOT_FOUND) {
+        whyKept = ERROR_SUCCESS;  // a key that is not there is no reason for a value that stays
+    }
     bool ok = true;
     for (const DialogOptionInfo& info : kDialogOptions) {
-        ok = (open ? registry.RemoveValue(info.valueName)
-                   : !ValueVisible(registry.RootKey(), info.valueName)) &&
-             ok;
+        LONG whyNotRemoved = ERROR_SUCCESS;
+        if (open ? !registry.RemoveValue(info.valueName, &whyNotRemoved)
+                 : ValueVisible(registry.RootKey(), info.valueName)) {
+            ok = false;
+            if (open) {
+                whyKept = whyNotRemoved;
+            }
+        }
+    }
+    if (why != nullptr) {
+        *why = ok ? ERROR_SUCCESS : whyKept;
     }
     return ok;
 }

@@ -5,7 +5,6 @@
 #include <array>
 #include <string_view>
 
-#include "store/Dialogs.h"
 #include "store/Registry.h"
 
 namespace lumendock {
@@ -38,12 +37,14 @@ using DialogOptions = std::array<bool, kDialogOptionCount>;
 DialogOptions ReadDialogOptions(HKEY root);
 
 // Writes in table order: REG_DWORD 1 for a set option, the value deleted for a cleared one (the
-// key is created only when an option is set). A value that cannot be written or deleted is shown
-// in the warning the Windows places give, naming the value, and thrown on as RegistryError.
-void SaveDialogOptions(Registry& registry, Dialogs& dialogs, const DialogOptions& options);
+// key is created only when an option is set). The first value that cannot be written or deleted
+// stops it: thrown as RegistryError "Failed to set data for '<value>'" with the system's reason
+// (the key's, when it did not open), as a Windows place's write fails.
+void SaveDialogOptions(Registry& registry, const DialogOptions& options);
 
 // Deletes the three values and nothing else of the key. False when one of them exists and could
-// not be deleted.
-bool RestoreDialogOptionsDefaults(Registry& registry);
+// not be deleted; then *why, when asked for, is the system's reason (ERROR_SUCCESS when it gave
+// none).
+bool RestoreDialogOptionsDefaults(Registry& registry, LONG* why = nullptr);
 
 }  // namespace lumendock

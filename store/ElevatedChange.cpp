@@ -26,7 +26,7 @@ DWORD ApplyForUser(const std::wstring& sid, const std::wstring& path) {
     std::string bytes;
     try {
         bytes = ReadFileBytes(path);
-    } catch (const FileError& e) {
+    } catch (const Exception& e) {
         return ExitCodeOf({.kind = Refused,
                            .error = static_cast<LONG>(e.SystemError()),
                            .cause = RefusalCause::Unreadable});

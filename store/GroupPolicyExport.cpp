@@ -15,7 +15,8 @@ void CreateFolder(const std::wstring& path) {
     }
     const DWORD error = GetLastError();
     if (error != ERROR_ALREADY_EXISTS) {
-        throw Exception(L"Cannot create " + path + L": " + SystemErrorText(error));
+        throw Exception(L"Cannot create " + path + L": " + SystemErrorText(error),
+                        static_cast<long>(error));
     }
 }
 
@@ -36,18 +37,20 @@ GroupPolicyFiles ExportGroupPolicy(HKEY root, const std::wstring& folder) {
     const std::wstring user = files.policy.substr(0, files.policy.find_last_of(L'\\'));
     try {
         CreateFolder(user);
-    } catch (const Exception&) {
+    } catch (const Exception& e) {
         // "Path not found" for User would not say which part is missing: the folder named.
         const DWORD attributes = GetFileAttributesW(folder.c_str());
         const DWORD error = GetLastError();
         if (attributes == INVALID_FILE_ATTRIBUTES &&
             (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)) {
             throw Exception(L"The folder " + folder +
-                            L" does not exist: create it first (the Group Policy files go into "
-                            L"User below it, which is made when missing).");
+                                L" does not exist: create it first (the Group Policy files go "
+                                L"into User below it, which is made when missing).",
+                            static_cast<long>(error));
         }
         if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-            throw Exception(L"Cannot write into " + folder + L": it is a file, not a folder.");
+            throw Exception(L"Cannot write into " + folder + L": it is a file, not a folder.",
+                            e.SystemError());
         }
         throw;
     }

@@ -41,8 +41,12 @@ std::wstring DescribeOfficeWriteFailure(const OfficeWriteFailure& failure) {
            SystemErrorText(static_cast<unsigned long>(failure.error));
 }
 
-bool OfficePlacesStore::IsOfficeSwitchOn(std::wstring_view placesKey) {
-    if (!registry_.OpenKey(placesKey, true)) {
+bool OfficePlacesStore::IsOfficeSwitchOn(std::wstring_view placesKey, LONG* unopened) {
+    LONG rc = ERROR_SUCCESS;
+    if (!registry_.OpenKey(placesKey, true, &rc)) {
+        if (unopened != nullptr) {
+            *unopened = rc;
+        }
         return false;
     }
     auto close = scope_exit([this] { registry_.CloseKey(); });
@@ -50,24 +54,26 @@ bool OfficePlacesStore::IsOfficeSwitchOn(std::wstring_view placesKey) {
 }
 
 void OfficePlacesStore::WriteRegZero(std::wstring_view keyPath, std::wstring_view valueName) {
-    if (!registry_.OpenKey(keyPath, true)) {
-        throw RegistryError(RegistryOperation::Open, std::wstring(keyPath), registry_.LastError());
+    LONG rc = ERROR_SUCCESS;
+    if (!registry_.OpenKey(keyPath, true, &rc)) {
+        throw RegistryError(RegistryOperation::Open, std::wstring(keyPath), rc);
     }
     auto close = scope_exit([this] { registry_.CloseKey(); });
     registry_.WriteInteger(valueName, 0);
 }
 
-void OfficePlacesStore::DeleteRegValue(std::wstring_view keyPath, std::wstring_view valueName) {
-    if (!registry_.OpenKey(keyPath, false)) {
-        return;
+LONG OfficePlacesStore::DeleteRegValue(std::wstring_view keyPath, std::wstring_view valueName) {
+    LONG rc = ERROR_SUCCESS;
+    if (registry_.OpenKey(keyPath, false, &rc)) {
+        registry_.DeleteValue(valueName, &rc);
+        registry_.CloseKey();
     }
-    registry_.DeleteValue(valueName);
-    registry_.CloseKey();
+    return rc == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : rc;
 }
 
 OfficePlace OfficePlacesStore::ReadOfficePlace(int slot) {
     OfficePlace place;
-    const std::wstring slotName = SlotName(slot, dialogs_);
+    const std::wstring slotName = SlotName(slot);
     // Places are read from Office 2000's keys alone.
     if (!registry_.OpenKey(OfficePlaceKey(kOfficeVersions.front().key, slotName), false)) {
         return place;
@@ -81,7 +87,7 @@ OfficePlace OfficePlacesStore::ReadOfficePlace(int slot) {
 std::optional<OfficeWriteFailure> OfficePlacesStore::WriteOfficePlace(int slot,
                                                                       const std::wstring& path,
                                                                       const std::wstring& name) {
-    const std::wstring slotName = SlotName(slot, dialogs_);
+    const std::wstring slotName = SlotName(slot);
     const std::wstring trimmedName = TrimControls(name);
     if (trimmedName.empty() || TrimControls(path).empty()) {
         // Blank input never clears a place stored earlier.
@@ -95,31 +101,35 @@ std::optional<OfficeWriteFailure> OfficePlacesStore::WriteOfficePlace(int slot,
 
     auto close = scope_exit([this] { registry_.CloseKey(); });
     for (const OfficeVersion& version : kOfficeVersions) {
+        LONG rc = ERROR_SUCCESS;
+        if (!registry_.OpenKey(OfficePlaceKey(version.key, slotName), true, &rc)) {
+            return OfficeWriteFailure{slot, trimmedName, version, rc};
+        }
         try {
-            if (!registry_.OpenKey(OfficePlaceKey(version.key, slotName), true)) {
-                return OfficeWriteFailure{slot, trimmedName, version, registry_.LastError()};
-            }
             registry_.WriteString(kName, trimmedName);
             registry_.WriteString(kPath, storedPath);
-        } catch (const RegistryError&) {
-            return OfficeWriteFailure{slot, trimmedName, version, registry_.LastError()};
+        } catch (const RegistryError& e) {
+            return OfficeWriteFailure{slot, trimmedName, version, e.SystemError()};
         }
     }
     return std::nullopt;
 }
 
-void OfficePlacesStore::ResetOfficePlaces() {
-    WindowsPlacesStore windowsStore(registry_, dialogs_);
+LONG OfficePlacesStore::ResetOfficePlaces() {
+    WindowsPlacesStore windowsStore(registry_);
+    LONG why = ERROR_SUCCESS;
     for (const OfficeVersion& version : kOfficeVersions) {
         for (int slot = 0; slot < kSlotCount; ++slot) {
-            windowsStore.DeleteRegKey(OfficePlaceKey(version.key, SlotName(slot, dialogs_)));
+            const LONG rc = windowsStore.DeleteRegKey(OfficePlaceKey(version.key, SlotName(slot)));
+            why = rc != ERROR_SUCCESS ? rc : why;
         }
     }
+    return why;
 }
 
-bool OfficePlacesStore::DetectOfficeSwitch() {
+bool OfficePlacesStore::DetectOfficeSwitch(LONG* unopened) {
     for (const OfficeVersion& version : kOfficeVersions) {
-        if (IsOfficeSwitchOn(OfficePlacesKey(version.key))) {
+        if (IsOfficeSwitchOn(OfficePlacesKey(version.key), unopened)) {
             return true;
         }
     }
@@ -132,14 +142,17 @@ void OfficePlacesStore::SwitchOfficePlacesOn() {
     }
 }
 
-void OfficePlacesStore::SwitchOfficePlacesOff() {
+LONG OfficePlacesStore::SwitchOfficePlacesOff() {
+    LONG why = ERROR_SUCCESS;
     for (const OfficeVersion& version : kOfficeVersions) {
-        DeleteRegValue(OfficePlacesKey(version.key), kItemSize);
+        const LONG rc = DeleteRegValue(OfficePlacesKey(version.key), kItemSize);
+        why = rc != ERROR_SUCCESS ? rc : why;
     }
+    return why;
 }
 
-void RestoreOfficePlacesDefaults(Registry& registry, Dialogs& dialogs) {
-    OfficePlacesStore(registry, dialogs).ResetOfficePlaces();
+LONG RestoreOfficePlacesDefaults(Registry& registry) {
+    return OfficePlacesStore(registry).ResetOfficePlaces();
 }
 
 }  // namespace lumendock

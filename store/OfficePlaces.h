@@ -8,7 +8,6 @@
 #include <string>
 #include <string_view>
 
-#include "store/Dialogs.h"
 #include "store/Registry.h"
 
 namespace lumendock {
@@ -49,20 +48,23 @@ struct OfficeWriteFailure {
 // What the user is told about a failed place: which place, which Office, and the system's reason.
 std::wstring DescribeOfficeWriteFailure(const OfficeWriteFailure& failure);
 
+// Reads and writes through the accessor and tells nobody: what went wrong is thrown or returned
+// to the page or command line that asked.
 class OfficePlacesStore {
 public:
-    OfficePlacesStore(Registry& registry, Dialogs& dialogs)
-        : registry_(registry), dialogs_(dialogs) {}
+    explicit OfficePlacesStore(Registry& registry) : registry_(registry) {}
 
     // One version's switch. Creates the Places key when absent; a key that can be neither opened
-    // nor created reads as off. An "ItemSize" of another type throws the accessor's read error.
-    bool IsOfficeSwitchOn(std::wstring_view placesKey);
+    // nor created reads as off, and then *unopened, when asked for, says why (it is left as it
+    // is otherwise). An "ItemSize" of another type throws the accessor's read error.
+    bool IsOfficeSwitchOn(std::wstring_view placesKey, LONG* unopened = nullptr);
 
     // Writes REG_DWORD 0, creating the key. Throws "Error Opening Key : " + keyPath when the key
     // can be neither opened nor created, or the accessor's error when the write fails.
     void WriteRegZero(std::wstring_view keyPath, std::wstring_view valueName);
-    // Deletes the value when the key opens; creates nothing and reports nothing.
-    void DeleteRegValue(std::wstring_view keyPath, std::wstring_view valueName);
+    // Deletes the value when the key opens; creates nothing and throws nothing. ERROR_SUCCESS
+    // when the value went or was not there (nor its key); otherwise why it stays.
+    LONG DeleteRegValue(std::wstring_view keyPath, std::wstring_view valueName);
 
     // One place from Office 9.0; empty texts where it has none. Creates nothing. Throws the
     // accessor's error for a Path or Name of another type.
@@ -74,23 +76,26 @@ public:
     std::optional<OfficeWriteFailure> WriteOfficePlace(int slot, const std::wstring& path,
                                                        const std::wstring& name);
 
-    // Deletes the five place keys of every version, each with everything below it. Silent.
-    void ResetOfficePlaces();
+    // Deletes the five place keys of every version, each with everything below it; throws
+    // nothing. ERROR_SUCCESS when none stays; otherwise why the last that stays does.
+    LONG ResetOfficePlaces();
 
     // The switch is on when any version has it on; the walk stops at the first that does.
-    bool DetectOfficeSwitch();
+    // *unopened as IsOfficeSwitchOn's, for the last version whose key did not open.
+    bool DetectOfficeSwitch(LONG* unopened = nullptr);
     // "ItemSize" = 0 into every version; the first failure stops the walk and is thrown.
     void SwitchOfficePlacesOn();
-    // "ItemSize" deleted from every version that has its Places key.
-    void SwitchOfficePlacesOff();
+    // "ItemSize" deleted from every version that has its Places key; as DeleteRegValue, why the
+    // last that stays does.
+    LONG SwitchOfficePlacesOff();
 
 private:
     Registry& registry_;
-    Dialogs& dialogs_;
 };
 
 // The Defaults of the Office places, with or without a window: the five place keys of every
-// version go. The switch is left as it is; the Office page switches it off through its box.
-void RestoreOfficePlacesDefaults(Registry& registry, Dialogs& dialogs);
+// version go. The switch is left as it is; the Office page switches it off through its box. Why
+// a key stays, as ResetOfficePlaces.
+LONG RestoreOfficePlacesDefaults(Registry& registry);
 
 }  // namespace lumendock

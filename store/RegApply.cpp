@@ -190,12 +190,10 @@ bool ApplySettingsPlanThen(HKEY root, const SettingsPlan& plan,
         }
     } catch (const Exception& e) {
         const std::wstring undoFailures = journal.Undo();
-        const auto* registryError = dynamic_cast<const RegistryError*>(&e);
         throw PlanRefusal(undoFailures.empty()
                               ? e.Message()
                               : e.Message() + kLeftPartlyChanged + undoFailures,
-                          current, registryError != nullptr ? registryError->SystemError() : 0,
-                          !undoFailures.empty());
+                          current, e.SystemError(), !undoFailures.empty());
     } catch (...) {
         journal.Undo();
         throw;

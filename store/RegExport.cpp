@@ -29,7 +29,8 @@ std::optional<std::wstring> ValueLine(const SettingsValue& value, DWORD type, co
 // the user's setting wherever the file is imported.
 [[noreturn]] void Unreadable(const std::wstring& what, LONG rc) {
     throw RegistryError(L"Cannot read " + what + L": " +
-                        SystemErrorText(static_cast<unsigned long>(rc)));
+                            SystemErrorText(static_cast<unsigned long>(rc)),
+                        rc);
 }
 
 std::wstring KeyName(const SettingsKey& key) {

@@ -15,6 +15,12 @@ namespace {
     throw RegistryError(operation, std::wstring(name), rc);
 }
 
+void Report(LONG* error, LONG rc) {
+    if (error != nullptr) {
+        *error = rc;
+    }
+}
+
 // RegDeleteKeyW deletes in the caller's own view: a 32-bit build on 64-bit Windows asks for the
 // native one where the system has RegDeleteKeyExW (not Windows XP's 32-bit edition, which has
 // one view only).
@@ -116,24 +122,23 @@ std::wstring RelativeKeyPath(std::wstring_view path) {
     return std::wstring(path);
 }
 
-bool Registry::OpenKey(std::wstring_view path, bool canCreate) {
-    return Open(path, canCreate, KEY_ALL_ACCESS);
+bool Registry::OpenKey(std::wstring_view path, bool canCreate, LONG* error) {
+    return Open(path, canCreate, KEY_ALL_ACCESS, error);
 }
 
-bool Registry::OpenKeyForReading(std::wstring_view path) { return Open(path, false, KEY_READ); }
+bool Registry::OpenKeyForReading(std::wstring_view path) {
+    return Open(path, false, KEY_READ, nullptr);
+}
 
-bool Registry::Open(std::wstring_view path, bool canCreate, REGSAM access) {
+bool Registry::Open(std::wstring_view path, bool canCreate, REGSAM access, LONG* error) {
     const std::wstring relative = RelativeKeyPath(path);
     UniqueHKey key;
     const LONG rc =
         canCreate ? RegCreateKeyExW(root_, relative.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
                                     access, nullptr, key.put(), nullptr)
                   : RegOpenKeyExW(root_, relative.c_str(), 0, access, key.put());
+    Report(error, rc);
     if (rc != ERROR_SUCCESS) {
-        // Asked only to open, a key that is not there is an answer, not a failure.
-        if (canCreate || rc != ERROR_FILE_NOT_FOUND) {
-            lastError_ = rc;
-        }
         return false;
     }
     current_ = std::move(key);
@@ -225,7 +230,6 @@ void Registry::SetValue(std::wstring_view name, DWORD type, const BYTE* data, si
                             static_cast<DWORD>(cbData));
     }
     if (rc != ERROR_SUCCESS) {
-        lastError_ = rc;
         Fail(RegistryOperation::Write, name, rc);
     }
 }
@@ -236,28 +240,28 @@ void Registry::WriteString(std::wstring_view name, std::wstring_view text) {
              (data.size() + 1) * sizeof(wchar_t));
 }
 
-bool Registry::DeleteKey(std::wstring_view path) {
+bool Registry::DeleteKey(std::wstring_view path, LONG* error) {
     const LONG rc = DeleteKeyTree(root_, RelativeKeyPath(path));
-    // A key that is not there is no failure to tell of.
-    if (rc != ERROR_SUCCESS && rc != ERROR_FILE_NOT_FOUND) {
-        lastError_ = rc;
-    }
+    Report(error, rc);
     return rc == ERROR_SUCCESS;
 }
 
-bool Registry::DeleteValue(std::wstring_view name) {
-    return CurrentKey() != nullptr && RemoveValue(name) && lastRemoval_ == ERROR_SUCCESS;
+LONG Registry::DeleteCurrentValue(std::wstring_view name) {
+    return CurrentKey() != nullptr ? RegDeleteValueW(CurrentKey(), std::wstring(name).c_str())
+                                   : ERROR_INVALID_HANDLE;
 }
 
-bool Registry::RemoveValue(std::wstring_view name) {
-    lastRemoval_ = CurrentKey() != nullptr
-                       ? RegDeleteValueW(CurrentKey(), std::wstring(name).c_str())
-                       : ERROR_INVALID_HANDLE;
-    if (lastRemoval_ != ERROR_SUCCESS && lastRemoval_ != ERROR_FILE_NOT_FOUND) {
-        lastError_ = lastRemoval_;
-        return false;
-    }
-    return true;
+bool Registry::DeleteValue(std::wstring_view name, LONG* error) {
+    const LONG rc = DeleteCurrentValue(name);
+    Report(error, rc);
+    return rc == ERROR_SUCCESS;
+}
+
+bool Registry::RemoveValue(std::wstring_view name, LONG* error) {
+    const LONG rc = DeleteCurrentValue(name);
+    const bool gone = rc == ERROR_SUCCESS || rc == ERROR_FILE_NOT_FOUND;
+    Report(error, gone ? ERROR_SUCCESS : rc);
+    return gone;
 }
 
 }  // namespace lumendock

@@ -13,8 +13,6 @@
 
 namespace lumendock {
 
-using UniqueHKey = Owner<HKEY, &RegCloseKey>;
-
 // Asked with every key that a settings plan, a key image and the navigation roots' reader open,
 // so that a path means the same key in both builds: on 64-bit Windows a 32-bit program would
 // otherwise reach the 32-bit view (Wow6432Node) when it names Software\Classes\CLSID. Ignored by
@@ -34,8 +32,10 @@ public:
 
     // Opens path (a leading backslash is optional: it is always taken from the root) with full
     // access, creating every missing key along it when canCreate is set. On success it becomes
-    // the current key; on failure the current key stays as it was.
-    bool OpenKey(std::wstring_view path, bool canCreate);
+    // the current key; on failure the current key stays as it was. *error, when asked for, is
+    // the system's answer: ERROR_SUCCESS, or why the key did not open (ERROR_FILE_NOT_FOUND for
+    // one that is not there, when asked only to open).
+    bool OpenKey(std::wstring_view path, bool canCreate, LONG* error = nullptr);
     // Opens an existing key for reading only. The policy keys are read-only for a user, so a
     // read that asked for full access would see them as absent.
     bool OpenKeyForReading(std::wstring_view path);
@@ -60,29 +60,25 @@ public:
     void WriteString(std::wstring_view name, std::wstring_view text);
 
     // Deletes path with everything below it, each key's subkeys from the last to the first. False,
-    // never throwing, when the key is absent or cannot be deleted (LastError says which, and
-    // why). The current key stays open.
-    bool DeleteKey(std::wstring_view path);
-    // Deletes a value of the current key; false when it is missing or cannot be deleted (then
-    // LastError says why).
-    bool DeleteValue(std::wstring_view name);
+    // never throwing, when the key is absent or cannot be deleted; *error says which
+    // (ERROR_FILE_NOT_FOUND, or why it stays). The current key stays open.
+    bool DeleteKey(std::wstring_view path, LONG* error = nullptr);
+    // Deletes a value of the current key; false when it is missing or cannot be deleted (*error
+    // says which).
+    bool DeleteValue(std::wstring_view name, LONG* error = nullptr);
     // Deletes a value of the current key; true when it is gone afterwards, deleted now or never
-    // there. LastError says why not.
-    bool RemoveValue(std::wstring_view name);
-
-    // The Win32 error of the last open, write or deletion that failed, for telling the user why.
-    LONG LastError() const { return lastError_; }
-    void ForgetLastError() { lastError_ = ERROR_SUCCESS; }
+    // there. *error says why not (ERROR_SUCCESS when it is gone).
+    bool RemoveValue(std::wstring_view name, LONG* error = nullptr);
 
 private:
-    bool Open(std::wstring_view path, bool canCreate, REGSAM access);
-    // Throws "Failed to set data for '%s'" and records why.
+    bool Open(std::wstring_view path, bool canCreate, REGSAM access, LONG* error);
+    // Throws "Failed to set data for '%s'" with the system's reason.
     void SetValue(std::wstring_view name, DWORD type, const BYTE* data, size_t cbData);
+    // RegDeleteValueW's answer; ERROR_INVALID_HANDLE when no key is open.
+    LONG DeleteCurrentValue(std::wstring_view name);
 
     HKEY root_;
     UniqueHKey current_;
-    LONG lastError_ = ERROR_SUCCESS;
-    LONG lastRemoval_ = ERROR_SUCCESS;
 };
 
 // Reads a whole value of any type and size. False when it cannot be queried (missing, no key),

@@ -1,13 +1,12 @@
 #include "store/Slot.h"
 
-#include "base/Errors.h"
-
 namespace lumendock {
 
-std::wstring SlotName(int slot, Dialogs& dialogs) {
+InvalidSlot::InvalidSlot() : Exception(L"Invalid position specified!") {}
+
+std::wstring SlotName(int slot) {
     if (slot < 0 || slot >= kSlotCount) {
-        dialogs.Show(MessageKind::Error, L"Invalid position specified!", MessageButtons::Ok);
-        throw SilentAbort();
+        throw InvalidSlot();
     }
     return L"Place" + std::to_wstring(slot);
 }

@@ -3,14 +3,21 @@
 
 #include <string>
 
-#include "store/Dialogs.h"
+#include "base/Errors.h"
 
 namespace lumendock {
 
 inline constexpr int kSlotCount = 5;
 
-// "Place0".."Place4", the registry name of a slot. Any other slot tells the user
-// "Invalid position specified!" and abandons the whole operation with SilentAbort.
-std::wstring SlotName(int slot, Dialogs& dialogs);
+// A slot outside the bar: "Invalid position specified!". The whole operation that asked is
+// abandoned; the window shows the message in an error box and nothing more.
+class InvalidSlot : public Exception {
+public:
+    InvalidSlot();
+};
+
+// "Place0".."Place4", the registry name of a slot. Any other slot throws InvalidSlot before
+// anything is read or written.
+std::wstring SlotName(int slot);
 
 }  // namespace lumendock

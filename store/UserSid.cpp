@@ -11,9 +11,6 @@ namespace lumendock {
 
 namespace {
 
-using LocalMemory = Owner<HLOCAL, &LocalFree>;
-using UniqueHandle = Owner<HANDLE, &CloseHandle>;
-
 // The reason is taken at once: the owners' closing afterwards may change the last error.
 bool Failed(DWORD* error) {
     if (error != nullptr) {
@@ -41,7 +38,7 @@ std::wstring CurrentUserSid(DWORD* error) {
         Failed(error);
         return {};
     }
-    LocalMemory text;
+    UniqueLocal text;
     if (!ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid,
                                 reinterpret_cast<wchar_t**>(text.put()))) {
         Failed(error);
@@ -54,14 +51,14 @@ bool IsPlainSid(const std::wstring& text, DWORD* error) {
     if (error != nullptr) {
         *error = ERROR_SUCCESS;
     }
-    LocalMemory sid;
+    UniqueLocal sid;
     if (!ConvertStringSidToSidW(text.c_str(), reinterpret_cast<PSID*>(sid.put()))) {
         return Failed(error);
     }
     if (!IsValidSid(sid.get())) {
         return false;
     }
-    LocalMemory back;
+    UniqueLocal back;
     if (!ConvertSidToStringSidW(sid.get(), reinterpret_cast<wchar_t**>(back.put()))) {
         return Failed(error);
     }

@@ -12,7 +12,7 @@ WindowsPlace WindowsPlacesStore::ReadWin2KPlace(int slot) {
 
 StoredWindowsPlace WindowsPlacesStore::ReadStoredPlace(int slot) {
     StoredWindowsPlace read;
-    const std::wstring name = SlotName(slot, dialogs_);
+    const std::wstring name = SlotName(slot);
     if (!registry_.OpenKeyForReading(kPlacesBarKey)) {
         return read;
     }
@@ -30,32 +30,30 @@ StoredWindowsPlace WindowsPlacesStore::ReadStoredPlace(int slot) {
 }
 
 void WindowsPlacesStore::WriteWin2KPlace(int slot, int32_t number, const std::wstring& path) {
-    const std::wstring name = SlotName(slot, dialogs_);
+    const std::wstring name = SlotName(slot);
     auto close = scope_exit([this] { registry_.CloseKey(); });
-    try {
-        // Not tested on its own: when the key can be neither opened nor created, the write below
-        // fails and reports it. Closing first makes sure it then fails rather than lands in
-        // whatever key was open before.
-        registry_.CloseKey();
-        registry_.OpenKey(kPlacesBarKey, true);
-        if (!path.empty()) {
-            registry_.WriteString(name, path.back() == L'\\' ? path : path + L'\\');
-        } else {
-            registry_.WriteInteger(name, number);
-        }
-    } catch (const Exception& e) {
-        dialogs_.Show(MessageKind::Warning, kRefusedWriteWarning + e.Message(), MessageButtons::Ok);
-        throw;
+    // A key that can be neither opened nor created fails as the value's write, with the key's
+    // reason: the write itself would only say that no key was open.
+    LONG whyNotOpen = ERROR_SUCCESS;
+    if (!registry_.OpenKey(kPlacesBarKey, true, &whyNotOpen)) {
+        throw RegistryError(RegistryOperation::Write, name, whyNotOpen);
+    }
+    if (!path.empty()) {
+        registry_.WriteString(name, path.back() == L'\\' ? path : path + L'\\');
+    } else {
+        registry_.WriteInteger(name, number);
     }
 }
 
-void WindowsPlacesStore::DeleteRegKey(std::wstring_view keyPath) {
-    registry_.DeleteKey(keyPath);
+LONG WindowsPlacesStore::DeleteRegKey(std::wstring_view keyPath) {
+    LONG rc = ERROR_SUCCESS;
+    registry_.DeleteKey(keyPath, &rc);
     registry_.CloseKey();
+    return rc == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : rc;
 }
 
-void RestoreWindowsPlacesDefaults(Registry& registry, Dialogs& dialogs) {
-    WindowsPlacesStore(registry, dialogs).DeleteRegKey(kPlacesBarKey);
+LONG RestoreWindowsPlacesDefaults(Registry& registry) {
+    return WindowsPlacesStore(registry).DeleteRegKey(kPlacesBarKey);
 }
 
 }  // namespace lumendock

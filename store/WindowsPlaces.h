@@ -5,7 +5,6 @@
 #include <string>
 #include <string_view>
 
-#include "store/Dialogs.h"
 #include "store/Registry.h"
 
 namespace lumendock {
@@ -28,10 +27,11 @@ struct StoredWindowsPlace {
     bool stored = false;
 };
 
+// Reads and writes through the accessor and tells nobody: what went wrong is thrown or returned
+// to the page or command line that asked, which tells the user.
 class WindowsPlacesStore {
 public:
-    WindowsPlacesStore(Registry& registry, Dialogs& dialogs)
-        : registry_(registry), dialogs_(dialogs) {}
+    explicit WindowsPlacesStore(Registry& registry) : registry_(registry) {}
 
     // Reads one slot; creates nothing. Throws the accessor's error for a value it cannot read.
     WindowsPlace ReadWin2KPlace(int slot);
@@ -39,20 +39,22 @@ public:
     StoredWindowsPlace ReadStoredPlace(int slot);
 
     // Writes one slot, creating the key when absent: a non-empty path as REG_SZ ending in one
-    // backslash, otherwise the number as REG_DWORD (-1 included). A failure is shown in a warning
-    // box and then thrown on.
+    // backslash, otherwise the number as REG_DWORD (-1 included). Any failure throws
+    // "Failed to set data for 'PlaceN'" with the system's reason: the write's, or the key's when
+    // it could be neither opened nor created.
     void WriteWin2KPlace(int slot, int32_t number, const std::wstring& path);
 
-    // Deletes a key with everything below it; silent when it is absent or may not be deleted.
-    void DeleteRegKey(std::wstring_view keyPath);
+    // Deletes a key with everything below it; throws nothing when it is absent or may not be
+    // deleted. ERROR_SUCCESS when it went or was never there; otherwise why it stays.
+    LONG DeleteRegKey(std::wstring_view keyPath);
 
 private:
     Registry& registry_;
-    Dialogs& dialogs_;
 };
 
 // The Defaults of the Windows places, with or without a window: the Places Bar key goes with
-// everything below it, and the dialogs show the system's own places again.
-void RestoreWindowsPlacesDefaults(Registry& registry, Dialogs& dialogs);
+// everything below it, and the dialogs show the system's own places again. Why the key stays,
+// as DeleteRegKey.
+LONG RestoreWindowsPlacesDefaults(Registry& registry);
 
 }  // namespace lumendock

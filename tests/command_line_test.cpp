@@ -413,20 +413,50 @@ TEST_F(SandboxTest, AnImportLeavesOutPolicyLinesThatChangeNothing) {
     EXPECT_EQ(sandbox.Read(kBar, L"Place0"), DwordValue(5));
 }
 
-// A key the reset may write but not delete stays: the reset must say so, not report success.
-TEST_F(SandboxTest, AResetSucceedsOnlyWhenTheKeyIsGone) {
-    sandbox.PlantDword(kBar, L"Place0", 5);
-    // Reading, setting values and making subkeys; no DELETE.
-    sandbox.Restrict(kBar, L"D:(A;;0x2001F;;;WD)");
-    Registry registry;
-    std::wstring out, err;
+// A key the reset may not delete stays: the reset must say so with the registry's reason, not
+// report success.
+struct KeptCase {
+    const char* what;
+    const wchar_t* target;
+    std::function<void(RegistrySandbox&)> plant;
+    std::wstring kept;        // the key that stays
+    const wchar_t* defaults;  // what the line names
+};
 
-    EXPECT_EQ(cli::RunCommandLine({L"/reset", L"windows"}, registry, out, err), 1);
+const KeptCase kKeptCases[] = {
+    {"a Places Bar key that may be written but not deleted", L"windows",
+     [](RegistrySandbox& s) {
+         s.PlantDword(kBar, L"Place0", 5);
+         // Reading, setting values and making subkeys; no DELETE.
+         s.Restrict(kBar, L"D:(A;;0x2001F;;;WD)");
+     },
+     kBar, L"the Windows places"},
+    {"an Office place with a subkey that may only be read", L"office",
+     [](RegistrySandbox& s) {
+         PlantPlace(s, L"10.0", 1, L"Kept", L"C:\\Kept");
+         s.CreateKey(PlaceKey(L"10.0", 1) + L"\\Locked");
+         s.MakeReadOnly(PlaceKey(L"10.0", 1) + L"\\Locked");
+     },
+     PlaceKey(L"10.0", 1), L"the Office places"},
+};
 
-    EXPECT_NE(err.find(L"The defaults of the Windows places could not be restored"),
-              std::wstring::npos)
-        << Utf8FromWide(err);
-    EXPECT_TRUE(sandbox.KeyExists(kBar));
+TEST(ResetKeptTest, AResetSucceedsOnlyWhenTheKeyIsGoneAndSaysWhy) {
+    for (const KeptCase& c : kKeptCases) {
+        SCOPED_TRACE(c.what);
+        RegistrySandbox sandbox;
+        c.plant(sandbox);
+        Registry registry;
+        std::wstring out, err;
+
+        EXPECT_EQ(cli::RunCommandLine({L"/reset", c.target}, registry, out, err), 1);
+
+        EXPECT_NE(err.find(L"The defaults of " + std::wstring(c.defaults) +
+                           L" could not be restored: the registry kept a value or key. " +
+                           SystemErrorText(ERROR_ACCESS_DENIED)),
+                  std::wstring::npos)
+            << Utf8FromWide(err);
+        EXPECT_TRUE(sandbox.KeyExists(c.kept));
+    }
 }
 
 TEST_F(SandboxTest, ExportForGroupPolicyWritesBothFilesAndNamesThem) {

@@ -1,4 +1,5 @@
 // The file dialogs' three switches against Wine's real registry, in a sandboxed HKEY_CURRENT_USER.
+// The store shows nothing: what went wrong is thrown or returned to the page that tells the user.
 #include <optional>
 #include <string>
 
@@ -6,7 +7,6 @@
 
 #include "base/Errors.h"
 #include "store/DialogOptions.h"
-#include "support/RecordingDialogs.h"
 #include "support/RegistrySandbox.h"
 
 namespace lumendock::test {
@@ -20,7 +20,6 @@ constexpr wchar_t kPolicies[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\
 class DialogOptionsTest : public SandboxTest {
 protected:
     Registry registry;
-    RecordingDialogs dialogs;
 };
 
 struct ReadCase {
@@ -70,24 +69,22 @@ TEST_F(DialogOptionsTest, SaveWritesSetOptionsAndDeletesClearedOnes) {
     sandbox.PlantString(kComdlg32, L"Unrelated", L"stays");
     sandbox.PlantDword(kBar, L"Place0", 5);
 
-    SaveDialogOptions(registry, dialogs, {false, true, false});
+    SaveDialogOptions(registry, {false, true, false});
 
     EXPECT_FALSE(sandbox.Read(kComdlg32, L"NoPlacesBar"));
     EXPECT_EQ(sandbox.Read(kComdlg32, L"NoBackButton"), DwordValue(1));
     EXPECT_FALSE(sandbox.Read(kComdlg32, L"NoFileMru"));
     EXPECT_EQ(sandbox.Read(kComdlg32, L"Unrelated"), TextValue(L"stays"));
     EXPECT_EQ(sandbox.Read(kBar, L"Place0"), DwordValue(5));
-    EXPECT_TRUE(dialogs.shown.empty());
     EXPECT_EQ(ReadDialogOptions(HKEY_CURRENT_USER), (DialogOptions{false, true, false}));
     EXPECT_EQ(registry.CurrentKey(), nullptr);
 }
 
 TEST_F(DialogOptionsTest, SavingAllClearedCreatesNoKey) {
-    SaveDialogOptions(registry, dialogs, {});
+    SaveDialogOptions(registry, {});
     EXPECT_FALSE(sandbox.KeyExists(kComdlg32));
-    EXPECT_TRUE(dialogs.shown.empty());
 
-    SaveDialogOptions(registry, dialogs, {true, true, true});
+    SaveDialogOptions(registry, {true, true, true});
     EXPECT_EQ(ReadDialogOptions(HKEY_CURRENT_USER), (DialogOptions{true, true, true}));
 }
 
@@ -97,25 +94,29 @@ struct FailureCase {
     const char* what;
     Fault fault;
     DialogOptions options;
-    const wchar_t* failing;  // the value the warning names; none when Save succeeds
+    const wchar_t* failing;  // the value the failure names; none when Save succeeds
+    long systemError;        // and the system's reason it carries
 };
 
+// The key's reason, when the value's write could not even begin.
 const FailureCase kFailureCases[] = {
     {"set on a read-only key", Fault::ReadOnlyHoldingBackButton, {true, false, false},
-     L"NoPlacesBar"},
+     L"NoPlacesBar", ERROR_ACCESS_DENIED},
     {"a read-only key already holding the set option needs no write",
-     Fault::ReadOnlyHoldingBackButton, {false, true, false}, nullptr},
-    {"clearing a value a read-only key holds", Fault::ReadOnlyHoldingBackButton, {}, L"NoBackButton"},
-    {"clearing values a read-only key lacks is no write", Fault::ReadOnlyEmpty, {}, nullptr},
-    {"set below an uncreatable key", Fault::Uncreatable, {false, false, true}, L"NoFileMru"},
-    {"all cleared below an uncreatable key", Fault::Uncreatable, {}, nullptr},
+     Fault::ReadOnlyHoldingBackButton, {false, true, false}, nullptr, ERROR_SUCCESS},
+    {"clearing a value a read-only key holds", Fault::ReadOnlyHoldingBackButton, {},
+     L"NoBackButton", ERROR_ACCESS_DENIED},
+    {"clearing values a read-only key lacks is no write", Fault::ReadOnlyEmpty, {}, nullptr,
+     ERROR_SUCCESS},
+    {"set below an uncreatable key", Fault::Uncreatable, {false, false, true}, L"NoFileMru",
+     ERROR_CHILD_MUST_BE_VOLATILE},
+    {"all cleared below an uncreatable key", Fault::Uncreatable, {}, nullptr, ERROR_SUCCESS},
 };
 
-TEST(DialogOptionsFailures, SaveWarnsNamingTheValueAndThrows) {
+TEST(DialogOptionsFailures, SaveThrowsTheValueAndTheSystemsReason) {
     for (const FailureCase& c : kFailureCases) {
         RegistrySandbox own;  // a fresh tree per case: a fault key cannot be undone in place
         Registry reg;
-        RecordingDialogs shown;
         if (c.fault == Fault::Uncreatable) {
             own.MakeUncreatable(kPolicies);
         } else {
@@ -125,18 +126,18 @@ TEST(DialogOptionsFailures, SaveWarnsNamingTheValueAndThrows) {
             own.MakeReadOnly(kComdlg32);
         }
         if (c.failing == nullptr) {
-            EXPECT_NO_THROW(SaveDialogOptions(reg, shown, c.options)) << c.what;
-            EXPECT_TRUE(shown.shown.empty()) << c.what;
+            EXPECT_NO_THROW(SaveDialogOptions(reg, c.options)) << c.what;
             continue;
         }
-        EXPECT_THROW(SaveDialogOptions(reg, shown, c.options), RegistryError) << c.what;
-        EXPECT_EQ(shown.shown,
-                  (std::vector<ShownMessage>{
-                      {MessageKind::Warning,
-                       L"You do not have permisions to edit the registry.\r\nFailed to set data "
-                       L"for '" + std::wstring(c.failing) + L"'",
-                       MessageButtons::Ok}}))
-            << c.what;
+        try {
+            SaveDialogOptions(reg, c.options);
+            ADD_FAILURE() << c.what << ": nothing was thrown";
+        } catch (const RegistryError& e) {
+            EXPECT_EQ(e.Message(), L"Failed to set data for '" + std::wstring(c.failing) + L"'")
+                << c.what;
+            EXPECT_EQ(e.SystemError(), c.systemError) << c.what;
+        }
+        EXPECT_EQ(reg.CurrentKey(), nullptr) << c.what;
     }
 }
 
@@ -161,7 +162,9 @@ TEST_F(DialogOptionsTest, DefaultsDeleteTheThreeValuesOnly) {
 TEST_F(DialogOptionsTest, DefaultsReportAValueTheyCouldNotDelete) {
     sandbox.PlantDword(kComdlg32, L"NoFileMru", 1);
     sandbox.MakeReadOnly(kComdlg32);
-    EXPECT_FALSE(RestoreDialogOptionsDefaults(registry));
+    LONG why = ERROR_SUCCESS;
+    EXPECT_FALSE(RestoreDialogOptionsDefaults(registry, &why));
+    EXPECT_EQ(why, ERROR_ACCESS_DENIED);
     EXPECT_EQ(sandbox.Read(kComdlg32, L"NoFileMru"), DwordValue(1));
 }
 

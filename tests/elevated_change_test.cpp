@@ -26,7 +26,6 @@
 #include "support/OfficeKeys.h"
 #include "support/PolicyKeys.h"
 #include "support/RealRegistry.h"
-#include "support/RecordingDialogs.h"
 #include "support/RegistrySandbox.h"
 #include "support/ScratchFile.h"
 
@@ -135,25 +134,25 @@ const State kStates[] = {
 struct Action {
     const char* what;
     SettingsPlan plan;
-    std::function<void(Registry&, Dialogs&)> store;
+    std::function<void(Registry&)> store;
 };
 
 std::vector<Action> Actions() {
     return {
         {"Save on the Windows page", WindowsPlacesPlan(kPlaces),
-         [](Registry& r, Dialogs& d) {
-             WindowsPlacesStore store(r, d);
+         [](Registry& r) {
+             WindowsPlacesStore store(r);
              for (int slot = 0; slot < kSlotCount; ++slot) {
                  store.WriteWin2KPlace(slot, kPlaces[slot].number, kPlaces[slot].path);
              }
          }},
         {"Defaults on the Windows page", WindowsPlacesDefaultsPlan(), RestoreWindowsPlacesDefaults},
         {"Save on the Options page", DialogOptionsPlan(kOptions),
-         [](Registry& r, Dialogs& d) { SaveDialogOptions(r, d, kOptions); }},
+         [](Registry& r) { SaveDialogOptions(r, kOptions); }},
         {"Save on the Options page with every switch cleared", DialogOptionsPlan({}),
-         [](Registry& r, Dialogs& d) { SaveDialogOptions(r, d, {}); }},
+         [](Registry& r) { SaveDialogOptions(r, {}); }},
         {"Defaults on the Options page", DialogOptionsDefaultsPlan(),
-         [](Registry& r, Dialogs&) { RestoreDialogOptionsDefaults(r); }},
+         [](Registry& r) { RestoreDialogOptionsDefaults(r); }},
     };
 }
 
@@ -170,9 +169,7 @@ TEST(PlanTest, LeavesTheRegistryAsTheStoreDoes) {
                 state.plant(sandbox);
                 before = sandbox.Snapshot();
                 Registry registry;
-                RecordingDialogs dialogs;
-                action.store(registry, dialogs);
-                EXPECT_TRUE(dialogs.shown.empty());
+                action.store(registry);
                 byStore = sandbox.Snapshot();
             }
             for (const bool throughRequest : {false, true}) {

@@ -19,7 +19,6 @@
 #include "support/CaseName.h"
 #include "support/OfficeKeys.h"
 #include "support/PolicyKeys.h"
-#include "support/RecordingDialogs.h"
 #include "support/RegistrySandbox.h"
 
 #ifndef LUMENDOCK_GPO_PEER_DIR
@@ -43,20 +42,18 @@ std::wstring LongPath(std::wstring_view end) {
 // entry), the switches, the Office places and their switch.
 void SaveEverything(RegistrySandbox&) {
     Registry registry;
-    RecordingDialogs dialogs;
-    WindowsPlacesStore windows(registry, dialogs);
+    WindowsPlacesStore windows(registry);
     windows.WriteWin2KPlace(0, 17, L"");
     windows.WriteWin2KPlace(1, -1, L"D:\\Q&A <draft> \"final\" 'x'");
     windows.WriteWin2KPlace(2, -1, LongPath(L"\\").substr(0, 258));  // Save adds the backslash
     windows.WriteWin2KPlace(3, -1, L"");
     windows.WriteWin2KPlace(4, -1, L"\\\\srv\\Документы\\项目 \xD83D\xDE00");
-    SaveDialogOptions(registry, dialogs, {true, false, true});
-    OfficePlacesStore office(registry, dialogs);
+    SaveDialogOptions(registry, {true, false, true});
+    OfficePlacesStore office(registry);
     office.SwitchOfficePlacesOn();
     EXPECT_FALSE(office.WriteOfficePlace(0, L"\\\\srv\\R&D <2024>\\\"x\"", L"R&D <\"quoted\"> 'it'"));
     EXPECT_FALSE(office.WriteOfficePlace(1, LongPath(L""), L"Проекты 项目 \xD83D\xDE00"));
     EXPECT_FALSE(office.WriteOfficePlace(3, L"C:\\Tab\tand\r\nlines", L"a\tb"));
-    EXPECT_TRUE(dialogs.shown.empty());
 }
 
 void LeaveEmpty(RegistrySandbox&) {}

@@ -1,11 +1,19 @@
-// The program's real message boxes, shown under Wine and answered from inside their modal loop.
+// The program's real message boxes, shown under Wine and answered from inside their modal loop,
+// and the one place that shows what no handler dealt with.
+#include <functional>
+#include <new>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "base/Errors.h"
 #include "base/Text.h"
+#include "store/Slot.h"
 #include "support/CaseName.h"
 #include "support/ModalDialog.h"
+#include "support/RecordingDialogs.h"
+#include "ui/dialogs/ErrorGuard.h"
 #include "ui/dialogs/MessageDialogs.h"
 
 namespace lumendock::test {
@@ -105,6 +113,40 @@ TEST_P(MessageDialogsTest, ShowsCaptionTextAndButtonsAndReportsTheAnswer) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MessageDialogsTest, ::testing::ValuesIn(kBoxCases), CaseName());
+
+// What escapes a handler is shown once: in the default error box, or, for a slot outside the bar,
+// in the error box that names it, with nothing after it.
+TEST(ErrorGuardTest, ShowsWhatEscapesInOneBox) {
+    const struct {
+        const char* what;
+        std::function<void()> fail;
+        ShownMessage box;
+    } cases[] = {
+        {"a slot outside the bar", [] { SlotName(5); },
+         {MessageKind::Error, L"Invalid position specified!", MessageButtons::Ok}},
+        {"a write the registry refused",
+         [] { throw RegistryError(RegistryOperation::Write, L"Place0", ERROR_ACCESS_DENIED); },
+         // A quote sorts before the full stop: none is added.
+         {MessageKind::ApplicationError, L"Failed to set data for 'Place0'", MessageButtons::Ok}},
+        {"a message ending in a full stop",
+         [] { throw Exception(L"Cannot read C:\\x.reg: it is a folder, not a file."); },
+         {MessageKind::ApplicationError, L"Cannot read C:\\x.reg: it is a folder, not a file.",
+          MessageButtons::Ok}},
+        {"memory", [] { throw std::bad_alloc(); },
+         {MessageKind::ApplicationError, L"Out of memory.", MessageButtons::Ok}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RecordingDialogs dialogs;
+        bool after = false;
+        Guarded(dialogs, [&] {
+            c.fail();
+            after = true;
+        });
+        EXPECT_FALSE(after) << "the failure did not end the step";
+        EXPECT_EQ(dialogs.shown, std::vector<ShownMessage>{c.box});
+    }
+}
 
 }  // namespace
 }  // namespace lumendock::test

@@ -334,7 +334,7 @@ TEST_F(OfficePageTest, ResetThenClearingFromCodeLeavesTheDeletedPlacesShown) {
     officeSwitchRuns() = 0;
 
     // What Defaults does on this page.
-    OfficePlacesStore(*form->registry(), dialogs).ResetOfficePlaces();
+    OfficePlacesStore(*form->registry()).ResetOfficePlaces();
     officeMade().Switch().SetChecked(false);
     EXPECT_EQ(officeSwitchRuns(), 1);
     ExpectEditsEnabled(false);

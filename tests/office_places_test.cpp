@@ -14,9 +14,9 @@
 #include "base/Errors.h"
 #include "base/Text.h"
 #include "store/OfficePlaces.h"
+#include "store/Slot.h"
 #include "support/CaseName.h"
 #include "support/OfficeKeys.h"
-#include "support/RecordingDialogs.h"
 #include "support/RegistrySandbox.h"
 
 namespace lumendock::test {
@@ -50,8 +50,7 @@ std::string Narrow(const wchar_t* text) {
 class OfficePlacesTest : public SandboxTest {
 protected:
     Registry registry;
-    RecordingDialogs dialogs;
-    OfficePlacesStore store{registry, dialogs};
+    OfficePlacesStore store{registry};
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -65,6 +64,7 @@ struct SwitchCase {
     std::optional<RegValue> itemSize;  // none: no value
     bool on;
     const wchar_t* error;  // the RegistryError thrown, or null
+    long unopened = ERROR_SUCCESS;  // why the key did not open (it then reads as off)
 };
 
 void PrintTo(const SwitchCase& c, std::ostream* os) {
@@ -101,9 +101,10 @@ const SwitchCase kSwitchCases[] = {
      L"Invalid data type for 'ItemSize'"},
     {"QWORD zero", KeyState::Present, RegValue{REG_QWORD, Bytes(8, 0)}, false,
      L"Failed to get data for 'ItemSize'"},
-    {"key that refuses full access", KeyState::ReadOnly, DwordValue(0), false, nullptr},
+    {"key that refuses full access", KeyState::ReadOnly, DwordValue(0), false, nullptr,
+     ERROR_ACCESS_DENIED},
     {"key that can be neither opened nor created", KeyState::Uncreatable, std::nullopt, false,
-     nullptr},
+     nullptr, ERROR_CHILD_MUST_BE_VOLATILE},
 };
 
 class OfficeSwitchTest : public OfficePlacesTest,
@@ -125,15 +126,16 @@ TEST_P(OfficeSwitchTest, ReadsItemSizeOfAnyTypeAndSize) {
     }
     const RegistryTree before = sandbox.Snapshot();
 
+    LONG unopened = ERROR_SUCCESS;
     try {
-        EXPECT_EQ(store.IsOfficeSwitchOn(FromRoot(places)), c.on);
+        EXPECT_EQ(store.IsOfficeSwitchOn(FromRoot(places), &unopened), c.on);
         EXPECT_EQ(c.error, nullptr) << "nothing was thrown";
     } catch (const RegistryError& e) {
         EXPECT_EQ(Utf8FromWide(e.Message()), Narrow(c.error));
     }
+    EXPECT_EQ(unopened, c.unopened);
     EXPECT_EQ(sandbox.Snapshot(), before) << "reading the switch changes nothing";
     EXPECT_EQ(registry.CurrentKey(), nullptr) << "no key stays open";
-    EXPECT_TRUE(dialogs.shown.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, OfficeSwitchTest, ::testing::ValuesIn(kSwitchCases), CaseName());
@@ -246,7 +248,6 @@ TEST_P(OfficeReadTest, ReadsTheSlotOfOffice2000Alone) {
     }
     EXPECT_EQ(sandbox.Snapshot(), before) << "reading changes nothing";
     EXPECT_EQ(registry.CurrentKey(), nullptr) << "no key stays open";
-    EXPECT_TRUE(dialogs.shown.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, OfficeReadTest, ::testing::ValuesIn(kReadCases), CaseName());
@@ -331,7 +332,6 @@ TEST_P(OfficeWriteTest, WritesEveryVersionCreatingTheKeys) {
     }
     EXPECT_EQ(sandbox.Snapshot(), expected);
     EXPECT_EQ(registry.CurrentKey(), nullptr);
-    EXPECT_TRUE(dialogs.shown.empty());
 
     const OfficePlace back = store.ReadOfficePlace(c.slot);
     EXPECT_EQ(Utf8FromWide(back.name), Utf8FromWide(c.storedName));
@@ -387,7 +387,6 @@ TEST_P(OfficeBlankWriteTest, WritesNothingAndKeepsTheEarlierPlace) {
     EXPECT_EQ(store.WriteOfficePlace(2, c.path, c.name), std::nullopt);
 
     EXPECT_EQ(sandbox.Snapshot(), before);
-    EXPECT_TRUE(dialogs.shown.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, OfficeBlankWriteTest, ::testing::ValuesIn(kBlankCases), CaseName());
@@ -442,7 +441,6 @@ TEST_P(OfficeWriteFailureTest, StopsAtTheFailingVersionAndReturnsIt) {
     }
     EXPECT_EQ(sandbox.Snapshot(), expected) << "the versions before the failure alone written";
     EXPECT_EQ(registry.CurrentKey(), nullptr);
-    EXPECT_TRUE(dialogs.shown.empty()) << "the caller tells the user";
     ASSERT_TRUE(failure.has_value());
     EXPECT_EQ(failure->slot, c.slot);
     EXPECT_EQ(failure->name, L"Projects");
@@ -459,7 +457,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, OfficeWriteFailureTest, ::testing::ValuesIn(kFai
 // ---------------------------------------------------------------------------------------------
 // Slots outside the five
 
-TEST_F(OfficePlacesTest, ASlotOutsideTheFiveIsRefusedOnceBeforeAnythingElse) {
+TEST_F(OfficePlacesTest, ASlotOutsideTheFiveIsRefusedBeforeAnythingElse) {
     PlantPlace(sandbox, L"9.0", 0, L"Old", L"C:\\Old");
     const RegistryTree before = sandbox.Snapshot();
     const struct {
@@ -475,11 +473,12 @@ TEST_F(OfficePlacesTest, ASlotOutsideTheFiveIsRefusedOnceBeforeAnythingElse) {
     };
     for (const auto& call : calls) {
         SCOPED_TRACE(call.what);
-        dialogs.shown.clear();
-        EXPECT_THROW(call.call(), SilentAbort);
-        EXPECT_EQ(dialogs.shown,
-                  (std::vector<ShownMessage>{
-                      {MessageKind::Error, L"Invalid position specified!", MessageButtons::Ok}}));
+        try {
+            call.call();
+            ADD_FAILURE() << "nothing was thrown";
+        } catch (const InvalidSlot& e) {
+            EXPECT_EQ(Utf8FromWide(e.Message()), "Invalid position specified!");
+        }
         EXPECT_EQ(sandbox.Snapshot(), before);
     }
 }
@@ -509,11 +508,11 @@ TEST_F(OfficePlacesTest, WriteRegZeroNamesTheKeyItCannotOpenAsPassed) {
             ADD_FAILURE() << "nothing was thrown";
         } catch (const Exception& e) {
             EXPECT_EQ(Utf8FromWide(e.Message()), "Error Opening Key : " + Utf8FromWide(path));
+            EXPECT_EQ(e.SystemError(), ERROR_CHILD_MUST_BE_VOLATILE);
         }
         EXPECT_EQ(sandbox.Snapshot(), before);
         EXPECT_EQ(registry.CurrentKey(), nullptr);
     }
-    EXPECT_TRUE(dialogs.shown.empty());
 }
 
 TEST_F(OfficePlacesTest, DeleteRegValueDeletesOnlyFromAKeyThatOpens) {
@@ -524,17 +523,19 @@ TEST_F(OfficePlacesTest, DeleteRegValueDeletesOnlyFromAKeyThatOpens) {
     sandbox.MakeReadOnly(L"Software\\Lumendock\\Locked");
     RegistryTree expected = sandbox.Snapshot();
 
-    store.DeleteRegValue(FromRoot(key), L"Gone");
+    EXPECT_EQ(store.DeleteRegValue(FromRoot(key), L"Gone"), ERROR_SUCCESS);
     expected.values.erase({key, L"Gone"});
     EXPECT_EQ(sandbox.Snapshot(), expected);
 
-    // An absent value, an absent key and a key that refuses full access: no change, no error.
-    store.DeleteRegValue(FromRoot(key), L"Gone");
-    store.DeleteRegValue(L"\\Software\\Lumendock\\Absent\\Deeper", L"Gone");
-    store.DeleteRegValue(L"\\Software\\Lumendock\\Locked", L"Gone");
+    // An absent value, an absent key: nothing to tell. A key that refuses full access: no
+    // change, and why. Nothing is thrown.
+    EXPECT_EQ(store.DeleteRegValue(FromRoot(key), L"Gone"), ERROR_SUCCESS);
+    EXPECT_EQ(store.DeleteRegValue(L"\\Software\\Lumendock\\Absent\\Deeper", L"Gone"),
+              ERROR_SUCCESS);
+    EXPECT_EQ(store.DeleteRegValue(L"\\Software\\Lumendock\\Locked", L"Gone"),
+              ERROR_ACCESS_DENIED);
     EXPECT_EQ(sandbox.Snapshot(), expected);
     EXPECT_EQ(registry.CurrentKey(), nullptr);
-    EXPECT_TRUE(dialogs.shown.empty());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -589,14 +590,28 @@ TEST_P(OfficeResetTest, DeletesTheTwentyPlaceKeysAndNothingElse) {
     std::erase_if(expected.values,
                   [](const auto& value) { return AtOrBelowAPlace(value.first.first); });
 
-    store.ResetOfficePlaces();
+    EXPECT_EQ(store.ResetOfficePlaces(), ERROR_SUCCESS);
 
     EXPECT_EQ(sandbox.Snapshot(), expected);
     EXPECT_EQ(registry.CurrentKey(), nullptr);
-    EXPECT_TRUE(dialogs.shown.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, OfficeResetTest, ::testing::ValuesIn(kResetCases), CaseName());
+
+// A place key that may not be deleted stays, the later ones go all the same, and the reset says
+// why it stays.
+TEST_F(OfficePlacesTest, ResetPassesOverAKeptPlaceAndSaysWhy) {
+    PlantPlace(sandbox, L"10.0", 1, L"Kept", L"C:\\Kept");
+    sandbox.CreateKey(PlaceKey(L"10.0", 1) + L"\\Locked");
+    sandbox.MakeReadOnly(PlaceKey(L"10.0", 1) + L"\\Locked");
+    PlantPlace(sandbox, L"12.0", 4, L"Gone", L"C:\\Gone");
+
+    EXPECT_EQ(RestoreOfficePlacesDefaults(registry), ERROR_ACCESS_DENIED);
+
+    EXPECT_TRUE(sandbox.KeyExists(PlaceKey(L"10.0", 1)));
+    EXPECT_FALSE(sandbox.KeyExists(PlaceKey(L"12.0", 4)));
+    EXPECT_EQ(registry.CurrentKey(), nullptr);
+}
 
 // ---------------------------------------------------------------------------------------------
 // The switch across the versions
@@ -678,7 +693,6 @@ TEST_P(OfficeDetectTest, StopsAtTheFirstVersionThatIsOn) {
     }
     EXPECT_EQ(sandbox.Snapshot(), expected);
     EXPECT_EQ(registry.CurrentKey(), nullptr);
-    EXPECT_TRUE(dialogs.shown.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, OfficeDetectTest, ::testing::ValuesIn(kDetectCases), CaseName());
@@ -738,13 +752,13 @@ TEST_F(OfficePlacesTest, SwitchingOnStopsAtTheFirstKeyThatCannotBeCreated) {
         EXPECT_EQ(Utf8FromWide(e.Message()),
                   "Error Opening Key : \\Software\\Microsoft\\Office\\10.0\\Common\\Open "
                   "Find\\Places");
+        EXPECT_EQ(e.SystemError(), ERROR_CHILD_MUST_BE_VOLATILE);
     }
 
     AddKeyChain(expected, PlacesKey(L"9.0"));
     expected.values[{PlacesKey(L"9.0"), kItemSize}] = DwordValue(0);
     EXPECT_EQ(sandbox.Snapshot(), expected) << "9.0 switched on, 11.0 and 12.0 untouched";
     EXPECT_EQ(registry.CurrentKey(), nullptr);
-    EXPECT_TRUE(dialogs.shown.empty());
 }
 
 struct SwitchOffCase {
@@ -781,18 +795,35 @@ TEST_P(OfficeSwitchOffTest, DeletesItemSizeWhereThePlacesKeyExists) {
     }
     RegistryTree expected = sandbox.Snapshot();
 
-    store.SwitchOfficePlacesOff();
+    EXPECT_EQ(store.SwitchOfficePlacesOff(), ERROR_SUCCESS);
 
     for (const wchar_t* version : kVersions) {
         expected.values.erase({PlacesKey(version), kItemSize});
     }
     EXPECT_EQ(sandbox.Snapshot(), expected);
     EXPECT_EQ(registry.CurrentKey(), nullptr);
-    EXPECT_TRUE(dialogs.shown.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, OfficeSwitchOffTest, ::testing::ValuesIn(kSwitchOffCases),
                          CaseName());
+
+// A Places key that refuses full access keeps its switch; the others are switched off, and the
+// walk says why one stays on.
+TEST_F(OfficePlacesTest, SwitchingOffPassesOverAKeyThatRefusesAndSaysWhy) {
+    for (const wchar_t* version : kVersions) {
+        sandbox.PlantDword(PlacesKey(version), kItemSize, 0);
+    }
+    sandbox.MakeReadOnly(PlacesKey(L"11.0"));
+
+    EXPECT_EQ(store.SwitchOfficePlacesOff(), ERROR_ACCESS_DENIED);
+
+    for (const wchar_t* version : kVersions) {
+        EXPECT_EQ(sandbox.Read(PlacesKey(version), kItemSize).has_value(),
+                  std::wstring(version) == L"11.0")
+            << Narrow(version);
+    }
+    EXPECT_EQ(registry.CurrentKey(), nullptr);
+}
 
 }  // namespace
 }  // namespace lumendock::test

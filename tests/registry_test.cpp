@@ -158,7 +158,9 @@ TEST_F(RegistryTest, OpenKeyWithoutCreateNeitherCreatesNorDropsTheCurrentKey) {
     const HKEY before = registry.CurrentKey();
     const RegistryTree tree = sandbox.Snapshot();
 
-    EXPECT_FALSE(registry.OpenKey(L"\\Software\\Absent\\Deeper", false));
+    LONG why = ERROR_SUCCESS;
+    EXPECT_FALSE(registry.OpenKey(L"\\Software\\Absent\\Deeper", false, &why));
+    EXPECT_EQ(why, ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(registry.CurrentKey(), before);
     EXPECT_EQ(sandbox.Snapshot(), tree);
 }
@@ -187,7 +189,9 @@ TEST_F(RegistryTest, AKeyThatMayOnlyBeReadDoesNotOpen) {
 
     for (const bool canCreate : {false, true}) {
         SCOPED_TRACE(canCreate ? "with create" : "without create");
-        EXPECT_FALSE(registry.OpenKey(L"\\Software\\Locked", canCreate));
+        LONG why = ERROR_SUCCESS;
+        EXPECT_FALSE(registry.OpenKey(L"\\Software\\Locked", canCreate, &why));
+        EXPECT_EQ(why, ERROR_ACCESS_DENIED);
         EXPECT_EQ(registry.CurrentKey(), before);
     }
 }
@@ -195,7 +199,9 @@ TEST_F(RegistryTest, AKeyThatMayOnlyBeReadDoesNotOpen) {
 TEST_F(RegistryTest, AKeyThatCanNeitherBeOpenedNorCreatedFails) {
     sandbox.MakeUncreatable(L"Software\\Volatile\\Blocked");
     Registry registry;
-    EXPECT_FALSE(registry.OpenKey(L"\\Software\\Volatile\\Blocked", true));
+    LONG why = ERROR_SUCCESS;
+    EXPECT_FALSE(registry.OpenKey(L"\\Software\\Volatile\\Blocked", true, &why));
+    EXPECT_EQ(why, ERROR_CHILD_MUST_BE_VOLATILE);
     EXPECT_EQ(registry.CurrentKey(), nullptr);
     EXPECT_FALSE(sandbox.KeyExists(L"Software\\Volatile\\Blocked"));
 }
@@ -319,15 +325,16 @@ TEST_F(RegistryTest, DeleteKeyReportsWhatItCouldNotDelete) {
     sandbox.MakeReadOnly(L"Software\\Top\\Guarded\\Locked");
     Registry registry;
 
-    EXPECT_FALSE(registry.DeleteKey(L"\\Software\\Absent"));
-    EXPECT_EQ(registry.LastError(), ERROR_SUCCESS) << "an absent key is no failure";
+    LONG why = ERROR_SUCCESS;
+    EXPECT_FALSE(registry.DeleteKey(L"\\Software\\Absent", &why));
+    EXPECT_EQ(why, ERROR_FILE_NOT_FOUND) << "an absent key says so";
     EXPECT_FALSE(registry.DeleteKey(L"\\")) << "the root is never deleted";
     EXPECT_FALSE(registry.DeleteKey(L""));
     EXPECT_TRUE(sandbox.KeyExists(L"Software"));
 
     // A subkey that may not be deleted keeps its parent, and the parent's values, alive.
-    EXPECT_FALSE(registry.DeleteKey(L"\\Software\\Top\\Guarded"));
-    EXPECT_EQ(registry.LastError(), ERROR_ACCESS_DENIED);
+    EXPECT_FALSE(registry.DeleteKey(L"\\Software\\Top\\Guarded", &why));
+    EXPECT_EQ(why, ERROR_ACCESS_DENIED);
     EXPECT_TRUE(sandbox.KeyExists(L"Software\\Top\\Guarded\\Locked"));
     EXPECT_EQ(sandbox.Read(L"Software\\Top\\Guarded", L"A"), (RegValue{REG_DWORD, DwordBytes(1)}));
 
@@ -341,10 +348,18 @@ TEST_F(RegistryTest, DeleteKeyReportsWhatItCouldNotDelete) {
 TEST_F(RegistryTest, DeleteValue) {
     sandbox.PlantDword(kKey, L"ItemSize", 0);
     Registry registry;
-    EXPECT_FALSE(registry.DeleteValue(L"ItemSize")) << "no key open";
+    LONG why = ERROR_SUCCESS;
+    EXPECT_FALSE(registry.DeleteValue(L"ItemSize", &why)) << "no key open";
+    EXPECT_EQ(why, ERROR_INVALID_HANDLE);
+    EXPECT_FALSE(registry.RemoveValue(L"ItemSize", &why)) << "no key open";
+    EXPECT_EQ(why, ERROR_INVALID_HANDLE);
     ASSERT_TRUE(registry.OpenKey(kKey, false));
-    EXPECT_TRUE(registry.DeleteValue(L"ItemSize"));
-    EXPECT_FALSE(registry.DeleteValue(L"ItemSize")) << "already gone";
+    EXPECT_TRUE(registry.DeleteValue(L"ItemSize", &why));
+    EXPECT_EQ(why, ERROR_SUCCESS);
+    EXPECT_FALSE(registry.DeleteValue(L"ItemSize", &why)) << "already gone";
+    EXPECT_EQ(why, ERROR_FILE_NOT_FOUND);
+    EXPECT_TRUE(registry.RemoveValue(L"ItemSize", &why)) << "gone is as asked";
+    EXPECT_EQ(why, ERROR_SUCCESS);
     EXPECT_EQ(sandbox.Read(kKey, L"ItemSize"), std::nullopt);
 }
 

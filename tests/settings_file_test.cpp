@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "base/Errors.h"
+#include "base/FileBytes.h"
 #include "base/Text.h"
 #include "store/RegExport.h"
 #include "store/RegImport.h"
@@ -45,6 +46,45 @@ std::wstring EmptyExport() {
         text += OfficeSection(version);
     }
     return text + RootsRemovedSections();
+}
+
+// A file that cannot be read or written fails with the system's code as well as its words, from
+// the file helpers through the importer to whoever reports it.
+TEST(SettingsFileFailureTest, CarriesTheSystemsCodeWithItsWords) {
+    ScratchFolder folder;
+    folder.Create();
+    ScratchFolder missing;  // never created
+    const std::wstring absent = folder.Path() + L"\\absent.reg";
+    const struct {
+        const char* what;
+        std::function<void()> call;
+        std::wstring message;
+        long systemError;
+    } cases[] = {
+        {"reading a file that is not there", [&] { ReadFileBytes(absent); },
+         L"Cannot read " + absent + L": " + SystemErrorText(ERROR_FILE_NOT_FOUND),
+         ERROR_FILE_NOT_FOUND},
+        {"importing it", [&] { ReadSettingsFile(absent); },
+         L"Cannot read " + absent + L": " + SystemErrorText(ERROR_FILE_NOT_FOUND),
+         ERROR_FILE_NOT_FOUND},
+        {"reading in a folder that is not there",
+         [&] { ReadFileBytes(missing.Path() + L"\\x.reg"); },
+         L"Cannot read " + missing.Path() + L"\\x.reg: " + SystemErrorText(ERROR_PATH_NOT_FOUND),
+         ERROR_PATH_NOT_FOUND},
+        // The system refuses a folder as access denied; the words say what it is.
+        {"reading a folder", [&] { ReadFileBytes(folder.Path()); },
+         L"Cannot read " + folder.Path() + L": it is a folder, not a file.", ERROR_ACCESS_DENIED},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            c.call();
+            ADD_FAILURE() << "nothing was thrown";
+        } catch (const Exception& e) {
+            EXPECT_EQ(Utf8FromWide(e.Message()), Utf8FromWide(c.message));
+            EXPECT_EQ(e.SystemError(), c.systemError);
+        }
+    }
 }
 
 TEST_F(SandboxTest, AnEmptyRegistryExportsEveryKeyAsRemovedInRegeditsBytes) {

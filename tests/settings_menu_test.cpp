@@ -2,11 +2,13 @@
 // dialog, the pages reloaded after an import, a refused file shown and nothing changed, and the
 // button opened by click, Alt+M and its key tip.
 #include <deque>
+#include <exception>
 #include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "base/Errors.h"
 #include "base/Text.h"
 #include "store/PolicyFile.h"
 #include "store/RegExport.h"
@@ -147,6 +149,35 @@ TEST_F(SettingsMenuTest, APictureOrAFolderPickedForImportIsNamedForWhatItIs) {
         EXPECT_EQ(Utf8FromWide(dialogs.shown[0].text), Utf8FromWide(c.message));
         EXPECT_EQ(WithoutStartCounter(sandbox.Snapshot()), before);
     }
+}
+
+// The file's failure reaches the box with the system's code it came with, not only its words.
+TEST_F(SettingsMenuTest, AFileThatCannotBeReadIsShownWithItsSystemsCode) {
+    Open();
+    if (HasFatalFailure()) return;
+    ScratchFolder folder;
+    folder.Create();
+    const std::wstring absent = folder.Path() + L"\\absent.reg";
+    long shownCode = -1;
+    dialogs.onShow = [&](const ShownMessage&) {
+        // The box shows while the failure is being handled.
+        try {
+            if (const std::exception_ptr shown = std::current_exception()) {
+                std::rethrow_exception(shown);
+            }
+        } catch (const Exception& e) {
+            shownCode = e.SystemError();
+        }
+    };
+    files.answers = {absent};
+
+    form->OnImportSettings();
+
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].kind, MessageKind::Error);
+    EXPECT_EQ(Utf8FromWide(dialogs.shown[0].text),
+              Utf8FromWide(L"Cannot read " + absent + L": " + SystemErrorText(ERROR_FILE_NOT_FOUND)));
+    EXPECT_EQ(shownCode, ERROR_FILE_NOT_FOUND);
 }
 
 // A value the dialogs would not take is written as removed: the box names it.

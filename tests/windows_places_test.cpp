@@ -1,4 +1,5 @@
-// The Windows Places Bar store against Wine's real registry, in a sandboxed HKEY_CURRENT_USER.
+// The Windows Places Bar store against Wine's real registry, in a sandboxed HKEY_CURRENT_USER. The
+// store shows nothing: it throws or returns what happened, and the page tells the user.
 #include <optional>
 #include <string>
 
@@ -6,9 +7,9 @@
 
 #include "base/Errors.h"
 #include "base/Text.h"
+#include "store/Slot.h"
 #include "store/WindowsPlaces.h"
 #include "support/CaseName.h"
-#include "support/RecordingDialogs.h"
 #include "support/RegistrySandbox.h"
 
 namespace lumendock::test {
@@ -21,8 +22,7 @@ constexpr wchar_t kComdlg32[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\
 class WindowsPlacesTest : public SandboxTest {
 protected:
     Registry registry;
-    RecordingDialogs dialogs;
-    WindowsPlacesStore store{registry, dialogs};
+    WindowsPlacesStore store{registry};
 };
 
 struct ReadCase {
@@ -89,7 +89,6 @@ TEST_P(WindowsPlacesReadTest, ReadsEachStoredForm) {
         EXPECT_EQ(Utf8FromWide(e.Message()), Utf8FromWide(c.error));
     }
     EXPECT_EQ(registry.CurrentKey(), nullptr) << "no key stays open";
-    EXPECT_TRUE(dialogs.shown.empty());
     EXPECT_EQ(sandbox.Snapshot(), before) << "reading changes nothing";
 }
 
@@ -146,7 +145,6 @@ TEST_P(WindowsPlacesWriteTest, StoresOneValueAndCreatesTheKey) {
     expected.values[{kBar, name}] = c.stored;
     EXPECT_EQ(sandbox.Snapshot(), expected);
     EXPECT_EQ(registry.CurrentKey(), nullptr);
-    EXPECT_TRUE(dialogs.shown.empty());
 
     // What was written reads back as the same place (a path with its backslash).
     const WindowsPlace back = store.ReadWin2KPlace(c.slot);
@@ -169,35 +167,48 @@ TEST_F(WindowsPlacesTest, WritingReplacesTheOtherFormAndKeepsTheOtherSlots) {
     EXPECT_EQ(sandbox.Read(kBar, L"Place1"), (RegValue{REG_DWORD, DwordBytes(6)}));
 }
 
-TEST_F(WindowsPlacesTest, ASlotOutsideTheBarIsRefusedOnceAndAbandonsSilently) {
+TEST_F(WindowsPlacesTest, ASlotOutsideTheBarIsRefusedBeforeAnythingElse) {
     sandbox.PlantDword(kBar, L"Place0", 5);
     const RegistryTree before = sandbox.Snapshot();
     for (const int slot : {5, -1, 100}) {
         SCOPED_TRACE("slot " + std::to_string(slot));
         for (const bool writing : {false, true}) {
             SCOPED_TRACE(writing ? "write" : "read");
-            dialogs.shown.clear();
-            EXPECT_THROW(writing ? store.WriteWin2KPlace(slot, 5, L"C:\\")
-                                 : (void)store.ReadWin2KPlace(slot),
-                         SilentAbort);
-            EXPECT_EQ(dialogs.shown, (std::vector<ShownMessage>{{MessageKind::Error,
-                                                                 L"Invalid position specified!",
-                                                                 MessageButtons::Ok}}));
+            try {
+                writing ? store.WriteWin2KPlace(slot, 5, L"C:\\")
+                        : (void)store.ReadWin2KPlace(slot);
+                ADD_FAILURE() << "nothing was thrown";
+            } catch (const InvalidSlot& e) {
+                EXPECT_EQ(Utf8FromWide(e.Message()), "Invalid position specified!");
+            }
+            EXPECT_EQ(registry.CurrentKey(), nullptr);
         }
     }
     EXPECT_EQ(sandbox.Snapshot(), before);
 }
 
+// A write the registry refuses throws the value's failure with the system's reason: the key's
+// when it would not open, which the write itself could not give.
 struct BlockedCase {
     const char* what;
     void (RegistrySandbox::*block)(std::wstring_view);
+    long systemError;
+};
+
+const BlockedCase kBlockedCases[] = {
+    // As Windows keeps the policy keys for a user.
+    {"key may only be read", &RegistrySandbox::MakeReadOnly, ERROR_ACCESS_DENIED},
+    // A non-volatile key below a volatile one.
+    {"key can be neither opened nor created", &RegistrySandbox::MakeUncreatable,
+     ERROR_CHILD_MUST_BE_VOLATILE},
 };
 
 class WindowsPlacesBlockedTest : public WindowsPlacesTest,
                                  public ::testing::WithParamInterface<BlockedCase> {};
 
-TEST_P(WindowsPlacesBlockedTest, AFailedWriteWarnsOnceAndThrowsTheErrorOn) {
-    (sandbox.*GetParam().block)(kBar);
+TEST_P(WindowsPlacesBlockedTest, AFailedWriteThrowsTheValueAndTheSystemsReason) {
+    const BlockedCase& c = GetParam();
+    (sandbox.*c.block)(kBar);
     // A key left open by someone else must not receive the value instead.
     sandbox.CreateKey(L"Software\\Bystander");
     ASSERT_TRUE(registry.OpenKey(L"\\Software\\Bystander", false));
@@ -208,20 +219,15 @@ TEST_P(WindowsPlacesBlockedTest, AFailedWriteWarnsOnceAndThrowsTheErrorOn) {
         ADD_FAILURE() << "the write did not fail";
     } catch (const RegistryError& e) {
         EXPECT_EQ(Utf8FromWide(e.Message()), "Failed to set data for 'Place2'");
+        EXPECT_EQ(e.Attempted(), RegistryOperation::Write);
+        EXPECT_EQ(Utf8FromWide(e.Name()), "Place2");
+        EXPECT_EQ(e.SystemError(), c.systemError);
     }
-    EXPECT_EQ(dialogs.shown,
-              (std::vector<ShownMessage>{{MessageKind::Warning,
-                                          L"You do not have permisions to edit the registry.\r\n"
-                                          L"Failed to set data for 'Place2'",
-                                          MessageButtons::Ok}}));
     EXPECT_EQ(sandbox.Snapshot(), before);
+    EXPECT_EQ(registry.CurrentKey(), nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, WindowsPlacesBlockedTest,
-                         ::testing::Values(BlockedCase{"key may only be read",
-                                                       &RegistrySandbox::MakeReadOnly},
-                                           BlockedCase{"key can be neither opened nor created",
-                                                       &RegistrySandbox::MakeUncreatable}),
+INSTANTIATE_TEST_SUITE_P(Cases, WindowsPlacesBlockedTest, ::testing::ValuesIn(kBlockedCases),
                          CaseName());
 
 TEST_F(WindowsPlacesTest, ResetTakesTheBarWithItsSubkeysAndKeepsComdlg32) {
@@ -231,7 +237,7 @@ TEST_F(WindowsPlacesTest, ResetTakesTheBarWithItsSubkeysAndKeepsComdlg32) {
     sandbox.PlantString(std::wstring(kBar) + L"\\Sub\\Deeper", L"X", L"y");
     sandbox.PlantDword(kComdlg32, L"NoPlacesBar", 0);
 
-    store.DeleteRegKey(kPlacesBarKey);
+    EXPECT_EQ(store.DeleteRegKey(kPlacesBarKey), ERROR_SUCCESS);
 
     EXPECT_FALSE(sandbox.KeyExists(kBar));
     EXPECT_EQ(sandbox.Read(kComdlg32, L"NoPlacesBar"), (RegValue{REG_DWORD, DwordBytes(0)}));
@@ -239,25 +245,23 @@ TEST_F(WindowsPlacesTest, ResetTakesTheBarWithItsSubkeysAndKeepsComdlg32) {
     for (int slot = 0; slot < 5; ++slot) {
         EXPECT_EQ(store.ReadWin2KPlace(slot).number, -1) << "slot " << slot;
     }
-    EXPECT_TRUE(dialogs.shown.empty());
 }
 
-TEST_F(WindowsPlacesTest, ResetThatCannotDeleteChangesNothingAndSaysNothing) {
-    // Absent key.
+TEST_F(WindowsPlacesTest, ResetThatCannotDeleteChangesNothingAndSaysWhy) {
+    // Absent key: nothing to tell.
     sandbox.CreateKey(kComdlg32);
     RegistryTree before = sandbox.Snapshot();
-    store.DeleteRegKey(kPlacesBarKey);
+    EXPECT_EQ(store.DeleteRegKey(kPlacesBarKey), ERROR_SUCCESS);
     EXPECT_EQ(sandbox.Snapshot(), before);
 
-    // A subkey that may not be deleted keeps the bar and its values.
+    // A subkey that may not be deleted keeps the bar and its values, and says why.
     sandbox.PlantDword(kBar, L"Place0", 5);
     sandbox.CreateKey(std::wstring(kBar) + L"\\Locked");
     sandbox.MakeReadOnly(std::wstring(kBar) + L"\\Locked");
     before = sandbox.Snapshot();
-    store.DeleteRegKey(kPlacesBarKey);
+    EXPECT_EQ(RestoreWindowsPlacesDefaults(registry), ERROR_ACCESS_DENIED);
     EXPECT_EQ(sandbox.Snapshot(), before);
 
-    EXPECT_TRUE(dialogs.shown.empty());
     EXPECT_EQ(registry.CurrentKey(), nullptr);
 }
 

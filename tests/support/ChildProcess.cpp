@@ -8,8 +8,6 @@ namespace lumendock::test {
 
 namespace {
 
-using UniqueHandle = Owner<HANDLE, &CloseHandle>;
-
 std::string Drain(HANDLE pipe) {
     std::string text;
     char buffer[4096];

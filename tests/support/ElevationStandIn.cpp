@@ -16,8 +16,6 @@ namespace lumendock::test {
 
 namespace {
 
-using UniqueHandle = Owner<HANDLE, &CloseHandle>;
-
 constexpr wchar_t kPolicies[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Policies";
 
 ElevationStandIn* active = nullptr;

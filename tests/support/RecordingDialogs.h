@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "store/Dialogs.h"
+#include "ui/dialogs/Dialogs.h"
 
 namespace lumendock::test {
 

@@ -243,8 +243,9 @@ void AboutDialog::OnInitDialog(HWND hwnd) {
         const HWND control =
             CreateChild(hwnd, child.windowClass, child.text, child.style, child.id);
         if (control == nullptr) {
-            throw Exception(L"The About box could not be shown: " +
-                            SystemErrorText(GetLastError()));
+            const DWORD reason = GetLastError();
+            throw Exception(L"The About box could not be shown: " + SystemErrorText(reason),
+                            static_cast<long>(reason));
         }
         SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(child.font), FALSE);
     }
@@ -456,7 +457,8 @@ void AboutBox::ShowModal(HWND owner, const AboutBoxContent& content, shell::Link
         std::rethrow_exception(dialog.error);
     }
     if (result == -1) {
-        throw Exception(L"The About box could not be shown: " + SystemErrorText(lastError));
+        throw Exception(L"The About box could not be shown: " + SystemErrorText(lastError),
+                        static_cast<long>(lastError));
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include "base/Errors.h"
 #include "base/Text.h"
+#include "store/Slot.h"
 #include "ui/dialogs/MessageDialogs.h"
 
 namespace lumendock {
@@ -36,7 +37,9 @@ void ReportCurrentException(Dialogs& dialogs) noexcept {
         std::wstring message;
         try {
             throw;
-        } catch (const SilentAbort&) {
+        } catch (const InvalidSlot& e) {
+            // An error box of its own, and the operation it ended says nothing more.
+            dialogs.Show(MessageKind::Error, e.Message(), MessageButtons::Ok);
             return;
         } catch (const Exception& e) {
             message = e.Message();

@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "store/Dialogs.h"
+#include "ui/dialogs/Dialogs.h"
 
 namespace lumendock {
 
@@ -17,8 +17,9 @@ inline constexpr wchar_t kApplicationTitle[] = L"Lumendock";
 // that sorts after ".".
 std::wstring DefaultErrorText(const std::wstring& message);
 
-// Shows the exception being handled in the default error box; the silent abort shows nothing.
-// Call only from inside a catch block. Never throws.
+// Shows the exception being handled in the default error box; a slot outside the bar
+// (InvalidSlot) in the error box that names it instead. Call only from inside a catch block.
+// Never throws.
 void ReportCurrentException(Dialogs& dialogs) noexcept;
 
 // Where a control's window procedure reports: a control has no Dialogs of its own, and the

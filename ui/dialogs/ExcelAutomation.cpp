@@ -213,7 +213,7 @@ void ExcelApplication::Connect() {
     if (application_) {
         return;
     }
-    Owner<IUnknown*, &shell::ReleaseInterface> instance;
+    UniqueUnknown instance;
     if (FAILED(FindActiveObject(kExcelApplicationClsid, instance.put()))) {
         // A failed call may still have written to the pointer: it holds no reference.
         instance.release();

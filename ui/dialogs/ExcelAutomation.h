@@ -33,8 +33,6 @@ private:
     HRESULT hr_;
 };
 
-using UniqueDispatch = Owner<IDispatch*, &shell::ReleaseInterface>;
-
 // At most one connection to Excel's application object. Excel is never told to quit: the instance
 // may be one the user was already working in, and a shown Excel is the user's to close.
 class ExcelApplication {

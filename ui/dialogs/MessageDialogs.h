@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-#include "store/Dialogs.h"
+#include "ui/dialogs/Dialogs.h"
 
 namespace lumendock {
 

@@ -176,11 +176,13 @@ bool MainWindow::ApplyWithApproval(const SettingsPlan& plan) {
             return false;
         case shell::ElevatedRun::Kind::NotStarted:
             throw Exception(L"Administrator approval could not be asked for: " +
-                            SystemErrorText(run.error));
+                                SystemErrorText(run.error),
+                            static_cast<long>(run.error));
         case shell::ElevatedRun::Kind::Unread:
             throw Exception(L"The change with administrator approval ran, but whether it was made "
-                            L"could not be read: " +
-                            SystemErrorText(run.error));
+                                L"could not be read: " +
+                                SystemErrorText(run.error),
+                            static_cast<long>(run.error));
         case shell::ElevatedRun::Kind::Finished:
             break;
     }

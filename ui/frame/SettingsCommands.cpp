@@ -19,8 +19,6 @@ namespace lumendock::ui {
 
 namespace {
 
-using UniqueMenu = Owner<HMENU, &DestroyMenu>;
-
 constexpr wchar_t kGroupPolicyFolderTitle[] =
     L"Choose the folder of a Group Policy Object: its User folder is written there.";
 

@@ -188,7 +188,7 @@ void OfficePage::LoadFromStore() {
         ApplyTabOrder(std::move(order));
     }
 
-    OfficePlacesStore store(context_.registry(), *context_.dialogs);
+    OfficePlacesStore store(context_.registry());
     if (store.DetectOfficeSwitch()) {
         {
             // Typed text the rows showed is gone: they show the registry's places.
@@ -205,7 +205,7 @@ void OfficePage::LoadFromStore() {
 }
 
 void OfficePage::LoadRow(int row) {
-    OfficePlacesStore store(context_.registry(), *context_.dialogs);
+    OfficePlacesStore store(context_.registry());
     OfficePlace place;
     try {
         // Row r is the place of slot r (its name edit's tag).
@@ -243,7 +243,7 @@ void OfficePage::OnSwitchToggled() {
             SetEditEnabled(row.name, on);
         }
     }
-    OfficePlacesStore store(context_.registry(), *context_.dialogs);
+    OfficePlacesStore store(context_.registry());
     if (on) {
         store.SwitchOfficePlacesOn();
     } else {
@@ -254,7 +254,7 @@ void OfficePage::OnSwitchToggled() {
 
 std::vector<OfficeWriteFailure> OfficePage::SavePlaces() {
     std::vector<OfficeWriteFailure> failures;
-    OfficePlacesStore store(context_.registry(), *context_.dialogs);
+    OfficePlacesStore store(context_.registry());
     for (size_t index = 0; index < rows_.size(); ++index) {
         const Model::Row& row = model_.rows[index];
         const std::optional<OfficeWriteFailure> failure =
@@ -280,7 +280,7 @@ std::vector<std::wstring> OfficePage::Save() {
 void OfficePage::RestoreDefaults() {
     // The rows go on showing the places deleted: no change of the user's.
     auto loaded = scope_exit([this] { TakeAsLoaded(); });
-    RestoreOfficePlacesDefaults(context_.registry(), *context_.dialogs);
+    RestoreOfficePlacesDefaults(context_.registry());
     // Runs the switch's handler only when it was ticked: it switches the store off.
     SetSwitch(false);
 }

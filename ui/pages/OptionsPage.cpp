@@ -5,6 +5,7 @@
 #include <iterator>
 #include <utility>
 
+#include "base/Errors.h"
 #include "shell/ShellServices.h"
 #include "shell/FolderChoices.h"
 #include "shell/WindowsVersionName.h"
@@ -227,8 +228,13 @@ void OptionsPage::Load() {
 }
 
 std::vector<std::wstring> OptionsPage::Save() {
-    // A value that cannot be written has been shown and is thrown on, as with the Windows places.
-    SaveDialogOptions(context_.registry(), *context_.dialogs, ShownOptions());
+    // A value that cannot be written is warned of and thrown on, as with the Windows places.
+    try {
+        SaveDialogOptions(context_.registry(), ShownOptions());
+    } catch (const RegistryError& e) {
+        WarnOfRefusedWrite(*context_.dialogs, e.Message());
+        throw;
+    }
     loaded_ = options_;
     return {};
 }

@@ -12,11 +12,11 @@
 #include "shell/FolderPicker.h"
 #include "shell/FolderProbe.h"
 #include "shell/WindowsVersion.h"
-#include "store/Dialogs.h"
 #include "store/RegApply.h"
 #include "store/Registry.h"
 #include "store/WindowsPlaces.h"
 #include "ui/controls/Win32Helpers.h"
+#include "ui/dialogs/Dialogs.h"
 
 namespace lumendock::ui {
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "base/Errors.h"
 #include "base/Handle.h"
 #include "shell/WindowsVersion.h"
 #include "store/SettingsPlans.h"
@@ -180,7 +181,7 @@ void WindowsPage::LoadRow(int row) {
     ShowRow(row);
 
     // Row r is the place of slot r.
-    WindowsPlacesStore store(context_.registry(), *context_.dialogs);
+    WindowsPlacesStore store(context_.registry());
     shown.stored = store.ReadStoredPlace(row);
     const WindowsPlace& place = shown.stored.place;
     if (place.number == -1) {
@@ -306,15 +307,20 @@ std::optional<std::vector<WindowsPlace>> WindowsPage::PlacesAfterSave() const {
 
 void WindowsPage::SaveRow(int row) {
     const WindowsPlace place = PlaceOfRow(row);
-    WindowsPlacesStore store(context_.registry(), *context_.dialogs);
-    store.WriteWin2KPlace(row, place.number, place.path);
+    WindowsPlacesStore store(context_.registry());
+    try {
+        store.WriteWin2KPlace(row, place.number, place.path);
+    } catch (const RegistryError& e) {
+        WarnOfRefusedWrite(*context_.dialogs, e.Message());
+        throw;
+    }
 }
 
 std::vector<std::wstring> WindowsPage::Save() {
     for (int row = 0; row < 5; ++row) {
         SaveRow(row);
     }
-    // A failed place has been shown and thrown. Now the slots hold what the rows show.
+    // A failed place has been warned of and thrown. Now the slots hold what the rows show.
     for (int row = 0; row < 5; ++row) {
         model_.rows[static_cast<size_t>(row)].stored = {PlaceOfRow(row), true};
         ShowUnlistedMark(row);
@@ -336,7 +342,7 @@ SettingsPlan WindowsPage::DefaultsPlan() const {
 }
 
 void WindowsPage::RestoreDefaults() {
-    RestoreWindowsPlacesDefaults(context_.registry(), *context_.dialogs);
+    RestoreWindowsPlacesDefaults(context_.registry());
     Load();
 }
 

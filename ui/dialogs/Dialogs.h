@@ -1,4 +1,6 @@
-// The message boxes the stores need. The user interface provides the real one; tests record.
+// The message boxes the window shows, behind one interface: the program's own boxes
+// (MessageDialogs), or a recorder in tests. The stores below know nothing of them: they throw or
+// return what happened, and the page, frame or command line that started the work tells the user.
 #pragma once
 
 #include <string>
@@ -22,5 +24,10 @@ public:
     virtual MessageResult Show(MessageKind kind, const std::wstring& text,
                                MessageButtons buttons) = 0;
 };
+
+// The warning of a write the registry refused; its error then goes on to the default error box.
+inline void WarnOfRefusedWrite(Dialogs& dialogs, const std::wstring& failure) {
+    dialogs.Show(MessageKind::Warning, kRefusedWriteWarning + failure, MessageButtons::Ok);
+}
 
 }  // namespace lumendock
