@@ -334,7 +334,7 @@ std::wstring DescribeElevatedFailure(const SettingsPlan& asked, const ElevatedOu
     }
     if (outcome.operation >= plan.size()) {
         return L"The elevated step ended unexpectedly (exit code " +
-               std::to_wstring(static_cast<DWORD>(outcome.error)) +
+               DecimalText(static_cast<DWORD>(outcome.error)) +
                L").\r\nThe registry may be left partly changed.";
     }
     const RegOperation& op = plan[outcome.operation];

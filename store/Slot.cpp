@@ -1,6 +1,7 @@
 #include "store/Slot.h"
 
 #include "base/Errors.h"
+#include "base/Text.h"
 
 namespace lumendock {
 
@@ -9,7 +10,7 @@ std::wstring SlotName(int slot, Dialogs& dialogs) {
         dialogs.Show(MessageKind::Error, L"Invalid position specified!", MessageButtons::Ok);
         throw SilentAbort();
     }
-    return L"Place" + std::to_wstring(slot);
+    return L"Place" + DecimalText(slot);
 }
 
 }  // namespace lumendock

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "base/Handle.h"
+#include "base/Text.h"
 #include "shell/WindowsVersion.h"
 #include "store/ElevatedChange.h"
 #include "store/WindowsPlaces.h"
@@ -215,7 +216,7 @@ void WindowsPage::ShowRow(int row) {
 }
 
 std::wstring WindowsPage::UnlistedText(int32_t number) {
-    return L"The stored value (" + std::to_wstring(number) +
+    return L"The stored value (" + DecimalText(number) +
            L") is not one of the listed folders; Save replaces it.";
 }
 
