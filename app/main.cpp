@@ -3,6 +3,8 @@
 #include <commctrl.h>
 #include <objbase.h>
 
+#include <cstdlib>
+
 #include "BuildSettings.h"
 #include "base/Handle.h"
 #include "base/SystemLibrary.h"
@@ -12,6 +14,15 @@
 #include "shell/LinkOpener.h"
 #include "ui/dialogs/MessageDialogs.h"
 #include "ui/frame/MainWindow.h"
+
+// Replaces the C++ runtime's default std::terminate handler, which ends the program as this one
+// does after writing the exception's demangled type to stderr, where a window program shows
+// nothing. It and the demangler it needs made up some 75 KB of the 32-bit release.
+namespace __gnu_cxx {
+void __verbose_terminate_handler() {
+    std::abort();
+}
+}  // namespace __gnu_cxx
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand) {
     using namespace lumendock;

@@ -44,7 +44,7 @@ std::wstring SystemErrorText(unsigned long code) {
         text.pop_back();
     }
     if (text.empty()) {
-        text = L"System error " + std::to_wstring(code) + L".";
+        text = L"System error " + DecimalText(code) + L".";
     }
     return text;
 }

@@ -3,6 +3,7 @@
 #include <shellapi.h>
 #include <shlobj.h>
 
+#include "base/Text.h"
 #include "shell/ShellServices.h"
 
 namespace lumendock::shell {
@@ -106,7 +107,7 @@ RootCandidate CandidateFor(const WindowsPlace& place, const PlaceLookup& lookup,
     // An empty location: an icon only the folder's handler makes; the plain one stays.
     if (located && info.szDisplayName[0] != L'\0') {
         candidate.root.icon = WithVariable(info.szDisplayName, L"SystemRoot");
-        candidate.root.icon.append(L",").append(std::to_wstring(info.iIcon));
+        candidate.root.icon.append(L",").append(DecimalText(info.iIcon));
     }
     return candidate;
 }

@@ -3,6 +3,7 @@
 #include <shellapi.h>
 #include <shlobj.h>
 
+#include "base/Text.h"
 #include "shell/ShellServices.h"
 
 namespace lumendock::shell {
@@ -82,7 +83,7 @@ std::vector<PreviewPlace> BuildPlacesPreview(const std::vector<WindowsPlace>& pl
         } else {
             preview.push_back(Looked(lookup.SpecialFolder(place.number),
                                      PreviewState::NoSuchFolder,
-                                     std::to_wstring(place.number)));
+                                     DecimalText(place.number)));
         }
     }
     return preview;

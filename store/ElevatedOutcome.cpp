@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "base/Errors.h"
+#include "base/Text.h"
 #include "store/SettingsKeys.h"
 
 namespace lumendock {
@@ -155,7 +156,7 @@ std::wstring RefusalText(const SettingsPlan& operations, const ElevatedOutcome& 
                         : L".";
             break;
         case Detail::Line:
-            text += outcome.line > 0 ? L" (line " + std::to_wstring(outcome.line) + L")." : L".";
+            text += outcome.line > 0 ? L" (line " + DecimalText(outcome.line) + L")." : L".";
             break;
         case Detail::Operation:
             text += outcome.operation < operations.size()
@@ -215,7 +216,7 @@ std::wstring DescribeElevatedFailure(const ElevatedRequest& request,
     }
     if (outcome.operation >= plan.size()) {
         return L"The elevated step ended unexpectedly (exit code " +
-               std::to_wstring(static_cast<DWORD>(outcome.error)) +
+               DecimalText(static_cast<DWORD>(outcome.error)) +
                L").\r\nThe registry may be left partly changed.";
     }
     const RegOperation& op = plan[outcome.operation];

@@ -2,6 +2,7 @@
 
 #include "base/Errors.h"
 #include "base/Handle.h"
+#include "base/Text.h"
 #include "store/Slot.h"
 #include "store/WindowsPlaces.h"
 
@@ -36,7 +37,7 @@ std::wstring OfficePlaceKey(std::wstring_view version, std::wstring_view slotNam
 
 std::wstring DescribeOfficeWriteFailure(const OfficeWriteFailure& failure) {
     return L"The Office place \"" + failure.name + L"\" in row " +
-           std::to_wstring(failure.slot + 1) + L" could not be saved for " + failure.version.name +
+           DecimalText(failure.slot + 1) + L" could not be saved for " + failure.version.name +
            L" (" + failure.version.key + L").\r\n" +
            SystemErrorText(static_cast<unsigned long>(failure.error));
 }

@@ -3,7 +3,6 @@
 #include <objbase.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <iterator>
 #include <utility>
 #include <cstring>
@@ -94,10 +93,9 @@ void AppendAttribute(std::wstring& out, const wchar_t* name, std::wstring_view v
 std::wstring ChangedStamp() {
     SYSTEMTIME now{};
     GetSystemTime(&now);
-    wchar_t text[32] = {};
-    swprintf(text, 32, L"%04u-%02u-%02u %02u:%02u:%02u", now.wYear, now.wMonth, now.wDay, now.wHour,
-             now.wMinute, now.wSecond);
-    return text;
+    return DecimalText(now.wYear, 4) + L'-' + DecimalText(now.wMonth, 2) + L'-' +
+           DecimalText(now.wDay, 2) + L' ' + DecimalText(now.wHour, 2) + L':' +
+           DecimalText(now.wMinute, 2) + L':' + DecimalText(now.wSecond, 2);
 }
 
 std::wstring NewUid() {
@@ -136,9 +134,7 @@ void AppendItem(std::wstring& out, const Item& item, const std::wstring& changed
 }
 
 std::wstring DwordText(const std::vector<BYTE>& data) {
-    wchar_t text[12] = {};
-    swprintf(text, 12, L"%02X%02X%02X%02X", data[3], data[2], data[1], data[0]);
-    return text;
+    return HexText(data[3], 2) + HexText(data[2], 2) + HexText(data[1], 2) + HexText(data[0], 2);
 }
 
 const wchar_t* TypeName(DWORD type) {
@@ -174,11 +170,9 @@ UniqueHKey OpenForReading(HKEY root, const std::wstring& path) {
 
 void RefuseUnfit(const Item& item, const OfficeVersion& version, int slot) {
     if (const std::optional<unsigned> c = FirstUnfitChar(item.value)) {
-        wchar_t code[16] = {};
-        swprintf(code, 16, L"U+%04X", *c);
         throw Exception(L"The " + item.valueName + L" of the Office place in row " +
-                        std::to_wstring(slot + 1) + L" for " + version.name + L" (" + version.key +
-                        L") holds " + code +
+                        DecimalText(slot + 1) + L" for " + version.name + L" (" + version.key +
+                        L") holds U+" + HexText(*c, 4) +
                         L", a character XML cannot carry: nothing was exported.");
     }
 }
@@ -191,7 +185,7 @@ std::vector<Item> VersionItems(HKEY root, const OfficeVersion& version) {
                               *FindSettingsValue(places, kItemSize)));
     for (int slot = 0; slot < kSlotCount; ++slot) {
         const std::wstring path =
-            RelativeKeyPath(OfficePlaceKey(version.key, L"Place" + std::to_wstring(slot)));
+            RelativeKeyPath(OfficePlaceKey(version.key, L"Place" + DecimalText(slot)));
         const UniqueHKey key = OpenForReading(root, path);
         if (!key) {
             items.push_back({L'D', path, L"", L"", L""});
@@ -238,14 +232,12 @@ std::vector<Item> PlanItems(const SettingsPlan& plan) {
                           op->type == REG_DWORD ? DwordText(op->data) : RegText(op->data),
                           op->name.empty()};
                 if (const std::optional<unsigned> c = FirstUnfitChar(item.value)) {
-                    wchar_t code[16] = {};
-                    swprintf(code, 16, L"U+%04X", *c);
                     std::wstring text = L"The default value";
                     if (!op->name.empty()) {
                         text.assign(L"The value \"").append(op->name).append(L"\"");
                     }
                     text.append(L" of ").append(kCurrentUserRoot);
-                    text.append(L"\\").append(op->key).append(L" holds ").append(code);
+                    text.append(L"\\").append(op->key).append(L" holds U+").append(HexText(*c, 4));
                     throw Exception(text.append(L", a character XML cannot carry: nothing was exported."));
                 }
                 items.push_back(std::move(item));

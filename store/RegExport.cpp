@@ -6,6 +6,7 @@
 #include "base/Errors.h"
 #include "base/FileBytes.h"
 #include "base/Handle.h"
+#include "base/Text.h"
 #include "store/NavigationRoots.h"
 #include "store/RegFileSyntax.h"
 #include "store/Registry.h"
@@ -93,10 +94,10 @@ void AppendKey(std::wstring& out, const SettingsKey& key, HKEY handle,
 std::wstring LeftOutText(const LeftOutValue& value) {
     const wchar_t* typeName = TypeName(value.type);
     std::wstring what = typeName != nullptr ? L"a " + std::wstring(typeName) + L" value"
-                                            : L"a value of type " + std::to_wstring(value.type);
+                                            : L"a value of type " + DecimalText(value.type);
     // A number of the wrong size is the one case where the type alone looks right.
     if (value.type == REG_DWORD && value.cbData != sizeof(DWORD)) {
-        what += L" of " + std::to_wstring(value.cbData) + L" bytes";
+        what += L" of " + DecimalText(value.cbData) + L" bytes";
     }
     return value.name + L" is " + what + L", which the dialogs do not take: the file removes it.";
 }

@@ -4,6 +4,8 @@
 #include <climits>
 #include <cstring>
 
+#include "base/Text.h"
+
 namespace lumendock {
 
 namespace {
@@ -11,14 +13,9 @@ namespace {
 // regedit's column limit for hex data.
 constexpr size_t kMaxHexColumns = 77;
 
-// Lower-case hex digits, most significant first. Formatted by hand: the C runtime's formatting
-// would bring its whole printf into the program.
+// regedit writes lower-case hex digits.
 std::wstring Hex(unsigned value, int cDigits) {
-    std::wstring digits(static_cast<size_t>(cDigits), L'0');
-    for (int i = cDigits - 1; i >= 0; --i, value >>= 4) {
-        digits[static_cast<size_t>(i)] = L"0123456789abcdef"[value & 0xF];
-    }
-    return digits;
+    return HexText(value, cDigits, true);
 }
 
 bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t'; }
@@ -146,9 +143,7 @@ std::wstring RegHexLine(std::wstring_view name, DWORD type, const RegBytes& data
     if (type == REG_BINARY) {
         out += L"hex:";
     } else {
-        std::wstring digits = Hex(type, 8);
-        digits.erase(0, std::min(digits.find_first_not_of(L'0'), digits.size() - 1));
-        out += L"hex(" + digits + L"):";
+        out += L"hex(" + Hex(type, 1) + L"):";
     }
     size_t cchLine = out.size();
     for (size_t i = 0; i < data.size(); ++i) {

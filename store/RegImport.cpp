@@ -4,6 +4,7 @@
 
 #include "base/Errors.h"
 #include "base/FileBytes.h"
+#include "base/Text.h"
 #include "store/NavigationRoots.h"
 #include "store/SettingsKeys.h"
 
@@ -18,7 +19,7 @@ std::wstring TypeText(DWORD type) {
         case REG_SZ: return L"a string";
         case REG_DWORD: return L"a dword";
         case REG_BINARY: return L"hex";
-        default: return L"hex(" + std::to_wstring(type) + L")";
+        default: return L"hex(" + DecimalText(type) + L")";
     }
 }
 
@@ -243,7 +244,7 @@ private:
 }  // namespace
 
 std::wstring ImportRefusal::Message() const {
-    return line > 0 ? L"line " + std::to_wstring(line) + L": " + what : what;
+    return line > 0 ? L"line " + DecimalText(line) + L": " + what : what;
 }
 
 std::variant<SettingsPlan, ImportRefusal> ParseSettingsFile(std::string_view bytes) {

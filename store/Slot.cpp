@@ -1,5 +1,8 @@
 #include "store/Slot.h"
 
+#include "base/Errors.h"
+#include "base/Text.h"
+
 namespace lumendock {
 
 InvalidSlot::InvalidSlot() : Exception(L"Invalid position specified!") {}
@@ -8,7 +11,7 @@ std::wstring SlotName(int slot) {
     if (slot < 0 || slot >= kSlotCount) {
         throw InvalidSlot();
     }
-    return L"Place" + std::to_wstring(slot);
+    return L"Place" + DecimalText(slot);
 }
 
 }  // namespace lumendock

@@ -24,6 +24,8 @@
 #include "support/ImportPatch.h"
 #include "support/ModalDialog.h"
 #include "ui/dialogs/AboutBox.h"
+#include "ui/controls/Artwork.h"
+#include "ui/controls/ResourceIds.h"
 #include "ui/pages/Layout.h"
 #include "ui/controls/Win32Helpers.h"
 
@@ -268,6 +270,10 @@ TEST_F(MainWindowTest, PagesHaveTheirTabsTagsAndImages) {
                      reinterpret_cast<LPARAM>(&item));
         EXPECT_STREQ(text, expected[i].caption);
         EXPECT_EQ(item.iImage, expected[i].image);
+        // The tabs' own list, which holds only their pictures (ui/controls/Artwork.cpp).
+        const UniqueIcon picture = ui::LoadIconAt(IDI_PICTURE0 + expected[i].image, 16, form->Dpi());
+        EXPECT_TRUE(DrawsAsIcon(TabCtrl_GetImageList(form->PageControl()), item.iImage,
+                                picture.get()));
         EXPECT_EQ(item.lParam, expected[i].tag);
     }
     EXPECT_EQ(form->ActivePageTag(), ui::kWindowsPageTag);

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 
 #include "base/Gdi.h"
 #include "base/Text.h"
+#include "support/DibCanvas.h"
 #include "ui/controls/Artwork.h"
 #include "ui/controls/ResourceIds.h"
 
@@ -91,39 +93,13 @@ TEST(VersionRecord, CarriesTheProductsNumbersAndTexts) {
     EXPECT_NE(VersionString(block, L"LegalCopyright").find(L"Quorvatex"), std::wstring::npos);
 }
 
-TEST(Artwork, EveryPictureLoadsAtEveryDrawnSize) {
-    const struct {
-        int size;  // at 96 DPI
-        UINT dpi;
-        int drawn;
-    } kSizes[] = {{16, 96, 16}, {16, 120, 20}, {16, 144, 24}, {16, 192, 32},
-                  {32, 96, 32}, {32, 120, 40}, {32, 144, 48}, {32, 192, 64}};
-    for (const auto& s : kSizes) {
-        SCOPED_TRACE(std::to_string(s.size) + " at " + std::to_string(s.dpi) + " DPI");
-        EXPECT_EQ(ui::NearestDrawnSize(s.size, s.dpi), s.drawn) << s.size << " at " << s.dpi;
-        const UniqueImageList pictures = ui::LoadPictures(s.size, s.dpi);
-        ASSERT_TRUE(pictures);
-        EXPECT_EQ(ImageList_GetImageCount(pictures.get()), ui::kPictureCount);
-        for (int id : {IDI_PICTURE0, IDI_PICTURE0 + 10, IDI_FOLDER, IDI_APPBUTTON, IDI_LUMENDOCK}) {
-            SCOPED_TRACE("icon " + std::to_string(id));
-            int drawn = 0;
-            const UniqueIcon icon = ui::LoadIconAt(id, s.size, s.dpi, &drawn);
-            ASSERT_TRUE(icon) << "icon " << id << " at " << s.drawn;
-            ICONINFO info{};
-            ASSERT_TRUE(GetIconInfo(icon.get(), &info));
-            const UniqueBitmap colour(info.hbmColor);
-            const UniqueBitmap mask(info.hbmMask);
-            BITMAP bitmap{};
-            GetObjectW(colour.get(), sizeof bitmap, &bitmap);
-            EXPECT_EQ(bitmap.bmWidth, drawn) << "icon " << id;
-            EXPECT_EQ(bitmap.bmBitsPixel, 32) << "icon " << id << ": pictures carry alpha";
-        }
-    }
-}
+// The entries of an icon resource, as its group directory lists them.
+struct IconEntry {
+    int size;
+    bool png;
+};
 
-// Windows XP reads only uncompressed icon entries: every size it may be asked for below 64
-// pixels must be one; the larger ones are PNG to keep the program small.
-TEST(Artwork, EntriesBelowSixtyFourPixelsAreReadableOnWindowsXp) {
+std::vector<IconEntry> IconEntries(int id) {
 #pragma pack(push, 2)
     struct GroupEntry {
         BYTE width, height, colours, reserved;
@@ -133,28 +109,123 @@ TEST(Artwork, EntriesBelowSixtyFourPixelsAreReadableOnWindowsXp) {
     };
 #pragma pack(pop)
     const HMODULE module = GetModuleHandleW(nullptr);
+    std::vector<IconEntry> found;
+    const HRSRC group = FindResourceW(module, MAKEINTRESOURCEW(id), RT_GROUP_ICON);
+    const auto* header =
+        group != nullptr ? static_cast<const WORD*>(LockResource(LoadResource(module, group)))
+                         : nullptr;
+    EXPECT_NE(header, nullptr) << "icon " << id;
+    if (header == nullptr || SizeofResource(module, group) < 6 + header[2] * sizeof(GroupEntry)) {
+        return found;
+    }
+    const auto* entries = reinterpret_cast<const GroupEntry*>(header + 3);
+    for (WORD e = 0; e < header[2]; ++e) {
+        const HRSRC image = FindResourceW(module, MAKEINTRESOURCEW(entries[e].id), RT_ICON);
+        const auto* bytes =
+            image != nullptr ? static_cast<const BYTE*>(LockResource(LoadResource(module, image)))
+                             : nullptr;
+        EXPECT_TRUE(bytes != nullptr && SizeofResource(module, image) >= 8) << "icon " << id;
+        const bool png = bytes != nullptr && SizeofResource(module, image) >= 8 &&
+                         std::memcmp(bytes, "\x89PNG\r\n\x1a\n", 8) == 0;
+        found.push_back({entries[e].width == 0 ? 256 : entries[e].width, png});
+    }
+    return found;
+}
+
+// The tabs show their pictures at 16 pixels at 96 DPI, the ribbon its commands' at 32. Each list
+// holds the pictures it shows, each at its own index, at the size drawn for the DPI.
+TEST(Artwork, EachListHoldsThePicturesItShowsAtTheDrawnSize) {
+    const struct {
+        const char* what;
+        const ui::PictureList& list;
+        UINT dpi;
+        int drawn;
+    } kCases[] = {
+        {"tabs", ui::kTabPictures, 96, 16},      {"tabs", ui::kTabPictures, 120, 20},
+        {"tabs", ui::kTabPictures, 144, 24},     {"tabs", ui::kTabPictures, 192, 32},
+        {"tabs", ui::kTabPictures, 240, 40},     {"tabs", ui::kTabPictures, 288, 48},
+        {"tabs", ui::kTabPictures, 384, 64},     {"ribbon", ui::kRibbonPictures, 96, 32},
+        {"ribbon", ui::kRibbonPictures, 120, 40}, {"ribbon", ui::kRibbonPictures, 144, 48},
+        {"ribbon", ui::kRibbonPictures, 192, 64},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(std::string(c.what) + " at " + std::to_string(c.dpi) + " DPI");
+        EXPECT_EQ(ui::NearestDrawnSize(c.list.size, c.dpi), c.drawn);
+        const UniqueImageList pictures = ui::LoadPictures(c.list, c.dpi);
+        ASSERT_TRUE(pictures);
+        int width = 0;
+        int height = 0;
+        ImageList_GetIconSize(pictures.get(), &width, &height);
+        EXPECT_EQ(width, c.drawn);
+        ASSERT_EQ(ImageList_GetImageCount(pictures.get()), ui::kPictureCount);
+        for (const ui::Picture picture : c.list.shown) {
+            const UniqueIcon icon = ui::LoadIconAt(IDI_PICTURE0 + picture, c.list.size, c.dpi);
+            EXPECT_TRUE(DrawsAsIcon(pictures.get(), picture, icon.get())) << "picture " << picture;
+        }
+    }
+}
+
+// Each picture is drawn at exactly the sizes its list shows it at, from 96 DPI up to 480 (500 %):
+// none is stretched, and none carries a size that nothing shows. Every picture is in one list.
+TEST(Artwork, EachPictureIsDrawnAtTheSizesItsListShowsItAt) {
+    std::set<int> listed;
+    for (const ui::PictureList* list : {&ui::kTabPictures, &ui::kRibbonPictures}) {
+        std::set<int> shownAt;
+        for (UINT dpi = 96; dpi <= 480; ++dpi) {
+            shownAt.insert(ui::NearestDrawnSize(list->size, dpi));
+        }
+        for (const ui::Picture picture : list->shown) {
+            SCOPED_TRACE("picture " + std::to_string(picture));
+            EXPECT_TRUE(listed.insert(picture).second) << "in both lists";
+            std::set<int> drawn;
+            for (const IconEntry& entry : IconEntries(IDI_PICTURE0 + picture)) {
+                drawn.insert(entry.size);
+            }
+            EXPECT_EQ(drawn, shownAt);
+        }
+    }
+    EXPECT_EQ(listed.size(), static_cast<size_t>(ui::kPictureCount)) << "a picture in no list";
+}
+
+// The folder glyph, the application button and the program icon, at each DPI's drawn size.
+TEST(Artwork, TheOtherIconsLoadAtTheDrawnSize) {
+    const struct {
+        int id;
+        int size;  // at 96 DPI
+    } kIcons[] = {{IDI_FOLDER, 16}, {IDI_APPBUTTON, 32}, {IDI_LUMENDOCK, 16}, {IDI_LUMENDOCK, 32}};
+    for (const auto& i : kIcons) {
+        for (const UINT dpi : {96u, 120u, 144u, 192u}) {
+            SCOPED_TRACE("icon " + std::to_string(i.id) + " at " + std::to_string(i.size) +
+                         " px, " + std::to_string(dpi) + " DPI");
+            int drawn = 0;
+            const UniqueIcon icon = ui::LoadIconAt(i.id, i.size, dpi, &drawn);
+            ASSERT_TRUE(icon);
+            EXPECT_EQ(drawn, ui::NearestDrawnSize(i.size, dpi));
+            ICONINFO info{};
+            ASSERT_TRUE(GetIconInfo(icon.get(), &info));
+            const UniqueBitmap colour(info.hbmColor);
+            const UniqueBitmap mask(info.hbmMask);
+            BITMAP bitmap{};
+            GetObjectW(colour.get(), sizeof bitmap, &bitmap);
+            EXPECT_EQ(bitmap.bmWidth, drawn);
+            EXPECT_EQ(bitmap.bmBitsPixel, 32) << "pictures carry alpha";
+        }
+    }
+}
+
+// Windows XP reads only uncompressed icon entries: every size it may be asked for below 64
+// pixels must be one; the larger ones are PNG to keep the program small.
+TEST(Artwork, EntriesBelowSixtyFourPixelsAreReadableOnWindowsXp) {
     std::vector<int> ids{IDI_LUMENDOCK, IDI_APPBUTTON, IDI_FOLDER};
     for (int i = 0; i < ui::kPictureCount; ++i) {
         ids.push_back(IDI_PICTURE0 + i);
     }
     for (int id : ids) {
         SCOPED_TRACE("icon " + std::to_string(id));
-        const HRSRC group = FindResourceW(module, MAKEINTRESOURCEW(id), RT_GROUP_ICON);
-        ASSERT_NE(group, nullptr);
-        const auto* header = static_cast<const WORD*>(LockResource(LoadResource(module, group)));
-        ASSERT_NE(header, nullptr);
-        const WORD count = header[2];
-        ASSERT_GE(SizeofResource(module, group), 6 + count * sizeof(GroupEntry));
-        const auto* entries = reinterpret_cast<const GroupEntry*>(header + 3);
-        for (WORD e = 0; e < count; ++e) {
-            const int size = entries[e].width == 0 ? 256 : entries[e].width;
-            SCOPED_TRACE(std::to_string(size) + " px");
-            const HRSRC image = FindResourceW(module, MAKEINTRESOURCEW(entries[e].id), RT_ICON);
-            ASSERT_NE(image, nullptr);
-            const auto* bytes = static_cast<const BYTE*>(LockResource(LoadResource(module, image)));
-            ASSERT_GE(SizeofResource(module, image), 8u);
-            const bool png = std::memcmp(bytes, "\x89PNG\r\n\x1a\n", 8) == 0;
-            EXPECT_EQ(png, size >= 64) << size << " px";
+        const std::vector<IconEntry> entries = IconEntries(id);
+        EXPECT_FALSE(entries.empty());
+        for (const IconEntry& entry : entries) {
+            EXPECT_EQ(entry.png, entry.size >= 64) << entry.size << " px";
         }
     }
 }

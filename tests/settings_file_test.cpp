@@ -1,6 +1,7 @@
 // Settings files against Wine's real registry, in a sandboxed HKEY_CURRENT_USER: the exact text
 // the export writes, what the import refuses (and that a refused file changes nothing), the
 // applier's undo when the registry refuses a change midway, and export/import round trips.
+#include <cwchar>
 #include <functional>
 #include <string>
 #include <variant>
@@ -84,6 +85,35 @@ TEST(SettingsFileFailureTest, CarriesTheSystemsCodeWithItsWords) {
             EXPECT_EQ(Utf8FromWide(e.Message()), Utf8FromWide(c.message));
             EXPECT_EQ(e.SystemError(), c.systemError);
         }
+    }
+}
+
+// The program formats its numbers by hand (the exported files, the messages): the digits must be
+// the C runtime's, at the edges of each range too.
+TEST(NumberText, GivesTheCRuntimesDigits) {
+    const struct {
+        long long value;
+        int cDigits;
+    } kCases[] = {
+        {0, 1},          {0, 4},           {7, 2},          {-1, 1},
+        {9, 1},          {10, 1},          {255, 2},        {256, 2},
+        {0xFEED, 4},     {0x10FFFF, 4},    {2026, 4},       {0x7FFFFFFF, 8},
+        {-0x7FFFFFFF - 1, 1},              {0xFFFFFFFFLL, 8},
+        {0x7FFFFFFFFFFFFFFFLL, 1},         {-0x7FFFFFFFFFFFFFFFLL - 1, 1},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(std::to_string(c.value) + ", " + std::to_string(c.cDigits) + " digits");
+        wchar_t expected[32] = {};
+        swprintf(expected, 32, L"%0*lld", c.cDigits, c.value);
+        if (c.value >= 0) {
+            EXPECT_EQ(DecimalText(c.value, c.cDigits), expected);
+        }
+        EXPECT_EQ(DecimalText(c.value), std::to_wstring(c.value));
+        const auto bits = static_cast<unsigned long long>(c.value);
+        swprintf(expected, 32, L"%0*llX", c.cDigits, bits);
+        EXPECT_EQ(HexText(bits, c.cDigits), expected);
+        swprintf(expected, 32, L"%0*llx", c.cDigits, bits);
+        EXPECT_EQ(HexText(bits, c.cDigits, true), expected);
     }
 }
 

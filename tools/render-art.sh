@@ -37,21 +37,25 @@ art, work = sys.argv[1], sys.argv[2]
 src = os.path.join(art, "src")
 
 PICTURE_SIZES = [16, 20, 24, 32, 40, 48, 64]
+# The sizes each picture is shown at (ui/controls/Artwork.cpp): a tab's is 16 pixels at 96 DPI,
+# 64 at 384 DPI; a ribbon command's is 32 at 96 DPI and never smaller, so it has no small drawing.
+TAB_SIZES = PICTURE_SIZES
+COMMAND_SIZES = [32, 40, 48, 64]
 # (icon file, source name, sizes). The ribbon's application button and the folder-edit glyph are
 # the same drawings as the program icon and the Test command, so they share the sources.
 ICONS = [
-    ("windows", "windows", PICTURE_SIZES),
-    ("defaults", "defaults", PICTURE_SIZES),
-    ("website", "website", PICTURE_SIZES),
-    ("test", "test", PICTURE_SIZES),
-    ("save", "save", PICTURE_SIZES),
-    ("donate", "donate", PICTURE_SIZES),
-    ("office", "office", PICTURE_SIZES),
-    ("about", "about", PICTURE_SIZES),
-    ("email", "email", PICTURE_SIZES),
-    ("forums", "forums", PICTURE_SIZES),
-    ("exit", "exit", PICTURE_SIZES),
-    ("options", "options", PICTURE_SIZES),
+    ("windows", "windows", TAB_SIZES),
+    ("defaults", "defaults", COMMAND_SIZES),
+    ("website", "website", COMMAND_SIZES),
+    ("test", "test", COMMAND_SIZES),
+    ("save", "save", COMMAND_SIZES),
+    ("donate", "donate", COMMAND_SIZES),
+    ("office", "office", TAB_SIZES),
+    ("about", "about", COMMAND_SIZES),
+    ("email", "email", COMMAND_SIZES),
+    ("forums", "forums", COMMAND_SIZES),
+    ("exit", "exit", COMMAND_SIZES),
+    ("options", "options", TAB_SIZES),
     ("folder", "test", [16, 20, 24, 32]),
     ("appbutton", "lumendock", [32, 40, 48, 64]),
     ("lumendock", "lumendock", PICTURE_SIZES + [256]),

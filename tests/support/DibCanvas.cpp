@@ -1,6 +1,8 @@
 #include "support/DibCanvas.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 namespace lumendock::test {
 
@@ -47,6 +49,30 @@ void DibCanvas::CopyFromScreen(int left, int top) {
     HDC screen = GetDC(nullptr);
     BitBlt(dc_.get(), 0, 0, width_, height_, screen, left, top, SRCCOPY);
     ReleaseDC(nullptr, screen);
+}
+
+bool DrawsAsIcon(HIMAGELIST list, int index, HICON icon) {
+    int width = 0;
+    int height = 0;
+    if (icon == nullptr || !ImageList_GetIconSize(list, &width, &height)) {
+        return false;
+    }
+    const DibCanvas fromList(width, height, 0xFFFFFF);
+    const DibCanvas fromIcon(width, height, 0xFFFFFF);
+    ImageList_Draw(list, index, fromList.Dc(), 0, 0, ILD_NORMAL);
+    DrawIconEx(fromIcon.Dc(), 0, 0, icon, width, height, 0, nullptr, DI_NORMAL);
+    const std::vector<DWORD> listed = fromList.Pixels();
+    const std::vector<DWORD> pixels = fromIcon.Pixels();
+    // The list blends its alpha with its own rounding: a channel may be one step off.
+    for (size_t i = 0; i < pixels.size(); ++i) {
+        for (int shift = 0; shift < 24; shift += 8) {
+            if (std::abs(static_cast<int>((listed[i] >> shift) & 0xFF) -
+                         static_cast<int>((pixels[i] >> shift) & 0xFF)) > 1) {
+                return false;
+            }
+        }
+    }
+    return std::any_of(pixels.begin(), pixels.end(), [](DWORD p) { return p != 0xFFFFFF; });
 }
 
 bool SaveBmp(const std::wstring& path, int width, int height, const std::vector<DWORD>& pixels) {

@@ -1,6 +1,7 @@
 // A 32-bit top-down bitmap selected into a memory DC, for tests that look at what was drawn.
 #pragma once
 #include <windows.h>
+#include <commctrl.h>
 
 #include <cstdint>
 #include <string>
@@ -37,6 +38,10 @@ private:
     HGDIOBJ old_ = nullptr;
     uint32_t* bits_ = nullptr;
 };
+
+// Whether the image list's entry at index draws as icon does, pixel for pixel (give or take the
+// blend's rounding), and draws something: both drawn on white at the list's size.
+bool DrawsAsIcon(HIMAGELIST list, int index, HICON icon);
 
 // Writes pixels (row by row from the top, 0x00RRGGBB) as an opaque 32-bit BMP file.
 bool SaveBmp(const std::wstring& path, int width, int height, const std::vector<DWORD>& pixels);

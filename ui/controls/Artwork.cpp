@@ -1,5 +1,6 @@
 #include "ui/controls/Artwork.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <iterator>
 
@@ -10,10 +11,18 @@ namespace lumendock::ui {
 
 namespace {
 
-// The sizes every picture is drawn at (app/art).
+// The sizes pictures are drawn at (app/art): a tab's at all of them, a command's from 32.
 constexpr int kDrawnSizes[] = {16, 20, 24, 32, 40, 48, 64};
 
+constexpr Picture kTabShown[] = {kPictureWindows, kPictureOffice, kPictureOptions};
+constexpr Picture kRibbonShown[] = {kPictureSave,  kPictureDefaults, kPictureTest,
+                                    kPictureExit,  kPictureAbout,    kPictureForums,
+                                    kPictureDonate, kPictureWebsite, kPictureEmail};
+
 }  // namespace
+
+const PictureList kTabPictures{16, kTabShown};
+const PictureList kRibbonPictures{32, kRibbonShown};
 
 int NearestDrawnSize(int size, UINT dpi) {
     const int wanted = Scale(size, dpi);
@@ -48,15 +57,17 @@ UniqueIcon LoadIconAt(int resourceId, int size, UINT dpi, int* drawnSize) {
     return UniqueIcon();
 }
 
-UniqueImageList LoadPictures(int size, UINT dpi) {
-    const int drawn = NearestDrawnSize(size, dpi);
+UniqueImageList LoadPictures(const PictureList& pictures, UINT dpi) {
+    const int drawn = NearestDrawnSize(pictures.size, dpi);
     UniqueImageList list(ImageList_Create(drawn, drawn, ILC_COLOR32 | ILC_MASK, kPictureCount, 0));
     if (!list) {
         return list;
     }
     for (int i = 0; i < kPictureCount; ++i) {
-        const UniqueIcon icon = LoadIconAt(IDI_PICTURE0 + i, size, dpi);
-        // A missing picture keeps its place, so the indexes of the others stay right.
+        const bool shown = std::ranges::find(pictures.shown, i) != pictures.shown.end();
+        const UniqueIcon icon = shown ? LoadIconAt(IDI_PICTURE0 + i, pictures.size, dpi) : UniqueIcon();
+        // A picture this list does not show (app/art has none at its sizes), or a missing one,
+        // keeps its place blank: one set of indexes serves both lists.
         if (!icon || ImageListAddIcon(list.get(), icon.get()) < 0) {
             ImageList_SetImageCount(list.get(), static_cast<UINT>(i + 1));
         }

@@ -3,12 +3,12 @@
 #include <oleauto.h>
 
 #include <algorithm>
-#include <cwchar>
 #include <iterator>
 #include <utility>
 #include <vector>
 
 #include "base/SystemLibrary.h"
+#include "base/Text.h"
 
 namespace lumendock::ui {
 namespace {
@@ -47,9 +47,7 @@ void EmptyVariant(VARIANT* value) {
 }
 
 std::wstring HexCode(HRESULT hr) {
-    wchar_t text[16];
-    std::swprintf(text, std::size(text), L"0x%08lX", static_cast<unsigned long>(hr));
-    return text;
+    return L"0x" + HexText(static_cast<unsigned long>(hr), 8);
 }
 
 // A VARIANT that is cleared however the scope ends.

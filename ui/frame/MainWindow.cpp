@@ -284,9 +284,8 @@ void MainWindow::LoadDpiLook() {
         LoadImageW(nullptr, IDI_WARNING, IMAGE_ICON, missingGlyphSize_, missingGlyphSize_, 0)));
     const LOGFONTW logFont = DialogLogFont(8, dpi_);
     font_.reset(CreateFontIndirectW(&logFont));
-    // The small pictures are the tabs', the large ones the ribbon's.
-    smallImages_ = LoadPictures(16, dpi_);
-    largeImages_ = LoadPictures(32, dpi_);
+    smallImages_ = LoadPictures(kTabPictures, dpi_);
+    largeImages_ = LoadPictures(kRibbonPictures, dpi_);
     appButtonGlyph_ = LoadIconAt(IDI_APPBUTTON, 32, dpi_);
 }
 

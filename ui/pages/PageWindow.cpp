@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "base/Gdi.h"
+#include "base/Text.h"
 #include "shell/DroppedFolders.h"
 #include "ui/dialogs/ErrorGuard.h"
 #include "ui/controls/Win32Helpers.h"
@@ -292,7 +293,7 @@ void PageWindow::CreateFolderEdit(FolderEdit& edit, const PlacedControl& placed)
 
 HWND PageWindow::CreateRowName(HWND columnLabel, int row) const {
     const std::wstring name =
-        HwndGetText(columnLabel) + L" (place " + std::to_wstring(row + 1) + L")";
+        HwndGetText(columnLabel) + L" (place " + DecimalText(row + 1) + L")";
     const HWND label = CreateWindowExW(0, L"STATIC", name.c_str(), WS_CHILD | SS_NOPREFIX, 0, 0, 0,
                                        0, window_, nullptr, GetModuleHandleW(nullptr), nullptr);
     SendMessageW(label, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);

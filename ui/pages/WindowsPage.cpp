@@ -6,6 +6,7 @@
 
 #include "base/Errors.h"
 #include "base/Handle.h"
+#include "base/Text.h"
 #include "shell/WindowsVersion.h"
 #include "store/SettingsPlans.h"
 #include "store/WindowsPlaces.h"
@@ -216,7 +217,7 @@ void WindowsPage::ShowRow(int row) {
 }
 
 std::wstring WindowsPage::UnlistedText(int32_t number) {
-    return L"The stored value (" + std::to_wstring(number) +
+    return L"The stored value (" + DecimalText(number) +
            L") is not one of the listed folders; Save replaces it.";
 }
 
