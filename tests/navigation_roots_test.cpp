@@ -100,7 +100,9 @@ TEST_F(SandboxTest, AMixOfPlacesBecomesExactlyTheirRootsInBothViews) {
                                                           {CSIDL_BITBUCKET, L""}}};
     const shell::ShellPlaceLookup lookup(nullptr);
 
-    const shell::RootCandidates candidates = shell::NavigationRootCandidates(places, lookup, {});
+    // The custom folder as its check found it.
+    const shell::RootCandidates candidates =
+        shell::NavigationRootCandidates(places, lookup, {{typed, shell::FolderState::Exists}});
 
     const RootState states[] = {RootState::Root, RootState::Root, RootState::NotFileSystem,
                                 RootState::EmptySlot, RootState::NotFileSystem};
@@ -495,18 +497,21 @@ WindowsPlace Path(const wchar_t* path) {
 struct CandidateCase {
     const char* what;
     WindowsPlace place;
-    shell::KnownFolders network;
+    shell::KnownFolders checked;  // what the checks of the rows' folders said
     RootState state;
-    std::wstring name;    // when the state is a root; "*" for any the shell gives
+    std::wstring name;    // "*" for any the shell gives
     std::wstring target;  // when the state is a root
 };
 
+constexpr auto kExists = shell::FolderState::Exists;
+constexpr wchar_t kTeam[] = L"\\\\server\\share\\team";
+
 const CandidateCase kCandidateCases[] = {
     {"empty slot", Number(-1), {}, RootState::EmptySlot, L"", L""},
-    {"My Computer", Number(CSIDL_DRIVES), {}, RootState::NotFileSystem, L"", L""},
-    {"Network", Number(CSIDL_NETWORK), {}, RootState::NotFileSystem, L"", L""},
-    {"Control Panel", Number(CSIDL_CONTROLS), {}, RootState::NotFileSystem, L"", L""},
-    {"a number the shell does not know", Number(0x7E), {}, RootState::NoSuchFolder, L"", L""},
+    {"My Computer", Number(CSIDL_DRIVES), {}, RootState::NotFileSystem, L"*", L""},
+    {"Network", Number(CSIDL_NETWORK), {}, RootState::NotFileSystem, L"*", L""},
+    {"Control Panel", Number(CSIDL_CONTROLS), {}, RootState::NotFileSystem, L"*", L""},
+    {"a number the shell does not know", Number(0x7E), {}, RootState::NoSuchFolder, L"126", L""},
     {"the desktop folder",
      Number(CSIDL_DESKTOPDIRECTORY),
      {},
@@ -515,24 +520,34 @@ const CandidateCase kCandidateCases[] = {
      L"%USERPROFILE%\\Desktop"},
     {"a folder that does not exist",
      Path(L"C:\\No\\Such\\Folder\\"),
-     {},
+     {{L"C:\\No\\Such\\Folder\\", shell::FolderState::Missing}},
      RootState::Missing,
      L"Folder",
      L"C:\\No\\Such\\Folder\\"},
-    {"a relative path", Path(L"Projects"), {}, RootState::NotFileSystem, L"", L""},
-    {"a share not checked yet",
-     Path(L"\\\\server\\share\\team"),
-     {},
-     RootState::Checking,
+    {"a relative path", Path(L"Projects"), {}, RootState::NotFileSystem, L"Projects", L""},
+    // Nothing is asked of the shell before the folder's check answered: a share may block it.
+    {"a share not checked yet", Path(kTeam), {}, RootState::Checking, L"team", kTeam},
+    {"a share the check could not tell of",
+     Path(kTeam),
+     {{kTeam, shell::FolderState::Unknown}},
+     RootState::NotReached,
      L"team",
-     L"\\\\server\\share\\team"},
-    {"a share that did not answer",
-     Path(L"\\\\server\\share\\team"),
-     {{L"\\\\server\\share\\team", false}},
-     RootState::Missing,
+     kTeam},
+    {"a share there that the shell cannot open",
+     Path(kTeam),
+     {{kTeam, kExists}},
+     RootState::NotReached,
      L"team",
-     L"\\\\server\\share\\team"},
-    {"the Windows folder", Path(L"%SystemRoot%"), {}, RootState::Root, L"*", L"%SystemRoot%"},
+     kTeam},
+    {"another folder's answer", Path(kTeam), {{L"C:\\", kExists}}, RootState::Checking, L"team",
+     kTeam},
+    // The check's answer is for the text as typed, which the root's target keeps.
+    {"the Windows folder",
+     Path(L"%SystemRoot%"),
+     {{L"%SystemRoot%", kExists}},
+     RootState::Root,
+     L"*",
+     L"%SystemRoot%"},
 };
 
 class CandidateTest : public ::testing::TestWithParam<CandidateCase> {};
@@ -541,19 +556,22 @@ TEST_P(CandidateTest, SaysWhetherAPlaceCanBeARootAndWhatItOpens) {
     const CandidateCase& c = GetParam();
     const shell::RootCandidates candidates =
         shell::NavigationRootCandidates({{{-1, L""}, c.place, {-1, L""}, {-1, L""}, {-1, L""}}},
-                                        shell::ShellPlaceLookup(nullptr), c.network);
+                                        shell::ShellPlaceLookup(nullptr), c.checked);
     const RootCandidate& got = candidates[1];
     EXPECT_EQ(got.state, c.state);
+    if (c.name == L"*") {
+        EXPECT_FALSE(got.root.name.empty());
+    } else {
+        EXPECT_EQ(got.root.name, c.name);
+    }
+    EXPECT_EQ(got.icon >= 0, got.state == RootState::Root) << got.icon;
     if (!got.IsRoot()) {
         return;
     }
     EXPECT_EQ(got.root.sortOrderIndex, 0x43u);
     EXPECT_EQ(got.root.target, c.target);
     if (c.name != L"*") {
-        EXPECT_EQ(got.root.name, c.name);
         EXPECT_EQ(got.root.icon, L"%SystemRoot%\\system32\\shell32.dll,3");
-    } else {
-        EXPECT_FALSE(got.root.name.empty());
     }
 }
 
