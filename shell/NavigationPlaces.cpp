@@ -66,6 +66,11 @@ RootCandidate CandidateFor(const WindowsPlace& place, const PlaceLookup& lookup,
         // Wine gives a virtual folder's parsing name ("::{...}") as its path.
         wchar_t buffer[MAX_PATH] = {};
         path = SHGetPathFromIDListW(pidl.get(), buffer) ? buffer : L"";
+        // Wine ends some profile folders with a backslash; the root's target is the same
+        // wherever the path came from.
+        if (path.size() > 3 && path.back() == L'\\') {
+            path.pop_back();
+        }
         root.target = WithVariable(path, L"USERPROFILE");
     } else {
         return candidate;

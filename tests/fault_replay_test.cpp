@@ -1154,6 +1154,101 @@ TEST_F(WindowReplayTest, SaveWithApprovalWhereThePolicyKeysAreReadOnly) {
              .close = [&] { Close(); }});
 }
 
+// The navigation pane's roots from the Options page: Save with the switch turned on, with a place
+// changed while it is on, with it turned off, and Defaults there. The roots are as they were or as
+// the run without a failure left them, never half written; nothing but the program's roots and
+// the policy values changes (another program's root among what stays); a failure is told with
+// its reason, and a Save that failed never reports success.
+struct RootsWindowCase {
+    const char* what;
+    bool rootsBefore;  // the roots of RootsBefore registered, so that the switch shows on
+    void (*open)(MainWindowRig&);
+    bool defaults;  // Defaults on the Options page instead of Save
+};
+void PrintTo(const RootsWindowCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+void TurnTheSwitch(MainWindowRig& rig) {
+    rig.form->SetActivePage(ui::kOptionsPageTag);
+    rig.Click(rig.optionsMade().NavigationBox().Handle());
+}
+
+const RootsWindowCase kRootsWindowCases[] = {
+    {"Save with the navigation pane's switch turned on", false, TurnTheSwitch, false},
+    {"Save with a place changed, the navigation pane's switch on", true,
+     [](MainWindowRig& rig) {
+         rig.windows().CustomBox(2).SetChecked(true);
+         rig.windows().Folder(2).SetText(L"D:\\Work");
+     },
+     false},
+    {"Save with the navigation pane's switch turned off", true, TurnTheSwitch, false},
+    {"Defaults on the Options page with roots", true,
+     [](MainWindowRig& rig) { rig.form->SetActivePage(ui::kOptionsPageTag); }, true},
+};
+
+class RootsWindowReplay : public WindowReplayTest,
+                          public ::testing::WithParamInterface<RootsWindowCase> {};
+
+TEST_P(RootsWindowReplay, LeavesTheRootsAsTheyWereOrAsSaved) {
+    const RootsWindowCase& c = GetParam();
+    RegistryTree saved;
+    RegistryTree done;
+    Replays({.name = c.what,
+             .arrange =
+                 [&] {
+                     PlantEveryPlace(sandbox);
+                     if (c.rootsBefore) {
+                         ApplySettingsPlan(HKEY_CURRENT_USER,
+                                           NavigationRootsPlan(RootsBefore(), true));
+                     }
+                     // In both views, as 64-bit Windows has them.
+                     PlantForeignRoot(sandbox);
+                     sandbox.PlantDword(StartCounter::kRegKey, L"Start Counter", 10);
+                     before_ = sandbox.Snapshot();
+                     dialogs.shown.clear();
+                 },
+             .act =
+                 [&] {
+                     if (c.defaults) {
+                         dialogs.answers = {MessageResult::Yes};
+                     }
+                     Click(form->ribbon().Button(c.defaults ? ui::kIdDefaults : ui::kIdSave));
+                 },
+             .check =
+                 [&](const Replay& replay) {
+                     const RegistryTree now = sandbox.Snapshot();
+                     EXPECT_EQ(Others(RootsPart(now, false)), Others(RootsPart(before_, false)));
+                     if (replay.Failed() && ToldOfAFailure(dialogs.shown)) {
+                         EXPECT_TRUE(ToldWithReason(dialogs.shown, replay))
+                             << Texts(dialogs.shown);
+                     }
+                     if (!c.defaults) {
+                         CheckSave(replay, saved);
+                     }
+                     const RegistryTree ours = RootsPart(now, true);
+                     if (!replay.Failed()) {
+                         ASSERT_NE(ours, RootsPart(before_, true)) << "the roots did not change";
+                         done = ours;
+                         return;
+                     }
+                     EXPECT_TRUE(ours == RootsPart(before_, true) || ours == done)
+                         << "the roots half written:\n"
+                         << ours;
+                 },
+             .window = true,
+             .open =
+                 [&] {
+                     Open();
+                     c.open(*this);
+                     PumpMessages(form.get());
+                 },
+             .close = [&] { Close(); }});
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RootsWindowReplay, ::testing::ValuesIn(kRootsWindowCases),
+                         CaseName());
+
 // The Options page shown for the first time makes its preview of the Places Bar, asking the
 // shell for each place's name and icon.
 TEST_F(WindowReplayTest, TheOptionsPagesPreview) {

@@ -16,10 +16,12 @@
 #include "base/Text.h"
 #include "store/NavigationRoots.h"
 #include "support/CaseName.h"
+#include "support/ElevationStandIn.h"
 #include "support/FileDialogProbe.h"
 #include "support/MainWindowHarness.h"
 #include "support/ModalDialog.h"
 #include "support/NavigationKeys.h"
+#include "support/OfficeKeys.h"
 #include "support/PolicyKeys.h"
 #include "support/ScratchFile.h"
 #include "ui/controls/Win32Helpers.h"
@@ -72,9 +74,10 @@ std::set<std::wstring> IdsOf(const NavigationRoots& roots) {
     return ids;
 }
 
-// Everything but the program's roots, the policy values and what the shell records by itself.
+// Everything but the program's roots, the policy values, what the shell records by itself and
+// the program's count of starts.
 RegistryTree OthersOf(const RegistryTree& tree) {
-    return WithoutShellFolders(Without(RootsPart(tree, false), kPolicies));
+    return WithoutStartCounter(WithoutShellFolders(Without(RootsPart(tree, false), kPolicies)));
 }
 
 class NavigationPaneTest : public MainWindowTest {
@@ -82,6 +85,12 @@ public:
     NavigationPaneTest() { version = shell::WindowsVersion{VER_PLATFORM_WIN32_NT, 10, 0}; }
 
     void ClickCommand(int id) { Click(form->ribbon().Button(id)); }
+    // The window opened on the Options page, and its navigation pane's switch clicked.
+    void OpenAndTurnTheSwitch() {
+        OpenWindow();
+        form->SetActivePage(ui::kOptionsPageTag);
+        Click(Switch().Handle());
+    }
     ui::CheckBox& Switch() { return optionsMade().NavigationBox(); }
     // Until every folder's check has answered (off the window's thread).
     void AwaitChecks() {
@@ -123,9 +132,7 @@ TEST_F(NavigationPaneTest, SaveWithTheSwitchOnWritesTheRootsOfTheFileSystemFolde
     sandbox.PlantDword(kBar, L"Place2", CSIDL_DRIVES);
     sandbox.PlantDword(kBar, L"Place4", CSIDL_DESKTOP);
     PlantForeignRoot(sandbox);
-    OpenWindow();
-    form->SetActivePage(ui::kOptionsPageTag);
-    Click(Switch().Handle());
+    OpenAndTurnTheSwitch();
     AwaitChecks();
     const RegistryTree before = sandbox.Snapshot();
     ASSERT_TRUE(form->HasUnsavedChanges());
@@ -164,7 +171,8 @@ TEST_F(NavigationPaneTest, SaveWithTheSwitchOnWritesTheRootsOfTheFileSystemFolde
 struct ChangeCase {
     const char* what;
     std::function<void(NavigationPaneTest&)> act;
-    // Which slots keep or get a root; slot 2's is then the Windows folder.
+    // Which slots keep or get a root; slot 2's is then the Windows folder (and the rows that held
+    // nothing are saved as the Desktop they show).
     std::set<size_t> slots;
 };
 void PrintTo(const ChangeCase& c, std::ostream* os) {
@@ -188,7 +196,7 @@ const ChangeCase kChangeCases[] = {
          }
          t.ClickCommand(ui::kIdSave);
      },
-     {0, 2}},
+     {0, 2, 3, 4}},
     {"the switch turned off",
      [](NavigationPaneTest& t) {
          t.Click(t.Switch().Handle());
@@ -215,9 +223,7 @@ TEST_P(RootsChange, LeavesExactlyTheRootsAskedForAndAnotherProgramsAsItWas) {
     sandbox.PlantString(kBar, L"Place1", first.Path());
     sandbox.PlantString(kBar, L"Place2", second.Path());
     PlantForeignRoot(sandbox);
-    OpenWindow();
-    form->SetActivePage(ui::kOptionsPageTag);
-    Click(Switch().Handle());
+    OpenAndTurnTheSwitch();
     AwaitChecks();
     ClickCommand(ui::kIdSave);
     const NavigationRoots written = ReadNavigationRoots(HKEY_CURRENT_USER);
@@ -253,6 +259,78 @@ TEST_P(RootsChange, LeavesExactlyTheRootsAskedForAndAnotherProgramsAsItWas) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RootsChange, ::testing::ValuesIn(kChangeCases), CaseName());
+
+// With the policy keys read-only, as Windows has them: the roots are the user's own keys and ask
+// for no approval. A Save that changes only the roots succeeds without asking; one that changes a
+// Places Bar row too asks, and when approval is declined the roots (built from the rows as they
+// show) and the Office places are saved all the same, and the message says so.
+struct ApprovalCase {
+    const char* what;
+    bool rowChanged;  // slot 1 set to My Documents beside the switch
+    bool asked;
+    std::vector<ShownMessage> shown;
+};
+void PrintTo(const ApprovalCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+const ApprovalCase kApprovalCases[] = {
+    {"only the roots", false, false,
+     {{MessageKind::Information, kSaved, MessageButtons::Ok}}},
+    {"a row too, approval declined", true, true,
+     {{MessageKind::Warning,
+       L"Administrator approval was not given: nothing of the Windows places or the file "
+       L"dialogs' switches was saved. The Office places were saved. The navigation pane's places "
+       L"were saved.",
+       MessageButtons::Ok}}},
+};
+
+class ProtectedPolicyKeys : public NavigationPaneTest,
+                            public ::testing::WithParamInterface<ApprovalCase> {
+protected:
+    ElevationStandIn standIn;
+};
+
+TEST_P(ProtectedPolicyKeys, SaveWritesTheRootsWithoutApproval) {
+    const ApprovalCase& c = GetParam();
+    ASSERT_TRUE(standIn.Installed());
+    sandbox.PlantDword(kBar, L"Place0", CSIDL_PERSONAL);
+    sandbox.PlantDword(kBar, L"Place1", CSIDL_DRIVES);
+    ProtectPolicyKeys(sandbox);
+    OpenAndTurnTheSwitch();
+    if (c.rowChanged) {
+        SelectCsidl(1, CSIDL_PERSONAL);
+    }
+    ui::HwndSetText(officeMade().NameEdit(2), L"Team");
+    officeMade().Folder(2).SetText(L"T:\\");
+    AwaitChecks();
+    const auto policies = [&] {
+        RegistryTree tree = sandbox.Snapshot();
+        std::erase_if(tree.keys,
+                      [](const std::wstring& key) { return !key.starts_with(kPolicies); });
+        std::erase_if(tree.values,
+                      [](const auto& value) { return !value.first.first.starts_with(kPolicies); });
+        return tree;
+    };
+    const RegistryTree before = policies();
+    standIn.replies = {ElevationStandIn::Declined()};
+
+    ClickCommand(ui::kIdSave);
+
+    EXPECT_EQ(standIn.calls.size(), c.asked ? 1u : 0u);
+    EXPECT_EQ(dialogs.shown, c.shown);
+    EXPECT_EQ(policies(), before);
+    EXPECT_EQ(sandbox.Read(PlaceKey(L"12.0", 2), L"Name"), TextValue(L"Team"));
+    const NavigationRoots roots = ReadNavigationRoots(HKEY_CURRENT_USER);
+    EXPECT_EQ(roots[0]->target, L"%USERPROFILE%\\Documents");
+    EXPECT_EQ(roots[1].has_value(), c.rowChanged) << "the root follows the row as it shows";
+    EXPECT_EQ(RootsPart(sandbox.Snapshot(), true), TreeOf(roots));
+    EXPECT_EQ(form->HasUnsavedChanges(), c.rowChanged) << "the row was not saved";
+    EXPECT_FALSE(options().Changed()) << "the roots were saved";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ProtectedPolicyKeys, ::testing::ValuesIn(kApprovalCases),
+                         CaseName());
 
 // ---------------------------------------------------------------------------------------------
 // The switch
@@ -499,7 +577,8 @@ TEST_P(Preview, ShowsEachRootOrWhyThereIsNone) {
     EXPECT_EQ(texts[0], BarText(0));
     if (c.row1 == nullptr) {
         EXPECT_EQ(texts[1], BarText(1));
-        EXPECT_EQ(RootTexts(true).size(), 2u) << "row 1 shown as a root";
+        EXPECT_EQ(RootTexts(true), ToolbarTexts(optionsMade().Preview(), true))
+            << "row 1 shown as a root";
     } else {
         EXPECT_EQ(texts[1], c.row1);
         EXPECT_EQ(RootTexts(true).size(), 1u) << "row 1 greyed";
