@@ -54,14 +54,7 @@ std::string Utf8(const std::vector<std::wstring>& texts) {
 // The roots' part of the registry as it must be for these roots: the twelve steps in both views,
 // nothing more.
 RegistryTree TreeOf(const NavigationRoots& roots) {
-    RegistryTree tree;
-    for (size_t slot = 0; slot < roots.size(); ++slot) {
-        if (roots[slot]) {
-            AddRoot(tree, kRootIds[slot], roots[slot]->name, roots[slot]->icon,
-                    roots[slot]->target, roots[slot]->sortOrderIndex);
-        }
-    }
-    return RootsPart(tree, true);
+    return RootsPart(RootsTree(roots), true);
 }
 
 std::set<std::wstring> IdsOf(const NavigationRoots& roots) {

@@ -55,14 +55,7 @@ NavigationRoots SomeRoots() {
 }
 
 RegistryTree TreeOf(const NavigationRoots& roots) {
-    RegistryTree tree;
-    for (size_t slot = 0; slot < roots.size(); ++slot) {
-        if (roots[slot]) {
-            AddRoot(tree, kRootIds[slot], roots[slot]->name, roots[slot]->icon, roots[slot]->target,
-                    roots[slot]->sortOrderIndex);
-        }
-    }
-    return tree;
+    return RootsTree(roots);
 }
 
 // ---------------------------------------------------------------------------------------------

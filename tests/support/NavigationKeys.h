@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 
+#include "store/NavigationRoots.h"
 #include "support/RegistrySandbox.h"
 
 namespace lumendock::test {
@@ -110,6 +111,18 @@ inline std::wstring RootsRemovedSections() {
         text += L"\"" + std::wstring(id) + L"\"=-\r\n";
     }
     return text;
+}
+
+// The keys and values of these roots as the twelve steps give them, in both views.
+inline RegistryTree RootsTree(const NavigationRoots& roots) {
+    RegistryTree tree;
+    for (size_t slot = 0; slot < roots.size(); ++slot) {
+        if (roots[slot]) {
+            AddRoot(tree, kRootIds[slot], roots[slot]->name, roots[slot]->icon, roots[slot]->target,
+                    roots[slot]->sortOrderIndex);
+        }
+    }
+    return tree;
 }
 
 // Another program's root (a cloud client's), and a desktop icon's setting beside it.

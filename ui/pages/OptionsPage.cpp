@@ -32,25 +32,26 @@ std::vector<PlacedControl> BuildLayout() {
                    const wchar_t* caption = L"", int tag = 0) {
         layout.push_back({kind, id, x, y, w, h, caption, tag});
     };
-    // Three columns: the switches, then the two previews side by side, each as wide as a
-    // dialog's pane shows a place's name.
-    add(ControlKind::GroupBox, kIdOptionsGroup, 8, 6, 168, 96, L"Windows file dialogs");
+    // Three columns: the switches, then the two previews side by side.
+    add(ControlKind::GroupBox, kIdOptionsGroup, 8, 4, 156, 80, L"Windows file dialogs");
     for (size_t i = 0; i < kDialogOptionCount; ++i) {
         const int index = static_cast<int>(i);
-        add(ControlKind::CheckBox, kIdOptionBox0 + index, 16, 28 + 22 * index, 156, 17,
+        add(ControlKind::CheckBox, kIdOptionBox0 + index, 16, 20 + 20 * index, 144, 17,
             kDialogOptions[i].caption, index);
     }
-    add(ControlKind::GroupBox, kIdNavigationGroup, 8, 108, 168, 92, L"Newer dialogs and Explorer");
-    add(ControlKind::WrappedCheckBox, kIdNavigationSwitch, 16, 126, 156, 28,
-        L"Also show these places in the &navigation pane");
-    add(ControlKind::Button, kIdNewerDialog, 16, 164, 132, 23, L"&Open the newer dialog");
-    add(ControlKind::Label, kIdLabelPreview, 182, 8, 148, 13, kPreviewCaption);
+    add(ControlKind::GroupBox, kIdNavigationGroup, 8, 90, 156, 110, L"Navigation pane");
+    // Four lines at every DPI.
+    add(ControlKind::WrappedCheckBox, kIdNavigationSwitch, 16, 106, 144, 54,
+        L"Also show these places in the &navigation pane of newer file dialogs and Explorer");
+    add(ControlKind::Button, kIdNewerDialog, 16, 166, 132, 23, L"&Open the newer dialog");
+    // The Places Bar's preview the wider: its reasons are the longer.
+    add(ControlKind::Label, kIdLabelPreview, 170, 8, 164, 13, kPreviewCaption);
     // Shown instead of a preview, in its place; three lines for the longer texts.
-    add(ControlKind::WrappedLabel, kIdLabelBarHidden, 186, 30, 140, 42, kBarHidden);
-    add(ControlKind::Preview, kIdPlacesPreview, 182, 26, 148, 170);
-    add(ControlKind::Label, kIdLabelNavigation, 336, 8, 150, 13, kNavigationCaption);
-    add(ControlKind::WrappedLabel, kIdLabelNavigationNote, 340, 30, 142, 42, kNavigationOff);
-    add(ControlKind::Preview, kIdNavigationPreview, 336, 26, 150, 170);
+    add(ControlKind::WrappedLabel, kIdLabelBarHidden, 174, 30, 156, 42, kBarHidden);
+    add(ControlKind::Preview, kIdPlacesPreview, 170, 26, 164, 170);
+    add(ControlKind::Label, kIdLabelNavigation, 340, 8, 146, 13, kNavigationCaption);
+    add(ControlKind::WrappedLabel, kIdLabelNavigationNote, 344, 30, 138, 42, kNavigationOff);
+    add(ControlKind::Preview, kIdNavigationPreview, 340, 26, 146, 170);
     return layout;
 }
 
