@@ -973,16 +973,21 @@ protected:
 
     // A Save: success alone when nothing failed (what it saved is kept in saved); after a
     // failure, success only with the registry as then, otherwise the failure with its reason.
-    void CheckSave(const Replay& replay, RegistryTree& saved) {
+    // A view leaves out what may differ from run to run.
+    void CheckSave(const Replay& replay, RegistryTree& saved,
+                   RegistryTree (*view)(RegistryTree) = nullptr) {
+        const auto seen = [&] {
+            return view != nullptr ? view(sandbox.Snapshot()) : sandbox.Snapshot();
+        };
         const ShownMessage success{MessageKind::Information,
                                    L"PlacesBar changes made successfully.", MessageButtons::Ok};
         if (!replay.Failed()) {
             ASSERT_EQ(dialogs.shown, std::vector<ShownMessage>{success});
-            saved = sandbox.Snapshot();
+            saved = seen();
         } else if (std::find(dialogs.shown.begin(), dialogs.shown.end(), success) !=
                    dialogs.shown.end()) {
             EXPECT_EQ(dialogs.shown.size(), 1u) << "success beside a failure";
-            EXPECT_EQ(sandbox.Snapshot(), saved) << "a failed save reported success";
+            EXPECT_EQ(seen(), saved) << "a failed save reported success";
         } else {
             EXPECT_TRUE(ToldWithReason(dialogs.shown, replay)) << Texts(dialogs.shown);
         }
@@ -1187,10 +1192,19 @@ const RootsWindowCase kRootsWindowCases[] = {
      [](MainWindowRig& rig) { rig.form->SetActivePage(ui::kOptionsPageTag); }, true},
 };
 
+// The tree without the roots' icon locations: Wine's shell gives a folder's icon location now with
+// one index, now with another.
+RegistryTree WithoutIcons(RegistryTree tree) {
+    std::erase_if(tree.values,
+                  [](const auto& value) { return value.first.first.ends_with(L"\\DefaultIcon"); });
+    return tree;
+}
+
 // The shell's answers a root is built from: its folder, name, path and icon.
 const std::set<std::string> kShellLookups = {
-    "SHGetSpecialFolderLocation", "SHGetPathFromIDListW", "SHGetFileInfoW", "SHParseDisplayName",
-    "SHBindToParent",             "SHGetMalloc",          "SHDefExtractIconW", "ExtractIconExW"};
+    "SHGetSpecialFolderLocation", "SHGetPathFromIDListW", "SHGetFileInfoW",
+    "SHParseDisplayName",         "SHBindToParent",       "SHGetMalloc",
+    "SHDefExtractIconW",          "ExtractIconExW"};
 
 class RootsWindowReplay : public WindowReplayTest,
                           public ::testing::WithParamInterface<RootsWindowCase> {};
@@ -1233,19 +1247,20 @@ TEST_P(RootsWindowReplay, LeavesTheRootsAsTheyWereOrAsSaved) {
                      // the same.
                      const bool shellAsked = kShellLookups.contains(replay.function);
                      if (!c.defaults && !shellAsked) {
-                         CheckSave(replay, saved);
+                         CheckSave(replay, saved, WithoutIcons);
                      }
                      const RegistryTree ours = RootsPart(now, true);
+                     EXPECT_EQ(ours, RootsPart(RootsTree(ReadNavigationRoots(HKEY_CURRENT_USER)),
+                                               true))
+                         << "a root half written";
                      if (!replay.Failed()) {
                          ASSERT_NE(ours, RootsPart(before_, true)) << "the roots did not change";
-                         done = ours;
+                         done = WithoutIcons(ours);
                          return;
                      }
-                     EXPECT_TRUE(ours == RootsPart(before_, true) || ours == done ||
-                                 (shellAsked &&
-                                  ours == RootsPart(RootsTree(ReadNavigationRoots(HKEY_CURRENT_USER)),
-                                                    true)))
-                         << "the roots half written:\n"
+                     EXPECT_TRUE(ours == RootsPart(before_, true) ||
+                                 WithoutIcons(ours) == done || shellAsked)
+                         << "the roots neither as they were nor as saved:\n"
                          << ours;
                  },
              .window = true,

@@ -154,7 +154,8 @@ TEST_F(NavigationPaneTest, SaveWithTheSwitchOnWritesTheRootsOfTheFileSystemFolde
         << "written beside the roots";
     EXPECT_EQ(OurIdsOnTheDesktop(), IdsOf(expected));
     EXPECT_FALSE(form->HasUnsavedChanges());
-    EXPECT_EQ(RootTexts(true), (std::vector<std::wstring>{bar[0].label, bar[1].label, bar[4].label}));
+    EXPECT_EQ(RootTexts(true),
+              (std::vector<std::wstring>{bar[0].label, bar[1].label, bar[4].label}));
 }
 
 // After the roots were written: a Save that changes places (the switch read back at a later

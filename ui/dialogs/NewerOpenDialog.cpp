@@ -15,8 +15,9 @@ namespace lumendock::ui {
 void ShowNewerOpenDialog(HWND owner) {
     using UniqueDialog = Owner<IFileOpenDialog*, &shell::ReleaseInterface>;
     UniqueDialog dialog;
-    const HRESULT made = CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER,
-                                          IID_IFileOpenDialog, reinterpret_cast<void**>(dialog.put()));
+    const HRESULT made =
+        CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER, IID_IFileOpenDialog,
+                         reinterpret_cast<void**>(dialog.put()));
     if (FAILED(made) || !dialog) {
         throw Exception(L"The newer open dialog could not be shown: " +
                         SystemErrorText(static_cast<unsigned long>(made)));

@@ -290,10 +290,10 @@ bool OptionsPage::SaveOwnKeys(std::vector<std::wstring>& failures) {
     const HKEY root = context_.registry().RootKey();
     try {
         const SettingsPlan plan =
-            navigation_ ? NavigationRootsPlan(shell::RootsOf(Candidates(shell::ShellPlaceLookup(
-                                                  window_))),
-                                              SystemHasTwoRegistryViews())
-                        : NavigationRootsRemovalPlan();
+            navigation_
+                ? NavigationRootsPlan(shell::RootsOf(Candidates(shell::ShellPlaceLookup(window_))),
+                                      SystemHasTwoRegistryViews())
+                : NavigationRootsRemovalPlan();
         if (PlanWouldChange(root, plan)) {
             ApplySettingsPlan(root, plan);
             shell::NotifyShellOfNavigationChange();
@@ -367,10 +367,14 @@ void OptionsPage::UpdatePreview() {
     // A hidden bar shows no places, set or not; the roots do not depend on it.
     const bool hidden = options_[static_cast<size_t>(DialogOption::HidePlacesBar)];
     ShowPreviewOrInstead(barPreview_.Handle(), hiddenLabel_,
-                         hidden ? kBarHidden : !placesSet_ ? kNotSet : nullptr);
+                         hidden        ? kBarHidden
+                         : !placesSet_ ? kNotSet
+                                       : nullptr);
     const bool roots = navigation_ && placesSet_;
     ShowPreviewOrInstead(navigationPreview_.Handle(), navigationNote_,
-                         !navigation_ ? kNavigationOff : !placesSet_ ? kNavigationNotSet : nullptr);
+                         !navigation_  ? kNavigationOff
+                         : !placesSet_ ? kNavigationNotSet
+                                       : nullptr);
     // Asked for with the first preview: a start-up that shows none does not ask the shell for
     // its lists.
     if (barPreview_.IconSize() == 0) {
