@@ -1244,22 +1244,24 @@ TEST_P(RootsWindowReplay, LeavesTheRootsAsTheyWereOrAsSaved) {
                      }
                      // A place the shell did not answer for while Save built the roots gets
                      // the root of what it did answer (none, or a plain icon): whole roots all
-                     // the same.
+                     // the same. A key that a read said was absent is left as an absent one.
                      const bool shellAsked = kShellLookups.contains(replay.function);
-                     if (!c.defaults && !shellAsked) {
+                     const bool absent = AbsenceReported(replay);
+                     if (!c.defaults && !shellAsked && !absent) {
                          CheckSave(replay, saved, WithoutIcons);
                      }
                      const RegistryTree ours = RootsPart(now, true);
-                     EXPECT_EQ(ours, RootsPart(RootsTree(ReadNavigationRoots(HKEY_CURRENT_USER)),
-                                               true))
-                         << "a root half written";
+                     if (!absent) {
+                         const NavigationRoots read = ReadNavigationRoots(HKEY_CURRENT_USER);
+                         EXPECT_EQ(ours, RootsPart(RootsTree(read), true)) << "a root half written";
+                     }
                      if (!replay.Failed()) {
                          ASSERT_NE(ours, RootsPart(before_, true)) << "the roots did not change";
                          done = WithoutIcons(ours);
                          return;
                      }
                      EXPECT_TRUE(ours == RootsPart(before_, true) ||
-                                 WithoutIcons(ours) == done || shellAsked)
+                                 WithoutIcons(ours) == done || shellAsked || absent)
                          << "the roots neither as they were nor as saved:\n"
                          << ours;
                  },
