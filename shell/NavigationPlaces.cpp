@@ -43,62 +43,67 @@ std::wstring LastPart(const std::wstring& path) {
 }
 
 // A place's root: its target and the folder it lies in (expanded, for looking it up), then
-// whether it exists (a network folder only as its check said), then the shell's name and icon.
+// whether it is there (a custom folder as its check said), then the shell's name and icon.
 RootCandidate CandidateFor(const WindowsPlace& place, const PlaceLookup& lookup,
                            const KnownFolders& checked) {
     RootCandidate candidate;
+    NavigationRoot& root = candidate.root;
     std::wstring path;
     UniqueItemIdList pidl;
+    std::optional<ShellPlace> described;
     if (!place.path.empty()) {
         path = Expanded(place.path);
-        candidate.root.target = place.path;
+        root.name = root.target = place.path;
     } else if (place.number != -1) {
         pidl = SpecialFolderLocation(nullptr, place.number);
         if (!pidl) {
             candidate.state = RootState::NoSuchFolder;
+            root.name = DecimalText(place.number);
             return candidate;
         }
+        // The shell knows it: there, as the Places Bar preview shows it.
+        described = lookup.SpecialFolder(place.number);
+        root.name = described ? described->label : DecimalText(place.number);
         // Wine gives a virtual folder's parsing name ("::{...}") as its path.
         wchar_t buffer[MAX_PATH] = {};
         path = SHGetPathFromIDListW(pidl.get(), buffer) ? buffer : L"";
-        candidate.root.target = WithVariable(path, L"USERPROFILE");
+        // Wine ends some profile folders with a backslash; the root's target is the same
+        // wherever the path came from.
+        if (path.size() > 3 && path.back() == L'\\') {
+            path.pop_back();
+        }
+        root.target = WithVariable(path, L"USERPROFILE");
     } else {
         return candidate;
     }
     if (!IsAbsoluteFolderPath(path)) {
-        return {RootState::NotFileSystem, {}};
-    }
-    candidate.root.name = LastPart(path);
-    candidate.root.icon = kPlainFolderIcon;
-    candidate.state = RootState::Missing;
-    // A custom folder as the Windows page's check answered; a special folder (on this machine)
-    // asked here.
-    const auto known = checked.find(place.path);
-    FolderState state = FolderState::Unknown;
-    if (known != checked.end()) {
-        state = known->second;
-    } else if (pidl) {
-        const DWORD attributes = GetFileAttributesW(path.c_str());
-        state = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)
-                    ? FolderState::Exists
-                    : FolderState::Missing;
-    } else {
-        candidate.state = RootState::Checking;
+        candidate.state = RootState::NotFileSystem;
+        root.target.clear();
         return candidate;
     }
-    if (state == FolderState::Missing) {
-        return candidate;
-    }
-    if (state == FolderState::Unknown) {
-        candidate.state = RootState::Checking;
-        return candidate;
+    if (!pidl) {
+        root.name = LastPart(path);
+        root.icon = kPlainFolderIcon;
+        const auto known = checked.find(place.path);
+        if (known == checked.end()) {
+            candidate.state = RootState::Checking;
+            return candidate;
+        }
+        if (known->second != FolderState::Exists) {
+            candidate.state =
+                known->second == FolderState::Missing ? RootState::Missing : RootState::NotReached;
+            return candidate;
+        }
+        described = lookup.FolderAt(path);
+        if (!described) {
+            candidate.state = RootState::NotReached;
+            return candidate;
+        }
     }
     candidate.state = RootState::Root;
-    const std::optional<ShellPlace> described =
-        pidl ? lookup.SpecialFolder(place.number) : lookup.FolderAt(path);
-    if (described) {
-        candidate.root.name = described->label;
-    }
+    root.name = described ? described->label : LastPart(path);
+    candidate.icon = described ? described->icon : -1;
+    root.icon = kPlainFolderIcon;
     SHFILEINFOW info{};
     const bool located =
         pidl ? SHGetFileInfoW(reinterpret_cast<LPCWSTR>(pidl.get()), 0, &info, sizeof info,
@@ -106,8 +111,8 @@ RootCandidate CandidateFor(const WindowsPlace& place, const PlaceLookup& lookup,
              : SHGetFileInfoW(path.c_str(), 0, &info, sizeof info, SHGFI_ICONLOCATION) != 0;
     // An empty location: an icon only the folder's handler makes; the plain one stays.
     if (located && info.szDisplayName[0] != L'\0') {
-        candidate.root.icon = WithVariable(info.szDisplayName, L"SystemRoot");
-        candidate.root.icon.append(L",").append(DecimalText(info.iIcon));
+        root.icon = WithVariable(info.szDisplayName, L"SystemRoot");
+        root.icon.append(L",").append(DecimalText(info.iIcon));
     }
     return candidate;
 }

@@ -15,9 +15,10 @@ namespace lumendock::shell {
 
 enum class RootState {
     Root,           // a file-system folder that exists
-    Missing,        // a file-system folder that does not exist: still a root, saved all the same
-    Checking,       // a network folder whose check has not answered: a root, named for now by
-                    // its last part with the plain folder icon
+    Missing,        // a folder its check said is not there: still a root, saved all the same
+    NotReached,     // a folder its check could not tell of, or that the shell cannot open: a
+                    // root, named for now by its last part with the plain folder icon
+    Checking,       // a folder whose check has not answered: a root, named as NotReached
     EmptySlot,      // neither number nor path: no root
     NotFileSystem,  // a virtual folder (My Computer, Network, Recycle Bin, Printers, Control
                     // Panel: the pane shows those already) or no absolute path: no root
@@ -26,10 +27,13 @@ enum class RootState {
 
 struct RootCandidate {
     RootState state = RootState::EmptySlot;
-    NavigationRoot root;  // for Root, Missing and Checking
+    // For a root, what Save writes; for NotFileSystem and NoSuchFolder, root.name alone: the
+    // shell's name for the place, or what the row holds.
+    NavigationRoot root;
+    int icon = -1;  // the folder's icon in the system image lists, for a Root; -1 for none
     bool IsRoot() const {
         return state == RootState::Root || state == RootState::Missing ||
-               state == RootState::Checking;
+               state == RootState::NotReached || state == RootState::Checking;
     }
     bool operator==(const RootCandidate&) const = default;
 };
@@ -39,11 +43,12 @@ inline constexpr wchar_t kPlainFolderIcon[] = L"%SystemRoot%\\system32\\shell32.
 
 using RootCandidates = std::array<RootCandidate, kSlotCount>;
 
-// One per place, in slot order, the sort index ascending with the slot. A
-// special folder's target is its path with the user's profile written as %USERPROFILE%, so that
-// one exported file serves every user; a custom folder's is the text as typed, variables
-// included (they are expanded to look the folder up). A custom folder is looked up only once
-// the Windows page's check off the window's thread has answered (checked, as for the preview).
+// One per place, in slot order, the sort index ascending with the slot. A special folder's
+// target is its path with the user's profile written as %USERPROFILE%, so that one exported file
+// serves every user; a custom folder's is the text as typed, variables included (they are
+// expanded to look the folder up). Whether a custom folder is there is what its check said of
+// the text as typed (checked, the Windows page's one answer, which its marks and the Places Bar
+// preview show too); nothing is asked of the shell before the check said it is there.
 RootCandidates NavigationRootCandidates(const std::array<WindowsPlace, kSlotCount>& places,
                                         const PlaceLookup& lookup, const KnownFolders& checked);
 

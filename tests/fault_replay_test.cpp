@@ -980,16 +980,21 @@ protected:
 
     // A Save: success alone when nothing failed (what it saved is kept in saved); after a
     // failure, success only with the registry as then, otherwise the failure with its reason.
-    void CheckSave(const Replay& replay, RegistryTree& saved) {
+    // A view leaves out what may differ from run to run.
+    void CheckSave(const Replay& replay, RegistryTree& saved,
+                   RegistryTree (*view)(RegistryTree) = nullptr) {
+        const auto seen = [&] {
+            return view != nullptr ? view(sandbox.Snapshot()) : sandbox.Snapshot();
+        };
         const ShownMessage success{MessageKind::Information,
                                    L"PlacesBar changes made successfully.", MessageButtons::Ok};
         if (!replay.Failed()) {
             ASSERT_EQ(dialogs.shown, std::vector<ShownMessage>{success});
-            saved = sandbox.Snapshot();
+            saved = seen();
         } else if (std::find(dialogs.shown.begin(), dialogs.shown.end(), success) !=
                    dialogs.shown.end()) {
             EXPECT_EQ(dialogs.shown.size(), 1u) << "success beside a failure";
-            EXPECT_EQ(sandbox.Snapshot(), saved) << "a failed save reported success";
+            EXPECT_EQ(seen(), saved) << "a failed save reported success";
         } else {
             EXPECT_TRUE(ToldWithReason(dialogs.shown, replay)) << Texts(dialogs.shown);
         }
@@ -1160,6 +1165,125 @@ TEST_F(WindowReplayTest, SaveWithApprovalWhereThePolicyKeysAreReadOnly) {
                  },
              .close = [&] { Close(); }});
 }
+
+// The navigation pane's roots from the Options page: Save with the switch turned on, with a place
+// changed while it is on, with it turned off, and Defaults there. The roots are as they were or as
+// the run without a failure left them, never half written; nothing but the program's roots and
+// the policy values changes (another program's root among what stays); a failure is told with
+// its reason, and a Save that failed never reports success.
+struct RootsWindowCase {
+    const char* what;
+    bool rootsBefore;  // the roots of RootsBefore registered, so that the switch shows on
+    void (*open)(MainWindowRig&);
+    bool defaults;  // Defaults on the Options page instead of Save
+};
+void PrintTo(const RootsWindowCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+void TurnTheSwitch(MainWindowRig& rig) {
+    rig.form->SetActivePage(ui::kOptionsPageTag);
+    rig.Click(rig.optionsMade().NavigationBox().Handle());
+}
+
+const RootsWindowCase kRootsWindowCases[] = {
+    {"Save with the navigation pane's switch turned on", false, TurnTheSwitch, false},
+    {"Save with a place changed, the navigation pane's switch on", true,
+     [](MainWindowRig& rig) {
+         rig.windows().CustomBox(2).SetChecked(true);
+         rig.windows().Folder(2).SetText(L"D:\\Work");
+     },
+     false},
+    {"Save with the navigation pane's switch turned off", true, TurnTheSwitch, false},
+    {"Defaults on the Options page with roots", true,
+     [](MainWindowRig& rig) { rig.form->SetActivePage(ui::kOptionsPageTag); }, true},
+};
+
+// The tree without the roots' icon locations: Wine's shell gives a folder's icon location now with
+// one index, now with another.
+RegistryTree WithoutIcons(RegistryTree tree) {
+    std::erase_if(tree.values,
+                  [](const auto& value) { return value.first.first.ends_with(L"\\DefaultIcon"); });
+    return tree;
+}
+
+// The shell's answers a root is built from: its folder, name, path and icon.
+const std::set<std::string> kShellLookups = {
+    "SHGetSpecialFolderLocation", "SHGetPathFromIDListW", "SHGetFileInfoW",
+    "SHParseDisplayName",         "SHBindToParent",       "SHGetMalloc",
+    "SHDefExtractIconW",          "ExtractIconExW"};
+
+class RootsWindowReplay : public WindowReplayTest,
+                          public ::testing::WithParamInterface<RootsWindowCase> {};
+
+TEST_P(RootsWindowReplay, LeavesTheRootsAsTheyWereOrAsSaved) {
+    const RootsWindowCase& c = GetParam();
+    RegistryTree saved;
+    RegistryTree done;
+    Replays({.name = c.what,
+             .arrange =
+                 [&] {
+                     PlantEveryPlace(sandbox);
+                     if (c.rootsBefore) {
+                         ApplySettingsPlan(HKEY_CURRENT_USER,
+                                           NavigationRootsPlan(RootsBefore(), true));
+                     }
+                     // In both views, as 64-bit Windows has them.
+                     PlantForeignRoot(sandbox);
+                     sandbox.PlantDword(StartCounter::kRegKey, L"Start Counter", 10);
+                     before_ = sandbox.Snapshot();
+                     dialogs.shown.clear();
+                 },
+             .act =
+                 [&] {
+                     if (c.defaults) {
+                         dialogs.answers = {MessageResult::Yes};
+                     }
+                     Click(form->ribbon().Button(c.defaults ? ui::kIdDefaults : ui::kIdSave));
+                 },
+             .check =
+                 [&](const Replay& replay) {
+                     const RegistryTree now = sandbox.Snapshot();
+                     EXPECT_EQ(Others(RootsPart(now, false)), Others(RootsPart(before_, false)));
+                     if (replay.Failed() && ToldOfAFailure(dialogs.shown)) {
+                         EXPECT_TRUE(ToldWithReason(dialogs.shown, replay))
+                             << Texts(dialogs.shown);
+                     }
+                     // A place the shell did not answer for while Save built the roots gets
+                     // the root of what it did answer (none, or a plain icon): whole roots all
+                     // the same. A key that a read said was absent is left as an absent one.
+                     const bool shellAsked = kShellLookups.contains(replay.function);
+                     const bool absent = AbsenceReported(replay);
+                     if (!c.defaults && !shellAsked && !absent) {
+                         CheckSave(replay, saved, WithoutIcons);
+                     }
+                     const RegistryTree ours = RootsPart(now, true);
+                     if (!absent) {
+                         const NavigationRoots read = ReadNavigationRoots(HKEY_CURRENT_USER);
+                         EXPECT_EQ(ours, RootsPart(RootsTree(read), true)) << "a root half written";
+                     }
+                     if (!replay.Failed()) {
+                         ASSERT_NE(ours, RootsPart(before_, true)) << "the roots did not change";
+                         done = WithoutIcons(ours);
+                         return;
+                     }
+                     EXPECT_TRUE(ours == RootsPart(before_, true) ||
+                                 WithoutIcons(ours) == done || shellAsked || absent)
+                         << "the roots neither as they were nor as saved:\n"
+                         << ours;
+                 },
+             .window = true,
+             .open =
+                 [&] {
+                     Open();
+                     c.open(*this);
+                     PumpMessages(form.get());
+                 },
+             .close = [&] { Close(); }});
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RootsWindowReplay, ::testing::ValuesIn(kRootsWindowCases),
+                         CaseName());
 
 // The Options page shown for the first time makes its preview of the Places Bar, asking the
 // shell for each place's name and icon.

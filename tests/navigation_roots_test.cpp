@@ -55,30 +55,7 @@ NavigationRoots SomeRoots() {
 }
 
 RegistryTree TreeOf(const NavigationRoots& roots) {
-    RegistryTree tree;
-    for (size_t slot = 0; slot < roots.size(); ++slot) {
-        if (roots[slot]) {
-            AddRoot(tree, kRootIds[slot], roots[slot]->name, roots[slot]->icon, roots[slot]->target,
-                    roots[slot]->sortOrderIndex);
-        }
-    }
-    return tree;
-}
-
-// Another program's root (a cloud client's), and a desktop icon's setting beside it.
-constexpr wchar_t kForeignId[] = L"{04271989-C4D2-4B1D-9E0B-7E32B1A1B0C1}";
-
-void PlantForeignRoot(RegistrySandbox& s) {
-    for (const wchar_t* view : {kClasses, kClasses32}) {
-        const std::wstring key = std::wstring(view) + L"\\" + kForeignId;
-        s.PlantString(key, L"", L"Cloud");
-        s.PlantString(key + L"\\InProcServer32", L"", L"C:\\Cloud\\ext.dll");
-        s.PlantString(key + L"\\InProcServer32", L"ThreadingModel", L"Apartment");
-        s.Plant(key + L"\\Instance\\InitPropertyBag", L"Blob", REG_BINARY, Bytes{1, 2, 3});
-    }
-    s.PlantString(std::wstring(kNameSpace) + L"\\" + kForeignId, L"", L"Cloud");
-    s.PlantDword(kNewStartPanel, kForeignId, 1);
-    s.PlantDword(kNewStartPanel, L"{20D04FE0-3AEA-1069-A2D8-08002B30309D}", 0);
+    return RootsTree(roots);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -100,8 +77,9 @@ TEST_F(SandboxTest, AMixOfPlacesBecomesExactlyTheirRootsInBothViews) {
                                                           {CSIDL_BITBUCKET, L""}}};
     const shell::ShellPlaceLookup lookup(nullptr);
 
-    const shell::RootCandidates candidates = shell::NavigationRootCandidates(
-        places, lookup, {{typed, shell::FolderState::Exists}});
+    // The custom folder as its check found it.
+    const shell::RootCandidates candidates =
+        shell::NavigationRootCandidates(places, lookup, {{typed, shell::FolderState::Exists}});
 
     const RootState states[] = {RootState::Root, RootState::Root, RootState::NotFileSystem,
                                 RootState::EmptySlot, RootState::NotFileSystem};
@@ -135,37 +113,6 @@ TEST_F(SandboxTest, AMixOfPlacesBecomesExactlyTheirRootsInBothViews) {
     EXPECT_EQ(RootsPart(sandbox.Snapshot(), false).values, RootsPart(expected, false).values);
     EXPECT_TRUE(AnyNavigationRootRegistered(HKEY_CURRENT_USER));
     EXPECT_EQ(ReadNavigationRoots(HKEY_CURRENT_USER), roots);
-}
-
-// The desktop folder, which the pane's root level shows, lists the program's roots by class id
-// (Wine reads no per-user classes and has no delegate folder: their names and targets are the
-// registry's, checked above).
-std::set<std::wstring> OurIdsOnTheDesktop() {
-    std::set<std::wstring> ids;
-    IShellFolder* desktop = nullptr;
-    EXPECT_EQ(SHGetDesktopFolder(&desktop), S_OK);
-    IEnumIDList* items = nullptr;
-    EXPECT_EQ(desktop->EnumObjects(nullptr, SHCONTF_FOLDERS | SHCONTF_NONFOLDERS, &items), S_OK);
-    LPITEMIDLIST child = nullptr;
-    while (items != nullptr && items->Next(1, &child, nullptr) == S_OK) {
-        STRRET name{};
-        wchar_t* text = nullptr;
-        if (SUCCEEDED(desktop->GetDisplayNameOf(child, SHGDN_FORPARSING, &name)) &&
-            SUCCEEDED(StrRetToStrW(&name, child, &text))) {
-            for (const wchar_t* id : kRootIds) {
-                if (_wcsicmp(text, (std::wstring(L"::") + id).c_str()) == 0) {
-                    ids.insert(id);
-                }
-            }
-            CoTaskMemFree(text);
-        }
-        CoTaskMemFree(child);
-    }
-    if (items != nullptr) {
-        items->Release();
-    }
-    desktop->Release();
-    return ids;
 }
 
 TEST_F(SandboxTest, WinesDesktopFolderListsExactlyTheProgramsRoots) {
@@ -496,18 +443,21 @@ WindowsPlace Path(const wchar_t* path) {
 struct CandidateCase {
     const char* what;
     WindowsPlace place;
-    shell::KnownFolders checked;  // what the Windows page's checks said
+    shell::KnownFolders checked;  // what the checks of the rows' folders said
     RootState state;
-    std::wstring name;    // when the state is a root; "*" for any the shell gives
+    std::wstring name;    // "*" for any the shell gives
     std::wstring target;  // when the state is a root
 };
 
+constexpr auto kExists = shell::FolderState::Exists;
+constexpr wchar_t kTeam[] = L"\\\\server\\share\\team";
+
 const CandidateCase kCandidateCases[] = {
     {"empty slot", Number(-1), {}, RootState::EmptySlot, L"", L""},
-    {"My Computer", Number(CSIDL_DRIVES), {}, RootState::NotFileSystem, L"", L""},
-    {"Network", Number(CSIDL_NETWORK), {}, RootState::NotFileSystem, L"", L""},
-    {"Control Panel", Number(CSIDL_CONTROLS), {}, RootState::NotFileSystem, L"", L""},
-    {"a number the shell does not know", Number(0x7E), {}, RootState::NoSuchFolder, L"", L""},
+    {"My Computer", Number(CSIDL_DRIVES), {}, RootState::NotFileSystem, L"*", L""},
+    {"Network", Number(CSIDL_NETWORK), {}, RootState::NotFileSystem, L"*", L""},
+    {"Control Panel", Number(CSIDL_CONTROLS), {}, RootState::NotFileSystem, L"*", L""},
+    {"a number the shell does not know", Number(0x7E), {}, RootState::NoSuchFolder, L"126", L""},
     {"the desktop folder",
      Number(CSIDL_DESKTOPDIRECTORY),
      {},
@@ -520,22 +470,27 @@ const CandidateCase kCandidateCases[] = {
      RootState::Missing,
      L"Folder",
      L"C:\\No\\Such\\Folder\\"},
-    {"a relative path", Path(L"Projects"), {}, RootState::NotFileSystem, L"", L""},
-    {"a share not checked yet",
-     Path(L"\\\\server\\share\\team"),
-     {},
-     RootState::Checking,
+    {"a relative path", Path(L"Projects"), {}, RootState::NotFileSystem, L"Projects", L""},
+    // Nothing is asked of the shell before the folder's check answered: a share may block it.
+    {"a share not checked yet", Path(kTeam), {}, RootState::Checking, L"team", kTeam},
+    {"a share the check could not tell of",
+     Path(kTeam),
+     {{kTeam, shell::FolderState::Unknown}},
+     RootState::NotReached,
      L"team",
-     L"\\\\server\\share\\team"},
-    {"a share that is gone",
-     Path(L"\\\\server\\share\\team"),
-     {{L"\\\\server\\share\\team", shell::FolderState::Missing}},
-     RootState::Missing,
+     kTeam},
+    {"a share there that the shell cannot open",
+     Path(kTeam),
+     {{kTeam, kExists}},
+     RootState::NotReached,
      L"team",
-     L"\\\\server\\share\\team"},
+     kTeam},
+    {"another folder's answer", Path(kTeam), {{L"C:\\", kExists}}, RootState::Checking, L"team",
+     kTeam},
+    // The check's answer is for the text as typed, which the root's target keeps.
     {"the Windows folder",
      Path(L"%SystemRoot%"),
-     {{L"%SystemRoot%", shell::FolderState::Exists}},
+     {{L"%SystemRoot%", kExists}},
      RootState::Root,
      L"*",
      L"%SystemRoot%"},
@@ -550,16 +505,19 @@ TEST_P(CandidateTest, SaysWhetherAPlaceCanBeARootAndWhatItOpens) {
                                         shell::ShellPlaceLookup(nullptr), c.checked);
     const RootCandidate& got = candidates[1];
     EXPECT_EQ(got.state, c.state);
+    if (c.name == L"*") {
+        EXPECT_FALSE(got.root.name.empty());
+    } else {
+        EXPECT_EQ(got.root.name, c.name);
+    }
+    EXPECT_EQ(got.icon >= 0, got.state == RootState::Root) << got.icon;
     if (!got.IsRoot()) {
         return;
     }
     EXPECT_EQ(got.root.sortOrderIndex, 0x43u);
     EXPECT_EQ(got.root.target, c.target);
     if (c.name != L"*") {
-        EXPECT_EQ(got.root.name, c.name);
         EXPECT_EQ(got.root.icon, L"%SystemRoot%\\system32\\shell32.dll,3");
-    } else {
-        EXPECT_FALSE(got.root.name.empty());
     }
 }
 

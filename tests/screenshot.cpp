@@ -23,6 +23,7 @@
 #include "ui/dialogs/MessageDialogs.h"
 #include "ui/frame/MainWindow.h"
 #include "ui/pages/OfficePage.h"
+#include "ui/pages/OptionsPage.h"
 #include "ui/pages/WindowsPage.h"
 
 namespace {
@@ -147,6 +148,12 @@ int wmain(int argc, wchar_t** argv) {
         SetFocus(form.PageControl());
         Settle(form, 500);
         ok = CaptureWindow(form.Handle(), folder + L"\\options.bmp") && ok;
+        // The navigation pane's switch on: its preview beside the Places Bar's.
+        auto& options = static_cast<ui::OptionsPage&>(*form.FindPage(ui::kOptionsPageTag));
+        SendMessageW(options.NavigationBox().Handle(), BM_CLICK, 0, 0);
+        SetFocus(form.PageControl());
+        Settle(form, 500);
+        ok = CaptureWindow(form.Handle(), folder + L"\\options-navigation.bmp") && ok;
         // Typed into with real keys: the edit's focus, its text and caret, the mark and the
         // button beside it as the screen shows them.
         form.SetActivePage(ui::kWindowsPageTag);

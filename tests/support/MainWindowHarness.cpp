@@ -102,6 +102,8 @@ void MainWindowRig::OpenWindow(int showCommand, bool settle) {
     services.localTime = [this] { return localTime; };
     services.folderCheck = folderCheck;
     services.dpi = dpi;
+    services.showNewerDialog =
+        newerDialog ? newerDialog : [this](HWND owner) { newerDialogOwners.push_back(owner); };
     // Away from where the window shows: a window shown under the mouse hears of it, and hover
     // states would differ from test to test.
     SetCursorPos(0, 0);

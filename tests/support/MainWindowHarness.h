@@ -116,6 +116,9 @@ public:
     // How the window checks that folders exist (off its thread).
     shell::FolderCheck folderCheck = shell::CheckFolder;
     UINT dpi = 0;  // the DPI the window is made at; 0: the display's
+    // What the Options page's button shows; none: the owner of each call is recorded instead.
+    ui::NewerDialogShow newerDialog;
+    std::vector<HWND> newerDialogOwners;
     int terminateCalls = 0;
     std::unique_ptr<ui::MainWindow> form;
     ObservedOfficePage* observedOffice = nullptr;

@@ -4,9 +4,13 @@
 #pragma once
 
 #include <windows.h>
+#include <shlobj.h>
+#include <shlwapi.h>
 
+#include <set>
 #include <string>
 
+#include "store/NavigationRoots.h"
 #include "support/RegistrySandbox.h"
 
 namespace lumendock::test {
@@ -107,6 +111,65 @@ inline std::wstring RootsRemovedSections() {
         text += L"\"" + std::wstring(id) + L"\"=-\r\n";
     }
     return text;
+}
+
+// The keys and values of these roots as the twelve steps give them, in both views.
+inline RegistryTree RootsTree(const NavigationRoots& roots) {
+    RegistryTree tree;
+    for (size_t slot = 0; slot < roots.size(); ++slot) {
+        if (roots[slot]) {
+            AddRoot(tree, kRootIds[slot], roots[slot]->name, roots[slot]->icon, roots[slot]->target,
+                    roots[slot]->sortOrderIndex);
+        }
+    }
+    return tree;
+}
+
+// Another program's root (a cloud client's), and a desktop icon's setting beside it.
+inline constexpr wchar_t kForeignId[] = L"{04271989-C4D2-4B1D-9E0B-7E32B1A1B0C1}";
+
+inline void PlantForeignRoot(RegistrySandbox& s) {
+    for (const wchar_t* view : {kClasses, kClasses32}) {
+        const std::wstring key = std::wstring(view) + L"\\" + kForeignId;
+        s.PlantString(key, L"", L"Cloud");
+        s.PlantString(key + L"\\InProcServer32", L"", L"C:\\Cloud\\ext.dll");
+        s.PlantString(key + L"\\InProcServer32", L"ThreadingModel", L"Apartment");
+        s.Plant(key + L"\\Instance\\InitPropertyBag", L"Blob", REG_BINARY, Bytes{1, 2, 3});
+    }
+    s.PlantString(std::wstring(kNameSpace) + L"\\" + kForeignId, L"", L"Cloud");
+    s.PlantDword(kNewStartPanel, kForeignId, 1);
+    s.PlantDword(kNewStartPanel, L"{20D04FE0-3AEA-1069-A2D8-08002B30309D}", 0);
+}
+
+// The program's class ids that the desktop folder, which the pane's root level shows, lists (Wine
+// reads no per-user classes and has no delegate folder: names and targets are checked in the
+// registry). Its caller links shlwapi.
+inline std::set<std::wstring> OurIdsOnTheDesktop() {
+    std::set<std::wstring> ids;
+    IShellFolder* desktop = nullptr;
+    EXPECT_EQ(SHGetDesktopFolder(&desktop), S_OK);
+    IEnumIDList* items = nullptr;
+    EXPECT_EQ(desktop->EnumObjects(nullptr, SHCONTF_FOLDERS | SHCONTF_NONFOLDERS, &items), S_OK);
+    LPITEMIDLIST child = nullptr;
+    while (items != nullptr && items->Next(1, &child, nullptr) == S_OK) {
+        STRRET name{};
+        wchar_t* text = nullptr;
+        if (SUCCEEDED(desktop->GetDisplayNameOf(child, SHGDN_FORPARSING, &name)) &&
+            SUCCEEDED(StrRetToStrW(&name, child, &text))) {
+            for (const wchar_t* id : kRootIds) {
+                if (_wcsicmp(text, (std::wstring(L"::") + id).c_str()) == 0) {
+                    ids.insert(id);
+                }
+            }
+            CoTaskMemFree(text);
+        }
+        CoTaskMemFree(child);
+    }
+    if (items != nullptr) {
+        items->Release();
+    }
+    desktop->Release();
+    return ids;
 }
 
 }  // namespace lumendock::test

@@ -27,6 +27,8 @@ constexpr wchar_t kNotApproved[] =
     L"Administrator approval was not given: nothing of the Windows places or the file dialogs' "
     L"switches was ";
 constexpr wchar_t kOfficeSaved[] = L" The Office places were saved.";
+constexpr wchar_t kOwnKeysSaved[] = L" The navigation pane's places were saved.";
+constexpr wchar_t kOwnKeysRestored[] = L" The navigation pane's places were removed.";
 constexpr wchar_t kConfirmDefaults[] = L"Are you sure you want to set the defaults?";
 constexpr wchar_t kAskToSave[] = L"Save the changes?";
 constexpr wchar_t kDescription[] =
@@ -82,11 +84,14 @@ bool MainWindow::SaveChanges(bool announce) {
             // values last, in one step: a declined approval then leaves every policy value as
             // it was and every other one saved.
             bool othersSaved = false;
+            bool ownSaved = false;
             for (Page* page : changed) {
                 if (!(approval && page->WritesPolicy())) {
                     const std::vector<std::wstring> failed = page->Save();
                     failures.insert(failures.end(), failed.begin(), failed.end());
                     othersSaved = othersSaved || (!page->WritesPolicy() && failed.empty());
+                } else {
+                    ownSaved = page->SaveOwnKeys(failures) || ownSaved;
                 }
             }
             if (approval) {
@@ -100,7 +105,8 @@ bool MainWindow::SaveChanges(bool announce) {
                     OnPagesLoaded();
                 } else {
                     failures.push_back(std::wstring(kNotApproved) + L"saved." +
-                                       (othersSaved ? kOfficeSaved : L""));
+                                       (othersSaved ? kOfficeSaved : L"") +
+                                       (ownSaved ? kOwnKeysSaved : L""));
                 }
             }
         } catch (...) {
@@ -152,10 +158,14 @@ void MainWindow::OnDefaults() {
         return;
     }
     if (page->WritesPolicy() && !MayWritePolicy()) {
+        // The user's own keys first, whatever the answer: they need no approval.
+        const bool ownRestored = page->RestoreOwnDefaults();
         const SettingsPlan plan = page->DefaultsPlan();
         if (PlanWouldChange(registry_->RootKey(), plan) && !ApplyWithApproval(plan)) {
             // The rows keep what they show.
-            services_.dialogs->Show(MessageKind::Warning, std::wstring(kNotApproved) + L"changed.",
+            services_.dialogs->Show(MessageKind::Warning,
+                                    std::wstring(kNotApproved) + L"changed." +
+                                        (ownRestored ? kOwnKeysRestored : L""),
                                     MessageButtons::Ok);
             return;
         }

@@ -235,6 +235,7 @@ void MainWindow::CreateControls() {
     context.missingGlyph = missingGlyph_.get();
     context.missingGlyphSize = missingGlyphSize_;
     context.folderCheck = services_.folderCheck;
+    context.showNewerDialog = services_.showNewerDialog;
     for (const PageMaker& make : pageMakers_) {
         pages_.push_back(make(context));
     }

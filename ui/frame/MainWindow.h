@@ -40,6 +40,8 @@ struct AppServices {
     std::function<double()> localTime = CurrentLocalOleDate;
     // Whether a folder exists; run off the window's thread, as a share may not answer.
     shell::FolderCheck folderCheck = shell::CheckFolder;
+    // The newer open dialog, which the Options page's button shows.
+    NewerDialogShow showNewerDialog = ShowNewerOpenDialog;
     // The DPI the window is made at; 0: its monitor's. Tests and pictures choose one that the
     // display does not have.
     UINT dpi = 0;

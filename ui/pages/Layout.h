@@ -9,6 +9,8 @@ enum class ControlKind {
     WrappedLabel,
     FolderList,
     CheckBox,
+    WrappedCheckBox,  // a check box whose text takes more than one line
+    Button,
     FolderEdit,
     NameEdit,
     GroupBox,
@@ -41,6 +43,12 @@ enum ControlId : int {
     kIdLabelPreview = 118,
     kIdLabelBarHidden = 119,
     kIdPlacesPreview = 120,
+    kIdNavigationGroup = 121,
+    kIdNavigationSwitch = 122,
+    kIdLabelNavigation = 123,
+    kIdLabelNavigationNote = 124,
+    kIdNavigationPreview = 125,
+    kIdNewerDialog = 126,
     kIdFolderList0 = 200,     // + row
     kIdCustomBox0 = 210,      // + row
     kIdWindowsFolder0 = 220,  // + row

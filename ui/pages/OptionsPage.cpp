@@ -2,18 +2,19 @@
 
 #include <commctrl.h>
 
-#include <iterator>
 #include <utility>
 
 #include "base/Errors.h"
-#include "shell/ShellServices.h"
 #include "shell/FolderChoices.h"
+#include "shell/ShellServices.h"
 #include "shell/WindowsVersionName.h"
+#include "store/NavigationRoots.h"
+#include "store/PlanModel.h"
 #include "store/SettingsPlans.h"
 #include "ui/controls/Artwork.h"
+#include "ui/controls/Win32Helpers.h"
 #include "ui/dialogs/ErrorGuard.h"
 #include "ui/dialogs/OpenFileDialog.h"
-#include "ui/controls/Win32Helpers.h"
 
 namespace lumendock::ui {
 
@@ -22,6 +23,10 @@ namespace {
 constexpr wchar_t kPreviewCaption[] = L"The Places Bar after Save:";
 constexpr wchar_t kBarHidden[] = L"The Places Bar is hidden.";
 constexpr wchar_t kNotSet[] = L"Not set: the dialogs show Windows' own places";
+constexpr wchar_t kNavigationCaption[] = L"Navigation pane after Save:";
+constexpr wchar_t kNavigationOff[] = L"Off: no places are added to the navigation pane";
+constexpr wchar_t kNavigationNotSet[] = L"Not set: there are no places to add";
+constexpr wchar_t kRootsNotSaved[] = L"The navigation pane's places were not saved: ";
 
 std::vector<PlacedControl> BuildLayout() {
     std::vector<PlacedControl> layout;
@@ -29,37 +34,79 @@ std::vector<PlacedControl> BuildLayout() {
                    const wchar_t* caption = L"", int tag = 0) {
         layout.push_back({kind, id, x, y, w, h, caption, tag});
     };
-    add(ControlKind::GroupBox, kIdOptionsGroup, 8, 6, 226, 96, L"Windows file dialogs");
+    // Three columns: the switches, then the two previews side by side.
+    add(ControlKind::GroupBox, kIdOptionsGroup, 8, 4, 156, 80, L"Windows file dialogs");
     for (size_t i = 0; i < kDialogOptionCount; ++i) {
         const int index = static_cast<int>(i);
-        add(ControlKind::CheckBox, kIdOptionBox0 + index, 20, 28 + 22 * index, 206, 17,
+        add(ControlKind::CheckBox, kIdOptionBox0 + index, 16, 20 + 20 * index, 144, 17,
             kDialogOptions[i].caption, index);
     }
-    add(ControlKind::Label, kIdLabelPreview, 248, 8, 180, 13, kPreviewCaption);
-    // Shown instead of the preview, in its place; two lines for the longer text.
-    add(ControlKind::WrappedLabel, kIdLabelBarHidden, 252, 30, 232, 30, kBarHidden);
-    add(ControlKind::Preview, kIdPlacesPreview, 248, 26, 236, 170);
+    add(ControlKind::GroupBox, kIdNavigationGroup, 8, 90, 156, 110, L"Navigation pane");
+    // Four lines at every DPI.
+    add(ControlKind::WrappedCheckBox, kIdNavigationSwitch, 16, 106, 144, 54,
+        L"Also show these places in the &navigation pane of newer file dialogs and Explorer");
+    add(ControlKind::Button, kIdNewerDialog, 16, 166, 132, 23, L"&Open the newer dialog");
+    // The Places Bar's preview the wider: its reasons are the longer.
+    add(ControlKind::Label, kIdLabelPreview, 170, 8, 164, 13, kPreviewCaption);
+    // Shown instead of a preview, in its place; three lines for the longer texts.
+    add(ControlKind::WrappedLabel, kIdLabelBarHidden, 174, 30, 156, 42, kBarHidden);
+    add(ControlKind::Preview, kIdPlacesPreview, 170, 26, 164, 170);
+    add(ControlKind::Label, kIdLabelNavigation, 340, 8, 146, 13, kNavigationCaption);
+    add(ControlKind::WrappedLabel, kIdLabelNavigationNote, 344, 30, 138, 42, kNavigationOff);
+    add(ControlKind::Preview, kIdNavigationPreview, 340, 26, 146, 170);
     return layout;
 }
 
 // What a place the dialog skips says in the preview, so that it is marked and not dropped. The
 // reason comes first: a long path is cut off at the preview's edge.
-std::wstring PreviewText(const shell::PreviewPlace& place) {
+PlacesToolbar::Row BarRow(const shell::PreviewPlace& place) {
     switch (place.state) {
         case shell::PreviewState::Shown:
-            return place.label;
+            return {place.label, place.icon, true};
         case shell::PreviewState::EmptySlot:
-            return L"Not shown: empty place";
+            return {L"Not shown: empty place", -1, false};
         case shell::PreviewState::NoSuchFolder:
-            return L"Not shown, no such folder: " + place.label;
+            return {L"Not shown, no such folder: " + place.label, -1, false};
         case shell::PreviewState::FolderNotFound:
-            return L"Not shown, folder not found: " + place.label;
+            return {L"Not shown, folder not found: " + place.label, -1, false};
         case shell::PreviewState::Checking:
-            return L"Checking: " + place.label;
+            return {L"Checking: " + place.label, -1, false};
         case shell::PreviewState::NotReached:
-            return L"Folder not reached: " + place.label;
+            break;
     }
-    return place.label;
+    return {L"Folder not reached: " + place.label, -1, false};
+}
+
+// A root as the pane will show it; greyed with the reason where the place gets no root, or gets
+// one that will not open as it should (written all the same).
+PlacesToolbar::Row RootRow(const shell::RootCandidate& candidate) {
+    const NavigationRoot& root = candidate.root;
+    switch (candidate.state) {
+        case shell::RootState::Root:
+            return {root.name, candidate.icon, true};
+        case shell::RootState::Missing:
+            return {L"This folder does not exist. " + root.target, -1, false};
+        case shell::RootState::Checking:
+            return {L"Checking: " + root.target, -1, false};
+        case shell::RootState::EmptySlot:
+            return {L"Not added: empty place", -1, false};
+        case shell::RootState::NotFileSystem:
+            return {L"Not added, no file-system folder: " + root.name, -1, false};
+        case shell::RootState::NoSuchFolder:
+            return {L"Not added, no such folder: " + root.name, -1, false};
+        case shell::RootState::NotReached:
+            break;
+    }
+    return {L"Folder not reached: " + root.target, -1, false};
+}
+
+// Shows the preview, or the label in its place with that text.
+void ShowPreviewOrInstead(HWND preview, HWND label, const wchar_t* instead) {
+    if (instead != nullptr && HwndGetText(label) != instead) {
+        HwndSetText(label, instead);
+    }
+    ShowWindow(preview, instead != nullptr ? SW_HIDE : SW_SHOWNA);
+    ShowWindow(label, instead != nullptr ? SW_SHOWNA : SW_HIDE);
 }
 
 }  // namespace
@@ -91,123 +138,93 @@ void OptionsPage::MakeControls() {
                 });
                 break;
             }
+            case ControlKind::WrappedCheckBox:
+                CreateCheckBox(navigationBox_, placed, [this](CheckBox& box) {
+                    navigation_ = box.Checked();
+                    UpdatePreview();
+                });
+                EnableWindow(navigationBox_.Handle(), NavigationAvailable());
+                break;
             case ControlKind::Preview:
-                CreatePreview(placed);
+                (placed.id == kIdPlacesPreview ? barPreview_ : navigationPreview_)
+                    .Create(window_, placed.id, BoundsOf(placed, dpi_), font_,
+                            placed.id == kIdPlacesPreview ? kPreviewCaption : kNavigationCaption);
                 break;
             default: {
                 const HWND control = CreatePlacedControl(placed);
-                if (placed.id == kIdLabelPreview) {
-                    previewLabel_ = control;
-                } else if (placed.id == kIdLabelBarHidden) {
-                    hiddenLabel_ = control;
-                    ShowWindow(control, SW_HIDE);
+                switch (placed.id) {
+                    case kIdNewerDialog:
+                        newerDialog_ = control;
+                        EnableWindow(control, NewerDialogAvailable());
+                        break;
+                    case kIdLabelPreview:
+                        previewLabel_ = control;
+                        break;
+                    case kIdLabelNavigation:
+                        navigationLabel_ = control;
+                        break;
+                    case kIdLabelBarHidden:
+                        hiddenLabel_ = control;
+                        break;
+                    case kIdLabelNavigationNote:
+                        navigationNote_ = control;
+                        break;
+                    default:
+                        break;
                 }
                 break;
             }
         }
     }
-    // The switches without their handler: the preview is built below.
+    // The switches without their handlers: the previews are built below.
     for (size_t i = 0; i < kDialogOptionCount; ++i) {
         SendMessageW(boxes_[i].Handle(), BM_SETCHECK, options_[i] ? BST_CHECKED : BST_UNCHECKED,
                      0);
     }
+    SendMessageW(navigationBox_.Handle(), BM_SETCHECK, navigation_ ? BST_CHECKED : BST_UNCHECKED,
+                 0);
     ApplyControlsTabOrder();
     UpdatePreview();
 }
 
 void OptionsPage::ApplyControlsTabOrder() {
     static_assert(kDialogOptionCount == 3);
-    ApplyTabOrder({boxes_[0].Handle(), boxes_[1].Handle(), boxes_[2].Handle(), previewLabel_,
-                   preview_, hiddenLabel_});
-}
-
-void OptionsPage::CreatePreview(const PlacedControl& placed) {
-    // A toolbar, as the dialog's own bar is, so that screen readers and other programs read the
-    // places as buttons. It only shows: no tab stop, and its buttons do nothing.
-    const RECT bounds = BoundsOf(placed, dpi_);
-    preview_ = CreateWindowExW(
-        0, TOOLBARCLASSNAMEW, kPreviewCaption,
-        WS_CHILD | WS_VISIBLE | CCS_VERT | CCS_NORESIZE | CCS_NOPARENTALIGN | CCS_NODIVIDER |
-            TBSTYLE_FLAT | TBSTYLE_LIST | TBSTYLE_TOOLTIPS,
-        bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top, window_,
-        reinterpret_cast<HMENU>(static_cast<INT_PTR>(placed.id)), GetModuleHandleW(nullptr),
-        nullptr);
-    SendMessageW(preview_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
-    SendMessageW(preview_, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
-    SendMessageW(preview_, TB_SETMAXTEXTROWS, 1, 0);
+    ApplyTabOrder({boxes_[0].Handle(), boxes_[1].Handle(), boxes_[2].Handle(),
+                   navigationBox_.Handle(), newerDialog_, previewLabel_, barPreview_.Handle(),
+                   hiddenLabel_, navigationLabel_, navigationPreview_.Handle(), navigationNote_});
 }
 
 void OptionsPage::ApplyLook() {
     ApplyPageLook(Layout());
-    if (icons_ != nullptr && AttachPreviewIcons()) {
+    if (barPreview_.IconSize() != 0 && barPreview_.IconSize() != Scale(16, dpi_)) {
         // Laid out from the frame's handlers, not the page's.
-        Guarded(*context_.dialogs, [&] { UpdatePreview(); });
+        Guarded(*context_.dialogs, [&] {
+            AttachPreviewIcons();
+            UpdatePreview();
+        });
     }
 }
 
-bool OptionsPage::AttachPreviewIcons() {
-    const int size = Scale(16, dpi_);
-    if (icons_ != nullptr && size == iconSize_) {
-        return false;
-    }
-    // The shell's small icons where they have the size; otherwise its large ones, brought down
-    // to the size where they are larger: a small icon blown up would blur. Both lists have the
-    // same indexes.
+void OptionsPage::AttachPreviewIcons() {
     const shell::SystemImageLists lists = shell::GetSystemImageLists(
         shell::SystemImageListPath(shell::GetWindowsVersionName(context_.queryVersion())));
-    int smallSize = 0;
-    int height = 0;
-    ImageList_GetIconSize(lists.smallIcons, &smallSize, &height);
-    icons_ = size > smallSize && lists.largeIcons != nullptr ? lists.largeIcons : lists.smallIcons;
-    iconSize_ = size;
-    int listSize = 0;
-    ImageList_GetIconSize(icons_, &listSize, &height);
-    sizedIndex_.clear();
-    // The list of the last DPI goes once the preview has let go of it.
-    UniqueImageList last = std::move(sizedIcons_);
-    sizedIcons_.reset(listSize == size || icons_ == nullptr
-                          ? nullptr
-                          : ImageList_Create(size, size, ILC_COLOR32 | ILC_MASK, 5, 5));
-    SendMessageW(preview_, TB_SETIMAGELIST, 0,
-                 reinterpret_cast<LPARAM>(sizedIcons_ ? sizedIcons_.get() : icons_));
-    // The buttons are laid out anew for the icons' size.
-    shown_.clear();
-    return true;
-}
-
-int OptionsPage::PreviewIcon(int systemIndex) {
-    if (!sizedIcons_ || systemIndex < 0) {
-        return systemIndex;
-    }
-    const auto known = sizedIndex_.find(systemIndex);
-    if (known != sizedIndex_.end()) {
-        return known->second;
-    }
-    const UniqueIcon icon(ImageList_GetIcon(icons_, systemIndex, ILD_NORMAL));
-    const int index = icon ? ImageList_AddIcon(sizedIcons_.get(), icon.get()) : -1;
-    sizedIndex_.emplace(systemIndex, index);
-    return index;
-}
-
-void OptionsPage::OnPreviewTip(NMTBGETINFOTIPW& tip) const {
-    // Buttons are numbered from 1 in the preview's order.
-    const size_t row = static_cast<size_t>(tip.iItem - 1);
-    if (tip.pszText == nullptr || tip.cchTextMax <= 0 || row >= shownTexts_.size()) {
-        return;
-    }
-    tip.pszText[0] = L'\0';
-    RECT button{};
-    RECT client{};
-    if (!SendMessageW(preview_, TB_GETRECT, static_cast<WPARAM>(tip.iItem),
-                      reinterpret_cast<LPARAM>(&button)) ||
-        !GetClientRect(preview_, &client) || button.right <= client.right) {
-        return;  // shown whole
-    }
-    lstrcpynW(tip.pszText, shownTexts_[row].c_str(), tip.cchTextMax);
+    barPreview_.SetIconSize(Scale(16, dpi_), lists);
+    navigationPreview_.SetIconSize(Scale(16, dpi_), lists);
 }
 
 bool OptionsPage::Available() const {
     return shell::IsWin2KOrLater(context_.queryVersion());
+}
+
+bool OptionsPage::NavigationAvailable() const {
+    const std::optional<shell::WindowsVersion> version = context_.queryVersion();
+    return version && version->platformId == VER_PLATFORM_WIN32_NT &&
+           (version->major > 6 || (version->major == 6 && version->minor >= 1));
+}
+
+bool OptionsPage::NewerDialogAvailable() const {
+    const std::optional<shell::WindowsVersion> version = context_.queryVersion();
+    return version && version->platformId == VER_PLATFORM_WIN32_NT && version->major >= 6;
 }
 
 void OptionsPage::Open() {
@@ -215,8 +232,11 @@ void OptionsPage::Open() {
 }
 
 void OptionsPage::Load() {
-    options_ = ReadDialogOptions(context_.registry().RootKey());
+    const HKEY root = context_.registry().RootKey();
+    options_ = ReadDialogOptions(root);
     loaded_ = options_;
+    navigation_ = AnyNavigationRootRegistered(root);
+    navigationLoaded_ = navigation_;
     if (ControlsMade()) {
         ApplyControlsTabOrder();
         // Each box that changes runs its handler, as a click would.
@@ -224,32 +244,98 @@ void OptionsPage::Load() {
             boxes_[i].SetChecked(options_[i]);
         }
     }
+    ShowNavigation();
     UpdatePreview();
 }
 
-std::vector<std::wstring> OptionsPage::Save() {
-    // A value that cannot be written is warned of and thrown on, as with the Windows places.
-    try {
-        SaveDialogOptions(context_.registry(), ShownOptions());
-    } catch (const RegistryError& e) {
-        WarnOfRefusedWrite(*context_.dialogs, e.Message());
-        throw;
+void OptionsPage::ShowNavigation() {
+    if (ControlsMade()) {
+        navigationBox_.SetChecked(navigation_);
     }
-    loaded_ = options_;
-    return {};
+}
+
+std::vector<std::wstring> OptionsPage::Save() {
+    std::vector<std::wstring> failures;
+    SaveOwnKeys(failures);
+    if (options_ != loaded_) {
+        // A value that cannot be written is warned of and thrown on, as with the Windows places.
+        try {
+            SaveDialogOptions(context_.registry(), ShownOptions());
+        } catch (const RegistryError& e) {
+            WarnOfRefusedWrite(*context_.dialogs, e.Message());
+            throw;
+        }
+        loaded_ = options_;
+    }
+    return failures;
 }
 
 SettingsPlan OptionsPage::SavePlan() const {
-    return DialogOptionsPlan(ShownOptions());
+    return options_ != loaded_ ? DialogOptionsPlan(ShownOptions()) : SettingsPlan{};
 }
 
 SettingsPlan OptionsPage::DefaultsPlan() const {
     return DialogOptionsDefaultsPlan();
 }
 
+shell::RootCandidates OptionsPage::Candidates(const shell::PlaceLookup& lookup) const {
+    std::array<WindowsPlace, kSlotCount> places;
+    places.fill(WindowsPlace{-1, L""});
+    for (size_t slot = 0; slot < places.size() && slot < places_.size(); ++slot) {
+        places[slot] = places_[slot];
+    }
+    return shell::NavigationRootCandidates(places, lookup, checked_);
+}
+
+bool OptionsPage::SaveOwnKeys(std::vector<std::wstring>& failures) {
+    if (!RootsDue()) {
+        return false;
+    }
+    // A folder whose check has not answered, or could not tell, gets its root all the same,
+    // named by its path's last part: Save waits for no share.
+    const HKEY root = context_.registry().RootKey();
+    try {
+        const SettingsPlan plan =
+            navigation_
+                ? NavigationRootsPlan(shell::RootsOf(Candidates(shell::ShellPlaceLookup(window_))),
+                                      SystemHasTwoRegistryViews())
+                : NavigationRootsRemovalPlan();
+        if (PlanWouldChange(root, plan)) {
+            ApplySettingsPlan(root, plan);
+            shell::NotifyShellOfNavigationChange();
+        }
+    } catch (const Exception& e) {
+        failures.push_back(kRootsNotSaved + e.Message());
+        return false;
+    }
+    navigationLoaded_ = navigation_;
+    placesChanged_ = false;
+    return true;
+}
+
+bool OptionsPage::RestoreOwnDefaults() {
+    const HKEY root = context_.registry().RootKey();
+    const SettingsPlan plan = NavigationRootsRemovalPlan();
+    const bool removing = PlanWouldChange(root, plan);
+    if (removing) {
+        ApplySettingsPlan(root, plan);
+        shell::NotifyShellOfNavigationChange();
+    }
+    navigation_ = navigationLoaded_ = false;
+    ShowNavigation();
+    return removing;
+}
+
 void OptionsPage::RestoreDefaults() {
-    // A value that could not be deleted shows on the page after the reload.
+    // A value that could not be deleted shows on the page after the reload, as does a root the
+    // registry kept (its refusal thrown on).
     RestoreDialogOptionsDefaults(context_.registry());
+    try {
+        RestoreOwnDefaults();
+    } catch (...) {
+        Load();
+        throw;
+    }
     Load();
 }
 
@@ -258,7 +344,7 @@ void OptionsPage::Test() {
 }
 
 void OptionsPage::OnPageChanged(const Page& changed, const std::vector<WindowsPlace>& places) {
-    (void)places;  // the rows as they stand: the preview shows what Save leaves
+    (void)places;  // the rows as they stand: the previews show what Save leaves
     if (changed.Tag() != kWindowsPageTag) {
         return;
     }
@@ -266,6 +352,7 @@ void OptionsPage::OnPageChanged(const Page& changed, const std::vector<WindowsPl
     placesSet_ = afterSave.has_value();
     places_ = afterSave.value_or(std::vector<WindowsPlace>{});
     checked_ = changed.CheckedFolders();
+    placesChanged_ = changed.Changed();
     UpdatePreview();
 }
 
@@ -280,75 +367,57 @@ std::vector<std::wstring> OptionsPage::ShownLabels() const {
 }
 
 void OptionsPage::UpdatePreview() {
-    if (preview_ == nullptr) {
+    if (barPreview_.Handle() == nullptr) {
         return;
     }
-    // A hidden bar shows no places, set or not.
+    // A hidden bar shows no places, set or not; the roots do not depend on it.
     const bool hidden = options_[static_cast<size_t>(DialogOption::HidePlacesBar)];
-    const wchar_t* instead = hidden ? kBarHidden : !placesSet_ ? kNotSet : nullptr;
-    if (instead != nullptr && HwndGetText(hiddenLabel_) != instead) {
-        HwndSetText(hiddenLabel_, instead);
-    }
-    ShowWindow(preview_, instead != nullptr ? SW_HIDE : SW_SHOWNA);
-    ShowWindow(hiddenLabel_, instead != nullptr ? SW_SHOWNA : SW_HIDE);
-    RebuildPreview();
-}
-
-void OptionsPage::RebuildPreview() {
-    // Asked for with the first preview: a start-up that shows none does not ask the shell for its
-    // lists.
-    if (icons_ == nullptr) {
+    ShowPreviewOrInstead(barPreview_.Handle(), hiddenLabel_,
+                         hidden        ? kBarHidden
+                         : !placesSet_ ? kNotSet
+                                       : nullptr);
+    const bool roots = navigation_ && placesSet_;
+    ShowPreviewOrInstead(navigationPreview_.Handle(), navigationNote_,
+                         !navigation_  ? kNavigationOff
+                         : !placesSet_ ? kNavigationNotSet
+                                       : nullptr);
+    // Asked for with the first preview: a start-up that shows none does not ask the shell for
+    // its lists.
+    if (barPreview_.IconSize() == 0) {
         AttachPreviewIcons();
     }
     const shell::ShellPlaceLookup lookup(window_);
-    std::vector<shell::PreviewPlace> preview =
-        shell::BuildPlacesPreview(places_, lookup, checked_);
-    if (preview == shown_ &&
-        SendMessageW(preview_, TB_BUTTONCOUNT, 0, 0) == static_cast<LRESULT>(preview.size())) {
-        return;  // nothing to redraw
+    shown_ = shell::BuildPlacesPreview(places_, lookup, checked_);
+    std::vector<PlacesToolbar::Row> rows;
+    for (const shell::PreviewPlace& place : shown_) {
+        rows.push_back(BarRow(place));
     }
-    // Rebuilt out of sight and drawn once: no flicker while the user types a folder.
-    SendMessageW(preview_, WM_SETREDRAW, FALSE, 0);
-    while (SendMessageW(preview_, TB_BUTTONCOUNT, 0, 0) > 0) {
-        SendMessageW(preview_, TB_DELETEBUTTON, 0, 0);
+    barPreview_.Show(rows);
+    // Nothing asked of the shell for roots that do not show.
+    roots_ = roots ? Candidates(lookup) : shell::RootCandidates{};
+    rows.clear();
+    for (size_t slot = 0; roots && slot < roots_.size(); ++slot) {
+        rows.push_back(RootRow(roots_[slot]));
     }
-    std::vector<std::wstring> texts;
-    for (const shell::PreviewPlace& place : preview) {
-        texts.push_back(PreviewText(place));
-    }
-    std::vector<TBBUTTON> buttons(preview.size());
-    for (size_t i = 0; i < preview.size(); ++i) {
-        const bool shown = preview[i].state == shell::PreviewState::Shown;
-        buttons[i].iBitmap =
-            shown && preview[i].icon >= 0 ? PreviewIcon(preview[i].icon) : I_IMAGENONE;
-        buttons[i].idCommand = static_cast<int>(i) + 1;
-        // A place the dialog skips shows greyed, with the reason in its text.
-        buttons[i].fsState = static_cast<BYTE>(TBSTATE_WRAP | (shown ? TBSTATE_ENABLED : 0));
-        buttons[i].fsStyle = static_cast<BYTE>(BTNS_BUTTON | BTNS_AUTOSIZE | BTNS_NOPREFIX);
-        buttons[i].iString = reinterpret_cast<INT_PTR>(texts[i].c_str());
-    }
-    SendMessageW(preview_, TB_ADDBUTTONSW, buttons.size(), reinterpret_cast<LPARAM>(buttons.data()));
-    SendMessageW(preview_, WM_SETREDRAW, TRUE, 0);
-    RedrawWindow(preview_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME);
-    shown_ = std::move(preview);
-    shownTexts_ = std::move(texts);
+    navigationPreview_.Show(rows);
 }
 
-bool OptionsPage::OnPageMessage(UINT message, WPARAM, LPARAM lParam, LRESULT& result) {
+bool OptionsPage::OnPageMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
     switch (message) {
         case WM_COMMAND:
+            if (HIWORD(wParam) == BN_CLICKED && reinterpret_cast<HWND>(lParam) == newerDialog_ &&
+                newerDialog_ != nullptr && context_.showNewerDialog) {
+                // Over the main window, as Test shows the older one.
+                context_.showNewerDialog(GetParent(window_));
+            }
             result = 0;
             return true;
-        case WM_NOTIFY: {
-            auto* header = reinterpret_cast<NMHDR*>(lParam);
-            if (header != nullptr && header->hwndFrom == preview_ && preview_ != nullptr &&
-                header->code == static_cast<UINT>(TBN_GETINFOTIPW)) {
-                OnPreviewTip(*reinterpret_cast<NMTBGETINFOTIPW*>(lParam));
+        case WM_NOTIFY:
+            if (barPreview_.OnNotify(lParam) || navigationPreview_.OnNotify(lParam)) {
                 result = 0;
                 return true;
             }
             return false;
-        }
         default:
             return false;
     }

@@ -17,6 +17,7 @@
 #include "store/WindowsPlaces.h"
 #include "ui/controls/Win32Helpers.h"
 #include "ui/dialogs/Dialogs.h"
+#include "ui/dialogs/NewerOpenDialog.h"
 
 namespace lumendock::ui {
 
@@ -50,6 +51,7 @@ struct PageContext {
     HICON missingGlyph = nullptr;
     int missingGlyphSize = 16;
     shell::FolderCheck folderCheck = shell::CheckFolder;
+    NewerDialogShow showNewerDialog;
 };
 
 class Page {
@@ -98,6 +100,16 @@ public:
     // What Save and Defaults would do to the registry, for a page that WritesPolicy.
     virtual SettingsPlan SavePlan() const { return {}; }
     virtual SettingsPlan DefaultsPlan() const { return {}; }
+    // For such a page, the part of Save and Defaults that lies in the user's own keys (the
+    // navigation pane's roots), which asks no approval: written in this process while the policy
+    // values go through approval, and kept when it is not given. True when something was
+    // written. Save's adds what could not be written to failures, as Save returns it; Defaults'
+    // throws.
+    virtual bool SaveOwnKeys(std::vector<std::wstring>& failures) {
+        (void)failures;
+        return false;
+    }
+    virtual bool RestoreOwnDefaults() { return false; }
 
     // The Windows dialogs' places the rows show now, as Save would write them; empty for a page
     // without such rows.

@@ -225,9 +225,16 @@ HWND PageWindow::CreatePlacedControl(const PlacedControl& placed) {
                 x, y, width, height, window_, IdOf(placed.id), instance, nullptr);
             break;
         case ControlKind::CheckBox:
-            control = CreateWindowExW(0, L"BUTTON", placed.caption,
-                                      WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, x, y,
-                                      width, height, window_, IdOf(placed.id), instance, nullptr);
+        case ControlKind::WrappedCheckBox:
+        case ControlKind::Button:
+            control = CreateWindowExW(
+                0, L"BUTTON", placed.caption,
+                WS_CHILD | WS_VISIBLE | WS_TABSTOP |
+                    (placed.kind == ControlKind::Button
+                         ? BS_PUSHBUTTON
+                         : BS_AUTOCHECKBOX |
+                               (placed.kind == ControlKind::WrappedCheckBox ? BS_MULTILINE : 0)),
+                x, y, width, height, window_, IdOf(placed.id), instance, nullptr);
             break;
         case ControlKind::NameEdit:
             control = CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"",
