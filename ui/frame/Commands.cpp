@@ -53,7 +53,8 @@ void MainWindow::OnSave() {
 }
 
 bool MainWindow::HasUnsavedChanges() const {
-    return std::any_of(pages_.begin(), pages_.end(),
+    const auto& pages = tabs_.Pages();
+    return std::any_of(pages.begin(), pages.end(),
                        [](const auto& page) { return page->Available() && page->Changed(); });
 }
 
@@ -64,51 +65,7 @@ bool MainWindow::SaveChanges(bool announce) {
         // Restored however the writing ends, before the default error box or a report shows.
         HourglassCursor hourglass(*this);
         try {
-            // A page the user did not change is not written: values it cannot show (none at
-            // all, a number its list lacks) stay, and its policy keys ask for no approval.
-            std::vector<Page*> changed;
-            for (const auto& page : pages_) {
-                if (page->Available() && page->Changed()) {
-                    changed.push_back(page.get());
-                }
-            }
-            SettingsPlan policy;
-            for (const Page* page : changed) {
-                if (page->WritesPolicy()) {
-                    const SettingsPlan plan = page->SavePlan();
-                    policy.insert(policy.end(), plan.begin(), plan.end());
-                }
-            }
-            const bool approval = !policy.empty() && !MayWritePolicy();
-            // With approval to ask for, the user's own keys are written first and the policy
-            // values last, in one step: a declined approval then leaves every policy value as
-            // it was and every other one saved.
-            bool othersSaved = false;
-            bool ownSaved = false;
-            for (Page* page : changed) {
-                if (!(approval && page->WritesPolicy())) {
-                    const std::vector<std::wstring> failed = page->Save();
-                    failures.insert(failures.end(), failed.begin(), failed.end());
-                    othersSaved = othersSaved || (!page->WritesPolicy() && failed.empty());
-                } else {
-                    ownSaved = page->SaveOwnKeys(failures) || ownSaved;
-                }
-            }
-            if (approval) {
-                // Where the registry holds the pages' values already, there is nothing to ask.
-                if (!PlanWouldChange(registry_->RootKey(), policy) || ApplyWithApproval(policy)) {
-                    for (Page* page : changed) {
-                        if (page->WritesPolicy()) {
-                            page->Load();
-                        }
-                    }
-                    OnPagesLoaded();
-                } else {
-                    failures.push_back(std::wstring(kNotApproved) + L"saved." +
-                                       (othersSaved ? kOfficeSaved : L"") +
-                                       (ownSaved ? kOwnKeysSaved : L""));
-                }
-            }
+            WriteChangedPages(failures);
         } catch (...) {
             // A later page's failure must not swallow what an earlier page reported.
             stopped = std::current_exception();
@@ -129,6 +86,54 @@ bool MainWindow::SaveChanges(bool announce) {
         services_.dialogs->Show(MessageKind::Information, kSaved, MessageButtons::Ok);
     }
     return failures.empty();
+}
+
+void MainWindow::WriteChangedPages(std::vector<std::wstring>& failures) {
+    // A page the user did not change is not written: values it cannot show (none at all, a
+    // number its list lacks) stay, and its policy keys ask for no approval.
+    std::vector<Page*> changed;
+    SettingsPlan policy;
+    for (const auto& page : tabs_.Pages()) {
+        if (page->Available() && page->Changed()) {
+            changed.push_back(page.get());
+        }
+    }
+    for (const Page* page : changed) {
+        if (page->WritesPolicy()) {
+            const SettingsPlan plan = page->SavePlan();
+            policy.insert(policy.end(), plan.begin(), plan.end());
+        }
+    }
+    const bool approval = !policy.empty() && !MayWritePolicy();
+    // With approval to ask for, the user's own keys are written first and the policy values
+    // last, in one step: a declined approval then leaves every policy value as it was and every
+    // other one saved.
+    bool othersSaved = false;
+    bool ownSaved = false;
+    for (Page* page : changed) {
+        if (!(approval && page->WritesPolicy())) {
+            const std::vector<std::wstring> failed = page->Save();
+            failures.insert(failures.end(), failed.begin(), failed.end());
+            othersSaved = othersSaved || (!page->WritesPolicy() && failed.empty());
+        } else {
+            ownSaved = page->SaveOwnKeys(failures) || ownSaved;
+        }
+    }
+    if (!approval) {
+        return;
+    }
+    // Where the registry holds the pages' values already, there is nothing to ask.
+    if (!PlanWouldChange(registry_->RootKey(), policy) || ApplyWithApproval(policy)) {
+        for (Page* page : changed) {
+            if (page->WritesPolicy()) {
+                page->Load();
+            }
+        }
+        OnPagesLoaded();
+    } else {
+        failures.push_back(std::wstring(kNotApproved) + L"saved." +
+                           (othersSaved ? kOfficeSaved : L"") + (ownSaved ? kOwnKeysSaved : L""));
+    }
 }
 
 bool MainWindow::AskToSaveChanges() {
@@ -232,7 +237,7 @@ void MainWindow::OnAbout() {
         .wwwText = website,
         .wwwTarget = website,
     };
-    aboutBox_.ShowModal(hwnd_, content, *services_.linkOpener, dpi_);
+    aboutBox_.ShowModal(hwnd_, content, *services_.linkOpener, look_.Dpi());
 }
 
 void MainWindow::OnFirstStart() {

@@ -29,19 +29,6 @@ constexpr DWORD kWindowStyle =
     WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
 constexpr DWORD kWindowExStyle = WS_EX_CONTROLPARENT;
 
-// The system's tooltip font, which it hands out for its own DPI, at the window's.
-UniqueFont TooltipFont(UINT dpi) {
-    NONCLIENTMETRICSW metrics{};
-    metrics.cbSize = sizeof metrics;
-    if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) {
-        return UniqueFont();
-    }
-    LOGFONTW font = metrics.lfStatusFont;
-    font.lfHeight =
-        MulDiv(font.lfHeight, static_cast<int>(dpi), static_cast<int>(DpiOfWindow(nullptr)));
-    return UniqueFont(CreateFontIndirectW(&font));
-}
-
 template <typename P>
 std::unique_ptr<Page> Make(const PageContext& context) {
     return std::make_unique<P>(context);
@@ -158,9 +145,9 @@ bool MainWindow::CreateWindowWithControls() {
         return false;
     }
 
-    dpi_ = services_.dpi != 0 ? services_.dpi : DpiOfWindow(nullptr);
-    const SIZE size = WindowSizeForClient({Scale(kClientWidth, dpi_), Scale(kClientHeight, dpi_)},
-                                          kWindowStyle, kWindowExStyle, dpi_);
+    UINT dpi = services_.dpi != 0 ? services_.dpi : DpiOfWindow(nullptr);
+    const SIZE size = WindowSizeForClient({Scale(kClientWidth, dpi), Scale(kClientHeight, dpi)},
+                                          kWindowStyle, kWindowExStyle, dpi);
     hwnd_ = CreateWindowExW(kWindowExStyle, kClassName, kCaption, kWindowStyle, CW_USEDEFAULT,
                             CW_USEDEFAULT, size.cx, size.cy, nullptr, nullptr, instance, this);
     if (hwnd_ == nullptr) {
@@ -169,10 +156,10 @@ bool MainWindow::CreateWindowWithControls() {
     // Made on a monitor whose DPI is not the system's: its size for that one, before anything
     // is laid out. The frame drawn may also differ from the one computed for a DPI.
     if (services_.dpi == 0) {
-        dpi_ = DpiOfWindow(hwnd_);
+        dpi = DpiOfWindow(hwnd_);
     }
-    FitClientArea({Scale(kClientWidth, dpi_), Scale(kClientHeight, dpi_)});
-    Guard([&] { CreateControls(); });
+    FitClientArea({Scale(kClientWidth, dpi), Scale(kClientHeight, dpi)});
+    Guard([&] { CreateControls(dpi); });
     return true;
 }
 
@@ -199,7 +186,7 @@ void MainWindow::Show(int showCommand) {
     }
     // Before the painting, so that the focus is drawn with the rest.
     if (GetFocus() == nullptr || !IsChild(hwnd_, GetFocus())) {
-        SetFocus(pageControl_);
+        SetFocus(tabs_.Control());
     }
     UpdateWindow(hwnd_);
 }
@@ -212,115 +199,69 @@ void MainWindow::Destroy() {
 
 // ---- Creation ----
 
-void MainWindow::CreateControls() {
-    const HINSTANCE instance = GetModuleHandleW(nullptr);
+void MainWindow::CreateControls(UINT dpi) {
     InitCommonControls();
 
     // Made before the pages and the ribbon: their controls are created with them.
-    LoadDpiLook();
+    look_ = DpiLook(dpi);
     tooltip_ = CreateTooltipControl(hwnd_);
     SetTooltipFont();
 
-    PageContext& context = pageContext_;
-    context.dialogs = services_.dialogs;
-    context.folderPicker = services_.folderPicker;
-    context.queryVersion = services_.queryVersion;
-    context.registry = [this]() -> Registry& { return *registry_; };
-    context.changed = [this](const Page& changed) { OnPageChanged(changed); };
-    context.dpi = dpi_;
-    context.font = font_.get();
-    context.tooltip = tooltip_;
-    context.folderGlyph = folderGlyph_.get();
-    context.folderGlyphSize = folderGlyphSize_;
-    context.missingGlyph = missingGlyph_.get();
-    context.missingGlyphSize = missingGlyphSize_;
-    context.folderCheck = services_.folderCheck;
-    context.showNewerDialog = services_.showNewerDialog;
-    for (const PageMaker& make : pageMakers_) {
-        pages_.push_back(make(context));
-    }
-    // The pages lie above the page control (it clips them out of its painting); the tab order
-    // still starts at the page control, which MoveFocus takes care of.
-    for (const auto& page : pages_) {
-        page->Create(hwnd_);
-    }
-    // Made where LayOut puts it, with its font and pictures before its tabs: each of these set
-    // later lays the tabs out again.
+    FillPageContext();
+    tabs_.MakePages(pageMakers_, pageContext_, hwnd_);
+    // Made where LayOut puts it.
     RECT client{};
     GetClientRect(hwnd_, &client);
-    const int ribbonHeight = Scale(kRibbonHeight, dpi_);
-    pageControl_ = CreateWindowExW(
-        0, WC_TABCONTROLW, L"",
-        WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPSIBLINGS | TCS_MULTILINE, 0, ribbonHeight,
-        client.right, std::max(0, static_cast<int>(client.bottom) - ribbonHeight), hwnd_,
-        reinterpret_cast<HMENU>(static_cast<INT_PTR>(kIdPageControl)), instance, nullptr);
-    SendMessageW(pageControl_, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
-    TabCtrl_SetImageList(pageControl_, smallImages_.get());
-    for (size_t i = 0; i < pages_.size(); ++i) {
-        TCITEMW item{};
-        item.mask = TCIF_TEXT | TCIF_IMAGE | TCIF_PARAM;
-        item.pszText = const_cast<wchar_t*>(pages_[i]->Title());
-        item.iImage = pages_[i]->Picture();
-        item.lParam = pages_[i]->Tag();
-        SendMessageW(pageControl_, TCM_INSERTITEMW, i, reinterpret_cast<LPARAM>(&item));
-    }
-
-    RECT ribbonBounds{0, 0, Scale(kClientWidth, dpi_), Scale(kRibbonHeight, dpi_)};
-    ribbon_.Create(hwnd_, kIdRibbon, ribbonBounds, dpi_, RibbonLayout(WebsiteLink(services_.links)),
-                   tooltip_);
-    ribbon_.SetImages(largeImages_.get());
-    ribbon_.SetAppGlyph(appButtonGlyph_.get());
-    // F, Office's letter for its application button, is the Forums'; M (menu) is free.
-    ribbon_.SetAppButton(kIdAppMenu, L'M');
+    tabs_.CreateControl(hwnd_, kIdPageControl,
+                        RECT{0, Scale(kRibbonHeight, dpi), client.right, client.bottom},
+                        look_.Font(), look_.TabPictures());
+    CreateRibbon();
 
     LayOut();
     ShowActivePage();
 }
 
-void MainWindow::LoadDpiLook() {
-    folderGlyph_ = LoadIconAt(IDI_FOLDER, 16, dpi_, &folderGlyphSize_);
-    // The system's warning sign, small: it marks a folder that does not exist.
-    missingGlyphSize_ = Scale(12, dpi_);
-    missingGlyph_.reset(static_cast<HICON>(
-        LoadImageW(nullptr, IDI_WARNING, IMAGE_ICON, missingGlyphSize_, missingGlyphSize_, 0)));
-    const LOGFONTW logFont = DialogLogFont(8, dpi_);
-    font_.reset(CreateFontIndirectW(&logFont));
-    smallImages_ = LoadPictures(kTabPictures, dpi_);
-    largeImages_ = LoadPictures(kRibbonPictures, dpi_);
-    appButtonGlyph_ = LoadIconAt(IDI_APPBUTTON, 32, dpi_);
+void MainWindow::FillPageContext() {
+    PageContext& context = pageContext_;
+    context.dialogs = services_.dialogs;
+    context.folderPicker = services_.folderPicker;
+    context.queryVersion = services_.queryVersion;
+    context.registry = [this]() -> Registry& { return *registry_; };
+    context.changed = [this](const Page& changed) { tabs_.OnPageChanged(changed); };
+    context.tooltip = tooltip_;
+    context.folderCheck = services_.folderCheck;
+    context.showNewerDialog = services_.showNewerDialog;
+    look_.ApplyTo(context);
+}
+
+void MainWindow::CreateRibbon() {
+    const UINT dpi = look_.Dpi();
+    RECT ribbonBounds{0, 0, Scale(kClientWidth, dpi), Scale(kRibbonHeight, dpi)};
+    ribbon_.Create(hwnd_, kIdRibbon, ribbonBounds, dpi, RibbonLayout(WebsiteLink(services_.links)),
+                   tooltip_);
+    ribbon_.SetImages(look_.RibbonPictures());
+    ribbon_.SetAppGlyph(look_.AppButtonGlyph());
+    // F, Office's letter for its application button, is the Forums'; M (menu) is free.
+    ribbon_.SetAppButton(kIdAppMenu, L'M');
+}
+
+void MainWindow::ApplyLook() {
+    ribbon_.SetDpi(look_.Dpi());
+    ribbon_.SetImages(look_.RibbonPictures());
+    ribbon_.SetAppGlyph(look_.AppButtonGlyph());
+    tabs_.SetLook(look_.Font(), look_.TabPictures());
+    SetTooltipFont();
+    look_.ApplyTo(pageContext_);
 }
 
 void MainWindow::OnDpiChanged(UINT dpi, const RECT& suggested) {
-    const SIZE client = ClientAt(dpi != 0 ? dpi : dpi_);
+    const SIZE client = ClientAt(dpi != 0 ? dpi : look_.Dpi());
     // The old font, glyphs and pictures go only once nothing uses them any more: the pages
     // take the new ones when laid out below.
-    UniqueFont oldFont;
-    UniqueIcon oldFolderGlyph;
-    UniqueIcon oldMissingGlyph;
-    UniqueImageList oldSmallImages;
-    UniqueImageList oldLargeImages;
-    UniqueIcon oldAppButtonGlyph;
-    if (dpi != 0 && dpi != dpi_) {
-        dpi_ = dpi;
-        oldFont = std::move(font_);
-        oldFolderGlyph = std::move(folderGlyph_);
-        oldMissingGlyph = std::move(missingGlyph_);
-        oldSmallImages = std::move(smallImages_);
-        oldLargeImages = std::move(largeImages_);
-        oldAppButtonGlyph = std::move(appButtonGlyph_);
-        LoadDpiLook();
-        ribbon_.SetDpi(dpi_);
-        ribbon_.SetImages(largeImages_.get());
-        ribbon_.SetAppGlyph(appButtonGlyph_.get());
-        SendMessageW(pageControl_, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
-        TabCtrl_SetImageList(pageControl_, smallImages_.get());
-        SetTooltipFont();
-        pageContext_.dpi = dpi_;
-        pageContext_.font = font_.get();
-        pageContext_.folderGlyph = folderGlyph_.get();
-        pageContext_.folderGlyphSize = folderGlyphSize_;
-        pageContext_.missingGlyphSize = missingGlyphSize_;
-        pageContext_.missingGlyph = missingGlyph_.get();
+    DpiLook old;
+    if (dpi != 0 && dpi != look_.Dpi()) {
+        old = std::exchange(look_, DpiLook(dpi));
+        ApplyLook();
     }
     // Laid out at the new DPI whether or not the size changed.
     laidOutSize_ = SIZE{-1, -1};
@@ -336,11 +277,12 @@ void MainWindow::OnDpiChanged(UINT dpi, const RECT& suggested) {
 SIZE MainWindow::ClientAt(UINT dpi) const {
     RECT client{};
     GetClientRect(hwnd_, &client);
-    if (client.right == Scale(kClientWidth, dpi_) && client.bottom == Scale(kClientHeight, dpi_)) {
+    const UINT now = look_.Dpi();
+    if (client.right == Scale(kClientWidth, now) && client.bottom == Scale(kClientHeight, now)) {
         return SIZE{Scale(kClientWidth, dpi), Scale(kClientHeight, dpi)};
     }
-    return SIZE{MulDiv(client.right, static_cast<int>(dpi), static_cast<int>(dpi_)),
-                MulDiv(client.bottom, static_cast<int>(dpi), static_cast<int>(dpi_))};
+    return SIZE{MulDiv(client.right, static_cast<int>(dpi), static_cast<int>(now)),
+                MulDiv(client.bottom, static_cast<int>(dpi), static_cast<int>(now))};
 }
 
 void MainWindow::FitClientArea(SIZE client) {
@@ -358,59 +300,30 @@ void MainWindow::FitClientArea(SIZE client) {
 
 void MainWindow::SetTooltipFont() {
     // At the system's DPI the control has the system's font of itself.
-    if (tooltip_ == nullptr || (!tooltipFont_ && dpi_ == DpiOfWindow(nullptr))) {
+    if (tooltip_ == nullptr || (!tooltipFontSet_ && look_.Dpi() == DpiOfWindow(nullptr))) {
         return;
     }
-    // The font set before goes only once the control has the new one.
-    const UniqueFont old = std::move(tooltipFont_);
-    tooltipFont_ = TooltipFont(dpi_);
-    SendMessageW(tooltip_, WM_SETFONT, reinterpret_cast<WPARAM>(tooltipFont_.get()), FALSE);
+    tooltipFontSet_ = true;
+    SendMessageW(tooltip_, WM_SETFONT, reinterpret_cast<WPARAM>(look_.TooltipFont()), FALSE);
 }
 
 void MainWindow::LayOut() {
-    if (hwnd_ == nullptr || pageControl_ == nullptr) {
+    if (hwnd_ == nullptr || tabs_.Control() == nullptr) {
         return;
     }
     RECT client{};
     GetClientRect(hwnd_, &client);
     laidOutSize_ = SIZE{client.right, client.bottom};
-    const int ribbonHeight = Scale(kRibbonHeight, dpi_);
+    const int ribbonHeight = Scale(kRibbonHeight, look_.Dpi());
     ribbon_.SetBounds(RECT{0, 0, client.right, ribbonHeight});
-    const int pagesHeight = std::max(0, static_cast<int>(client.bottom) - ribbonHeight);
-    SetWindowPos(pageControl_, nullptr, 0, ribbonHeight, client.right, pagesHeight,
-                 SWP_NOZORDER | SWP_NOACTIVATE);
-    RECT display{0, 0, client.right, pagesHeight};
-    TabCtrl_AdjustRect(pageControl_, FALSE, &display);
-    for (const auto& page : pages_) {
-        SetWindowPos(page->Handle(), nullptr, display.left, ribbonHeight + display.top,
-                     std::max(0L, display.right - display.left),
-                     std::max(0L, display.bottom - display.top), SWP_NOZORDER | SWP_NOACTIVATE);
-    }
-    for (const auto& page : pages_) {
-        page->ApplyLook();
-    }
+    tabs_.LayOut(RECT{0, ribbonHeight, client.right, client.bottom});
 }
 
 // ---- Pages ----
 
-Page* MainWindow::FindPage(int tag) const {
-    for (const auto& page : pages_) {
-        if (page->Tag() == tag) {
-            return page.get();
-        }
-    }
-    return nullptr;
-}
-
 void MainWindow::ShowActivePage() {
-    const int tag = ActivePageTag();
-    for (const auto& page : pages_) {
-        if (page->Tag() == tag) {
-            page->MakeControls();  // once, before the page first shows
-        }
-        ShowWindow(page->Handle(), page->Tag() == tag ? SW_SHOW : SW_HIDE);
-    }
-    const Page* shown = FindPage(tag);
+    tabs_.ShowActive();
+    const Page* shown = FindPage(ActivePageTag());
     if (registry_ && shown != nullptr && shown->WritesPolicy()) {
         MayWritePolicy();
     } else {
@@ -430,57 +343,17 @@ void MainWindow::ShowShields(bool shown) {
     ribbon_.SetShield(kIdDefaults, shown);
 }
 
-int MainWindow::TabTag(int index) const {
-    TCITEMW item{};
-    item.mask = TCIF_PARAM;
-    if (index < 0 || !SendMessageW(pageControl_, TCM_GETITEMW, static_cast<WPARAM>(index),
-                                   reinterpret_cast<LPARAM>(&item))) {
-        return -1;
-    }
-    return static_cast<int>(item.lParam);
-}
-
-int MainWindow::TabOfPage(int tag) const {
-    const int count = static_cast<int>(SendMessageW(pageControl_, TCM_GETITEMCOUNT, 0, 0));
-    for (int index = 0; index < count; ++index) {
-        if (TabTag(index) == tag) {
-            return index;
-        }
-    }
-    return -1;
-}
-
 int MainWindow::ActivePageTag() const {
-    return TabTag(static_cast<int>(SendMessageW(pageControl_, TCM_GETCURSEL, 0, 0)));
+    return tabs_.ActiveTag();
 }
 
 void MainWindow::SetActivePage(int tag) {
-    const int index = TabOfPage(tag);
-    if (index >= 0) {
-        SendMessageW(pageControl_, TCM_SETCURSEL, static_cast<WPARAM>(index), 0);
-    }
+    tabs_.Select(tag);
     ShowActivePage();
 }
 
 bool MainWindow::PageTabShown(int tag) const {
-    return TabOfPage(tag) >= 0;
-}
-
-void MainWindow::OnPagesLoaded() {
-    for (const auto& page : pages_) {
-        if (page->Available()) {
-            OnPageChanged(*page);
-        }
-    }
-}
-
-void MainWindow::OnPageChanged(const Page& changed) {
-    const std::vector<WindowsPlace> places = changed.CurrentPlaces();
-    for (const auto& page : pages_) {
-        if (page.get() != &changed) {
-            page->OnPageChanged(changed, places);
-        }
-    }
+    return tabs_.TabShown(tag);
 }
 
 // ---- Start-up and end ----
@@ -497,12 +370,9 @@ void MainWindow::Start() {
     // out anew first.
     bool tabRemoved = false;
     bool activeSet = false;
-    for (const auto& page : pages_) {
+    for (const auto& page : tabs_.Pages()) {
         if (!page->Available()) {
-            const int tab = TabOfPage(page->Tag());
-            if (tab >= 0) {
-                SendMessageW(pageControl_, TCM_DELETEITEM, static_cast<WPARAM>(tab), 0);
-            }
+            tabs_.RemoveTab(page->Tag());
             tabRemoved = true;
             continue;
         }
@@ -526,9 +396,14 @@ void MainWindow::OnDestroy() {
     }
     destroyed_ = true;
     registry_.reset();
-    for (const auto& page : pages_) {
+    for (const auto& page : tabs_.Pages()) {
         page->Close();
     }
+}
+
+void MainWindow::OnNcDestroy() {
+    SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
+    hwnd_ = nullptr;
 }
 
 // ---- Messages ----
@@ -562,29 +437,75 @@ LRESULT CALLBACK MainWindow::WndProc(HWND hwnd, UINT message, WPARAM wParam, LPA
                           [&] { return self->HandleMessage(message, wParam, lParam); });
 }
 
+void MainWindow::OnNotify(const NMHDR* header) {
+    if (header != nullptr && header->hwndFrom == tabs_.Control() &&
+        header->code == static_cast<UINT>(TCN_SELCHANGE)) {
+        ShowActivePage();
+    }
+}
+
+void MainWindow::OnSize(int width, int height) {
+    if (width != laidOutSize_.cx || height != laidOutSize_.cy) {
+        LayOut();
+    }
+}
+
+bool MainWindow::OnGetDpiScaledSize(UINT dpi, SIZE* size) const {
+    if (size == nullptr || dpi == 0) {
+        return false;
+    }
+    *size = WindowSizeForClient(ClientAt(dpi), kWindowStyle, kWindowExStyle, dpi);
+    return true;
+}
+
+bool MainWindow::OnSetCursor() const {
+    if (!busy_) {
+        return false;
+    }
+    SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+    return true;
+}
+
+bool MainWindow::OnActivate(WORD state) {
+    // Coming back from another window, a dialog or the folder picker, the keyboard returns to
+    // the control that had it.
+    if (state == WA_INACTIVE) {
+        const HWND focus = GetFocus();
+        if (focus != nullptr && IsChild(hwnd_, focus)) {
+            lastFocus_ = focus;
+        }
+        return false;
+    }
+    if (lastFocus_ != nullptr && IsWindow(lastFocus_) && IsChild(hwnd_, lastFocus_) &&
+        IsWindowEnabled(lastFocus_) && IsWindowVisible(lastFocus_)) {
+        SetFocus(lastFocus_);
+        return true;
+    }
+    return false;
+}
+
+void MainWindow::OnSystemChange(UINT message, WPARAM wParam, LPARAM lParam) {
+    // The controls that draw themselves need them.
+    SendMessageW(ribbon_.Window(), message, wParam, lParam);
+    SendMessageW(tabs_.Control(), message, wParam, lParam);
+    InvalidateRect(hwnd_, nullptr, TRUE);
+}
+
 LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    // WM_NCDESTROY lets go of the handle; DefWindowProc still needs it.
+    const HWND hwnd = hwnd_;
     switch (message) {
         case WM_COMMAND:
             OnCommand(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam));
             return 0;
-        case WM_NOTIFY: {
-            const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-            if (header != nullptr && header->hwndFrom == pageControl_ &&
-                header->code == static_cast<UINT>(TCN_SELCHANGE)) {
-                ShowActivePage();
-            }
+        case WM_NOTIFY:
+            OnNotify(reinterpret_cast<const NMHDR*>(lParam));
             break;
-        }
         case WM_SIZE:
-            if (LOWORD(lParam) != laidOutSize_.cx || HIWORD(lParam) != laidOutSize_.cy) {
-                LayOut();
-            }
+            OnSize(LOWORD(lParam), HIWORD(lParam));
             return 0;
         case WM_GETDPISCALEDSIZE:
-            // Asked before WM_DPICHANGED: the rectangle it suggests then has this size.
-            if (lParam != 0 && LOWORD(wParam) != 0) {
-                *reinterpret_cast<SIZE*>(lParam) = WindowSizeForClient(
-                    ClientAt(LOWORD(wParam)), kWindowStyle, kWindowExStyle, LOWORD(wParam));
+            if (OnGetDpiScaledSize(LOWORD(wParam), reinterpret_cast<SIZE*>(lParam))) {
                 return TRUE;
             }
             break;
@@ -595,32 +516,18 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             }
             break;
         case WM_SETCURSOR:
-            if (busy_) {
-                SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+            if (OnSetCursor()) {
                 return TRUE;
             }
             break;
         case WM_ACTIVATE:
-            // Coming back from another window, a dialog or the folder picker, the keyboard
-            // returns to the control that had it.
-            if (LOWORD(wParam) == WA_INACTIVE) {
-                const HWND focus = GetFocus();
-                if (focus != nullptr && IsChild(hwnd_, focus)) {
-                    lastFocus_ = focus;
-                }
-            } else if (lastFocus_ != nullptr && IsWindow(lastFocus_) &&
-                       IsChild(hwnd_, lastFocus_) && IsWindowEnabled(lastFocus_) &&
-                       IsWindowVisible(lastFocus_)) {
-                SetFocus(lastFocus_);
+            if (OnActivate(LOWORD(wParam))) {
                 return 0;
             }
             break;
         case WM_SETTINGCHANGE:
         case WM_SYSCOLORCHANGE:
-            // Top-level windows alone hear of these; the controls that draw themselves need them.
-            SendMessageW(ribbon_.Window(), message, wParam, lParam);
-            SendMessageW(pageControl_, message, wParam, lParam);
-            InvalidateRect(hwnd_, nullptr, TRUE);
+            OnSystemChange(message, wParam, lParam);
             break;
         case WM_CLOSE:
             // The close box and Alt+F4 end the program the way the Exit command does, asking
@@ -631,13 +538,12 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             OnDestroy();
             return 0;
         case WM_NCDESTROY:
-            SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
-            hwnd_ = nullptr;
+            OnNcDestroy();
             break;
         default:
             break;
     }
-    return DefWindowProcW(hwnd_, message, wParam, lParam);
+    return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
 }  // namespace lumendock::ui

@@ -1,6 +1,8 @@
 // The main window: a frame with the ribbon of commands above a page control, hosting the pages
-// ("Windows", "Office", "Options") through the Page interface. The frame owns the command dispatch, the
-// hourglass, the keyboard and the start-up; the pages own their controls and registry work.
+// ("Windows", "Office", "Options") through the Page interface. The frame owns the window's life,
+// its messages, the command dispatch, the hourglass, the keyboard and the start-up; its look at a
+// DPI is a DpiLook, its tabs and pages are PageTabs; the pages own their controls and registry
+// work.
 #pragma once
 #include <windows.h>
 #include <commctrl.h>
@@ -20,7 +22,9 @@
 #include "ui/dialogs/AboutBox.h"
 #include "ui/dialogs/Dialogs.h"
 #include "ui/controls/Artwork.h"
+#include "ui/frame/DpiLook.h"
 #include "ui/frame/Links.h"
+#include "ui/frame/PageTabs.h"
 #include "ui/pages/Page.h"
 #include "ui/ribbon/Ribbon.h"
 #include "ui/dialogs/SettingsFilePicker.h"
@@ -82,8 +86,8 @@ public:
     void SetActivePage(int tag);
     bool PageTabShown(int tag) const;
     // The page with that tag, whether its tab shows or not; null for none.
-    Page* FindPage(int tag) const;
-    HWND PageControl() const { return pageControl_; }
+    Page* FindPage(int tag) const { return tabs_.Find(tag); }
+    HWND PageControl() const { return tabs_.Control(); }
     Ribbon& ribbon() { return ribbon_; }
 
     // ---- Commands ----
@@ -115,7 +119,7 @@ public:
     // True while a command shows the hourglass over the whole window.
     bool ShowsHourglass() const { return busy_; }
     Registry* registry() { return registry_.get(); }
-    UINT Dpi() const { return dpi_; }
+    UINT Dpi() const { return look_.Dpi(); }
 
 private:
     // Shows the hourglass over the main window while it lives.
@@ -135,14 +139,15 @@ private:
 
     // What Create and CreateBare share: the class, the window and CreateControls.
     bool CreateWindowWithControls();
-    void CreateControls();
-    // The font, glyphs and pictures at dpi_.
-    void LoadDpiLook();
+    // The look at dpi, the tooltips, the pages, the tab control and the ribbon.
+    void CreateControls(UINT dpi);
+    // The context the pages are made with; its look is look_'s.
+    void FillPageContext();
+    void CreateRibbon();
     // Places the ribbon, the tabs and the pages, each page with the look of pageContext_.
     void LayOut();
-    // The window moved to a monitor of another DPI: everything at the new one, in the rectangle
-    // the system suggests.
-    void OnDpiChanged(UINT dpi, const RECT& suggested);
+    // The look of another DPI on the ribbon, the tabs, the tooltips and the pages' context.
+    void ApplyLook();
     // The client area it has now at dpi, scaled as the system would; the one it was made with
     // stays exactly that at the new DPI.
     SIZE ClientAt(UINT dpi) const;
@@ -150,6 +155,8 @@ private:
     // system draws may differ from what it computes for a DPI.
     void FitClientArea(SIZE client);
     void ShowActivePage();
+    // The tooltips' font at the window's DPI.
+    void SetTooltipFont();
     // Group Policy's keys, which a user may only read: whether this process may write them is
     // asked anew before each write and whenever a page that writes them shows. While such a
     // page shows and the answer is no, Save and Defaults carry the shield.
@@ -160,41 +167,52 @@ private:
     // refused write shows and throws its RegistryError; one that could not start, or whose end
     // could not be read, throws why.
     bool ApplyWithApproval(const SettingsPlan& plan);
+    // SaveChanges' writing: failures gets what could not be written; what ends it is thrown.
+    void WriteChangedPages(std::vector<std::wstring>& failures);
     // Before what would drop the pages' unsaved changes (the window going, an import): asks
     // whether to save them. True to go on: nothing changed, No, or Yes and the save done.
     bool AskToSaveChanges();
     // The start-up after the start counter: the second start's prompt, the registry, the pages.
     void Start();
     void OnFirstStart();
-    void OnDestroy();
-    void OnCommand(int id, int code, HWND control);
-    // A page's rows changed: every other page hears of it.
-    void OnPageChanged(const Page& changed);
     // Every page hears of every other's rows, after loading them without a change event.
-    void OnPagesLoaded();
+    void OnPagesLoaded() { tabs_.OnPagesLoaded(); }
+
+    // ---- Messages, one handler each; a false return leaves the message to DefWindowProc ----
+    void OnCommand(int id, int code, HWND control);
+    void OnNotify(const NMHDR* header);
+    void OnSize(int width, int height);
+    // Asked before WM_DPICHANGED: the rectangle it suggests then has this size.
+    bool OnGetDpiScaledSize(UINT dpi, SIZE* size) const;
+    // The window moved to a monitor of another DPI: everything at the new one, in the rectangle
+    // the system suggests.
+    void OnDpiChanged(UINT dpi, const RECT& suggested);
+    bool OnSetCursor() const;
+    bool OnActivate(WORD state);
+    // WM_SETTINGCHANGE and WM_SYSCOLORCHANGE, which top-level windows alone hear of.
+    void OnSystemChange(UINT message, WPARAM wParam, LPARAM lParam);
+    void OnDestroy();
+    void OnNcDestroy();
     template <typename F>
     void Guard(F&& f) noexcept;
 
-    int TabTag(int index) const;   // -1 for no such tab
-    int TabOfPage(int tag) const;  // -1 when the page has no tab
     std::vector<HWND> TabStops() const;
     bool MoveFocus(bool backwards);
 
     AppServices services_;
     std::vector<PageMaker> pageMakers_;
-    std::vector<int> tabPictures_;
-    // What the pages are made with and hold on to; its look follows the window's DPI.
+    // The font, glyphs and pictures at the window's DPI.
+    DpiLook look_;
+    // What the pages are made with and hold on to; its look follows look_.
     PageContext pageContext_;
-    std::vector<std::unique_ptr<Page>> pages_;
+    PageTabs tabs_;
     HWND hwnd_ = nullptr;
-    HWND pageControl_ = nullptr;
     // The folder edits' tips and the ribbon's hints.
     HWND tooltip_ = nullptr;
-    UniqueFont tooltipFont_;
-    // The tooltips' font at the window's DPI.
-    void SetTooltipFont();
+    // Whether the tooltips have a font of look_'s: until the window leaves the system's DPI they
+    // keep the system's own.
+    bool tooltipFontSet_ = false;
     HWND lastFocus_ = nullptr;
-    UINT dpi_ = 96;
     // The client size LayOut last placed the controls for: showing the window sends a WM_SIZE
     // of the same size, which needs no second layout.
     SIZE laidOutSize_{-1, -1};
@@ -205,15 +223,6 @@ private:
     // Counts the starts: the first two ask for a donation.
     StartCounter startCounter_;
     AboutBox aboutBox_;
-
-    UniqueFont font_;
-    UniqueImageList smallImages_;
-    UniqueImageList largeImages_;
-    UniqueIcon appButtonGlyph_;
-    UniqueIcon folderGlyph_;
-    int folderGlyphSize_ = 16;
-    UniqueIcon missingGlyph_;
-    int missingGlyphSize_ = 16;
 };
 
 }  // namespace lumendock::ui

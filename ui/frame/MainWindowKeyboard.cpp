@@ -33,7 +33,7 @@ std::vector<HWND> MainWindow::TabStops() const {
         }
     }
     // The page control leads, then its page, then the ribbon.
-    const auto tabs = std::find(stops.begin(), stops.end(), pageControl_);
+    const auto tabs = std::find(stops.begin(), stops.end(), tabs_.Control());
     if (tabs != stops.end()) {
         std::rotate(stops.begin(), tabs, tabs + 1);
     }
@@ -80,11 +80,7 @@ bool MainWindow::PreTranslateMessage(MSG& msg) {
         const bool shift = GetKeyState(VK_SHIFT) < 0;
         if (GetKeyState(VK_CONTROL) < 0) {
             // Ctrl+Tab turns the pages, as in every tabbed dialog.
-            const LRESULT count = SendMessageW(pageControl_, TCM_GETITEMCOUNT, 0, 0);
-            if (count > 1) {
-                const LRESULT current = SendMessageW(pageControl_, TCM_GETCURSEL, 0, 0);
-                const LRESULT next = (current + (shift ? count - 1 : 1)) % count;
-                SendMessageW(pageControl_, TCM_SETCURSEL, static_cast<WPARAM>(next), 0);
+            if (tabs_.Turn(shift)) {
                 ShowActivePage();
             }
             return true;

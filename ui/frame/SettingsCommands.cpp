@@ -126,7 +126,7 @@ void MainWindow::OnImportSettings() {
             MessageButtons::Ok);
         return;
     }
-    for (const auto& page : pages_) {
+    for (const auto& page : tabs_.Pages()) {
         if (page->Available()) {
             page->Load();
         }

@@ -2,6 +2,9 @@
 // gives its controls' places and sizes in pixels at 96 DPI, relative to the page.
 #pragma once
 
+#include <utility>
+#include <vector>
+
 namespace lumendock::ui {
 
 enum class ControlKind {
@@ -24,6 +27,26 @@ struct PlacedControl {
     const wchar_t* caption;
     int tag;
 };
+
+// A page's table as it is built, one control after another.
+class LayoutTable {
+public:
+    void operator()(ControlKind kind, int id, int x, int y, int width, int height,
+                    const wchar_t* caption = L"", int tag = 0) {
+        controls_.push_back({kind, id, x, y, width, height, caption, tag});
+    }
+    std::vector<PlacedControl> Take() { return std::move(controls_); }
+
+private:
+    std::vector<PlacedControl> controls_;
+};
+
+// A page's table, built the first time it is asked for.
+template <std::vector<PlacedControl> (*Build)()>
+const std::vector<PlacedControl>& BuiltOnce() {
+    static const std::vector<PlacedControl> table = Build();
+    return table;
+}
 
 // Control identifiers. 1 and 2 are left alone: the dialog manager sends them for Enter and Esc.
 enum ControlId : int {

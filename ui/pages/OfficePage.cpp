@@ -13,11 +13,7 @@ namespace lumendock::ui {
 namespace {
 
 std::vector<PlacedControl> BuildLayout() {
-    std::vector<PlacedControl> layout;
-    auto add = [&](ControlKind kind, int id, int x, int y, int w, int h,
-                   const wchar_t* caption = L"", int tag = 0) {
-        layout.push_back({kind, id, x, y, w, h, caption, tag});
-    };
+    LayoutTable add;
     add(ControlKind::WrappedLabel, kIdLabelOfficeInfo, 8, 3, 470, 39,
         L"Office 2000/XP/2003/2007 Dialogs have 5 buttons on the left hand Outlook-style bar "
         L"known as the PlacesBar.  This utility allows you to add an additional 5 personal "
@@ -25,14 +21,14 @@ std::vector<PlacedControl> BuildLayout() {
     add(ControlKind::CheckBox, kIdOfficeSwitch, 76, 48, 397, 17,
         L"Add 5 more custom places to the Office 2000/XP/2003/2007 PlacesBar");
     add(ControlKind::Label, kIdLabelFolderName, 24, 66, 60, 13, L"Folder Name");
-    for (int row = 0; row < 5; ++row) {
+    for (int row = 0; row < kSlotCount; ++row) {
         add(ControlKind::NameEdit, kIdOfficeName0 + row, 7, 83 + 24 * row, 132, 21, L"", row);
     }
     add(ControlKind::Label, kIdLabelOfficeFolder, 232, 66, 59, 13, L"User Folders");
-    for (int row = 0; row < 5; ++row) {
+    for (int row = 0; row < kSlotCount; ++row) {
         add(ControlKind::FolderEdit, kIdOfficeFolder0 + row, 147, 83 + 24 * row, 337, 21);
     }
-    return layout;
+    return add.Take();
 }
 
 // A disabled edit paints the disabled colour (DisabledEditColours); enabled ones the window colour.
@@ -47,8 +43,7 @@ void SetEditEnabled(HWND edit, bool enabled) {
 }  // namespace
 
 const std::vector<PlacedControl>& OfficePage::Layout() {
-    static const std::vector<PlacedControl> layout = BuildLayout();
-    return layout;
+    return BuiltOnce<BuildLayout>();
 }
 
 int OfficePage::Picture() const {
@@ -69,47 +64,22 @@ void OfficePage::MakeControls() {
     // What the controls will show: each edit writes its text back to the model as it changes.
     const Model shown = model_;
     // Made in the tab order loading sets (Load), along each row: setting it then moves nothing.
-    const auto make = [this](int id) {
-        const PlacedControl& placed = PlacedOf(Layout(), id);
-        switch (placed.kind) {
-            case ControlKind::FolderEdit:
-                CreateFolderEdit(rows_[placed.id - kIdOfficeFolder0].folder, placed);
-                break;
-            case ControlKind::CheckBox:
-                CreateCheckBox(switch_, placed, [this](CheckBox& box) {
-                    model_.on = box.Checked();
-                    OnSwitchToggled();
-                });
-                break;
-            case ControlKind::NameEdit:
-                rows_[placed.id - kIdOfficeName0].name = CreatePlacedControl(placed);
-                break;
-            default: {
-                const HWND label = CreatePlacedControl(placed);
-                if (placed.id == kIdLabelOfficeInfo) {
-                    info_ = label;
-                } else if (placed.id == kIdLabelFolderName) {
-                    nameLabel_ = label;
-                } else if (placed.id == kIdLabelOfficeFolder) {
-                    folderLabel_ = label;
-                }
-                break;
-            }
-        }
-    };
-    make(kIdLabelOfficeInfo);
-    make(kIdOfficeSwitch);
-    for (int row = 0; row < 5; ++row) {
+    MakeControl(kIdLabelOfficeInfo, {.window = &info_});
+    MakeControl(kIdOfficeSwitch, {.checkBox = &switch_, .onClick = [this](CheckBox& box) {
+                                      model_.on = box.Checked();
+                                      OnSwitchToggled();
+                                  }});
+    for (int row = 0; row < kSlotCount; ++row) {
         if (row == 0) {
-            make(kIdLabelFolderName);
+            MakeControl(kIdLabelFolderName, {.window = &nameLabel_});
         }
-        nameNames_[row] = row == 0 ? nameLabel_ : CreateRowName(nameLabel_, row);
-        make(kIdOfficeName0 + row);
+        nameNames_[row] = RowName(nameLabel_, row);
+        MakeControl(kIdOfficeName0 + row, {.window = &rows_[row].name});
         if (row == 0) {
-            make(kIdLabelOfficeFolder);
+            MakeControl(kIdLabelOfficeFolder, {.window = &folderLabel_});
         }
-        folderNames_[row] = row == 0 ? folderLabel_ : CreateRowName(folderLabel_, row);
-        make(kIdOfficeFolder0 + row);
+        folderNames_[row] = RowName(folderLabel_, row);
+        MakeControl(kIdOfficeFolder0 + row, {.folderEdit = &rows_[row].folder});
     }
     // BM_SETCHECK alone runs no handler.
     SendMessageW(switch_.Handle(), BM_SETCHECK, shown.on ? BST_CHECKED : BST_UNCHECKED, 0);
@@ -159,7 +129,7 @@ void OfficePage::SetSwitch(bool on) {
 }
 
 void OfficePage::ApplyLook() {
-    ApplyPageLook(Layout());
+    ApplyPageLook();
 }
 
 void OfficePage::Open() {
@@ -179,7 +149,7 @@ void OfficePage::LoadFromStore() {
     // they go right before what they name, as screen readers read a label and its control.
     if (ControlsMade()) {
         std::vector<HWND> order{info_, switch_.Handle()};
-        for (int row = 0; row < 5; ++row) {
+        for (int row = 0; row < kSlotCount; ++row) {
             order.push_back(nameNames_[row]);
             order.push_back(rows_[row].name);
             order.push_back(folderNames_[row]);
@@ -193,7 +163,7 @@ void OfficePage::LoadFromStore() {
         {
             // Typed text the rows showed is gone: they show the registry's places.
             auto loaded = scope_exit([this] { TakeAsLoaded(); });
-            for (int row = 0; row < 5; ++row) {
+            for (int row = 0; row < kSlotCount; ++row) {
                 LoadRow(row);
             }
         }
@@ -305,10 +275,10 @@ bool OfficePage::IsNameEdit(HWND control) const {
 }
 
 void OfficePage::OnEditChanged(int id) {
-    if (id >= kIdOfficeName0 && id < kIdOfficeName0 + 5) {
+    if (id >= kIdOfficeName0 && id < kIdOfficeName0 + kSlotCount) {
         const auto index = static_cast<size_t>(id - kIdOfficeName0);
         model_.rows[index].name = HwndGetText(rows_[index].name);
-    } else if (id >= kIdOfficeFolder0 && id < kIdOfficeFolder0 + 5) {
+    } else if (id >= kIdOfficeFolder0 && id < kIdOfficeFolder0 + kSlotCount) {
         const auto index = static_cast<size_t>(id - kIdOfficeFolder0);
         model_.rows[index].path = rows_[index].folder.Text();
     }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "store/OfficePlaces.h"
+#include "store/Slot.h"
 #include "ui/controls/CheckBox.h"
 #include "ui/dialogs/ExcelAutomation.h"
 #include "ui/controls/FolderEdit.h"
@@ -33,10 +34,10 @@ public:
         // What the switch's handler last set the rows to, enabled or not; none while it has not
         // run, when the controls stay as laid out.
         std::optional<bool> enabled;
-        std::array<Row, 5> rows;
+        std::array<Row, kSlotCount> rows;
     };
 
-    explicit OfficePage(const PageContext& context) : PageWindow(context) {}
+    explicit OfficePage(const PageContext& context) : PageWindow(context, Layout()) {}
 
     // The page's controls: kind, id, place, caption and tag (MakeControls makes them in tab order).
     static const std::vector<PlacedControl>& Layout();
@@ -104,15 +105,15 @@ private:
     void OnEditChanged(int id);
 
     Model model_;
-    std::array<Model::Row, 5> loaded_;  // the rows as last loaded or saved
-    std::array<Row, 5> rows_;
+    std::array<Model::Row, kSlotCount> loaded_;  // the rows as last loaded or saved
+    std::array<Row, kSlotCount> rows_;
     CheckBox switch_;
     HWND info_ = nullptr;
     HWND nameLabel_ = nullptr;
     HWND folderLabel_ = nullptr;
-    // What a screen reader calls each row's name and folder (see CreateRowName).
-    std::array<HWND, 5> nameNames_{};
-    std::array<HWND, 5> folderNames_{};
+    // What a screen reader calls each row's name and folder (see RowName).
+    std::array<HWND, kSlotCount> nameNames_{};
+    std::array<HWND, kSlotCount> folderNames_{};
     ExcelApplication excel_;
 };
 

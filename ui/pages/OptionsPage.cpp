@@ -29,11 +29,7 @@ constexpr wchar_t kNavigationNotSet[] = L"Not set: there are no places to add";
 constexpr wchar_t kRootsNotSaved[] = L"The navigation pane's places were not saved: ";
 
 std::vector<PlacedControl> BuildLayout() {
-    std::vector<PlacedControl> layout;
-    auto add = [&](ControlKind kind, int id, int x, int y, int w, int h,
-                   const wchar_t* caption = L"", int tag = 0) {
-        layout.push_back({kind, id, x, y, w, h, caption, tag});
-    };
+    LayoutTable add;
     // Three columns: the switches, then the two previews side by side.
     add(ControlKind::GroupBox, kIdOptionsGroup, 8, 4, 156, 80, L"Windows file dialogs");
     for (size_t i = 0; i < kDialogOptionCount; ++i) {
@@ -54,7 +50,7 @@ std::vector<PlacedControl> BuildLayout() {
     add(ControlKind::Label, kIdLabelNavigation, 340, 8, 146, 13, kNavigationCaption);
     add(ControlKind::WrappedLabel, kIdLabelNavigationNote, 344, 30, 138, 42, kNavigationOff);
     add(ControlKind::Preview, kIdNavigationPreview, 340, 26, 146, 170);
-    return layout;
+    return add.Take();
 }
 
 // What a place the dialog skips says in the preview, so that it is marked and not dropped. The
@@ -112,8 +108,7 @@ void ShowPreviewOrInstead(HWND preview, HWND label, const wchar_t* instead) {
 }  // namespace
 
 const std::vector<PlacedControl>& OptionsPage::Layout() {
-    static const std::vector<PlacedControl> layout = BuildLayout();
-    return layout;
+    return BuiltOnce<BuildLayout>();
 }
 
 int OptionsPage::Picture() const {
@@ -129,53 +124,17 @@ void OptionsPage::MakeControls() {
         return;
     }
     for (const PlacedControl& placed : Layout()) {
-        switch (placed.kind) {
-            case ControlKind::CheckBox: {
-                const auto index = static_cast<size_t>(placed.tag);
-                CreateCheckBox(boxes_[index], placed, [this, index](CheckBox& box) {
-                    options_[index] = box.Checked();
-                    UpdatePreview();
-                });
-                break;
-            }
-            case ControlKind::WrappedCheckBox:
-                CreateCheckBox(navigationBox_, placed, [this](CheckBox& box) {
-                    navigation_ = box.Checked();
-                    UpdatePreview();
-                });
-                EnableWindow(navigationBox_.Handle(), NavigationAvailable());
-                break;
-            case ControlKind::Preview:
-                (placed.id == kIdPlacesPreview ? barPreview_ : navigationPreview_)
-                    .Create(window_, placed.id, BoundsOf(placed, dpi_), font_,
-                            placed.id == kIdPlacesPreview ? kPreviewCaption : kNavigationCaption);
-                break;
-            default: {
-                const HWND control = CreatePlacedControl(placed);
-                switch (placed.id) {
-                    case kIdNewerDialog:
-                        newerDialog_ = control;
-                        EnableWindow(control, NewerDialogAvailable());
-                        break;
-                    case kIdLabelPreview:
-                        previewLabel_ = control;
-                        break;
-                    case kIdLabelNavigation:
-                        navigationLabel_ = control;
-                        break;
-                    case kIdLabelBarHidden:
-                        hiddenLabel_ = control;
-                        break;
-                    case kIdLabelNavigationNote:
-                        navigationNote_ = control;
-                        break;
-                    default:
-                        break;
-                }
-                break;
-            }
+        if (placed.kind == ControlKind::Preview) {
+            const bool bar = placed.id == kIdPlacesPreview;
+            (bar ? barPreview_ : navigationPreview_)
+                .Create(window_, placed.id, BoundsOf(placed, dpi_), font_,
+                        bar ? kPreviewCaption : kNavigationCaption);
+        } else {
+            MakeControl(placed.id, HomeOf(placed));
         }
     }
+    EnableWindow(navigationBox_.Handle(), NavigationAvailable());
+    EnableWindow(newerDialog_, NewerDialogAvailable());
     // The switches without their handlers: the previews are built below.
     for (size_t i = 0; i < kDialogOptionCount; ++i) {
         SendMessageW(boxes_[i].Handle(), BM_SETCHECK, options_[i] ? BST_CHECKED : BST_UNCHECKED,
@@ -187,6 +146,36 @@ void OptionsPage::MakeControls() {
     UpdatePreview();
 }
 
+PageWindow::ControlHome OptionsPage::HomeOf(const PlacedControl& placed) {
+    switch (placed.id) {
+        case kIdNavigationSwitch:
+            return {.checkBox = &navigationBox_, .onClick = [this](CheckBox& box) {
+                        navigation_ = box.Checked();
+                        UpdatePreview();
+                    }};
+        case kIdNewerDialog:
+            return {.window = &newerDialog_};
+        case kIdLabelPreview:
+            return {.window = &previewLabel_};
+        case kIdLabelNavigation:
+            return {.window = &navigationLabel_};
+        case kIdLabelBarHidden:
+            return {.window = &hiddenLabel_};
+        case kIdLabelNavigationNote:
+            return {.window = &navigationNote_};
+        default:
+            break;
+    }
+    if (placed.kind != ControlKind::CheckBox) {
+        return {};  // a group box
+    }
+    const auto index = static_cast<size_t>(placed.tag);
+    return {.checkBox = &boxes_[index], .onClick = [this, index](CheckBox& box) {
+                options_[index] = box.Checked();
+                UpdatePreview();
+            }};
+}
+
 void OptionsPage::ApplyControlsTabOrder() {
     static_assert(kDialogOptionCount == 3);
     ApplyTabOrder({boxes_[0].Handle(), boxes_[1].Handle(), boxes_[2].Handle(),
@@ -195,7 +184,7 @@ void OptionsPage::ApplyControlsTabOrder() {
 }
 
 void OptionsPage::ApplyLook() {
-    ApplyPageLook(Layout());
+    ApplyPageLook();
     if (barPreview_.IconSize() != 0 && barPreview_.IconSize() != Scale(16, dpi_)) {
         // Laid out from the frame's handlers, not the page's.
         Guarded(*context_.dialogs, [&] {

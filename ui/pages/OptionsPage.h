@@ -21,7 +21,7 @@ namespace lumendock::ui {
 
 class OptionsPage final : public Page, private PageWindow {
 public:
-    explicit OptionsPage(const PageContext& context) : PageWindow(context) {}
+    explicit OptionsPage(const PageContext& context) : PageWindow(context, Layout()) {}
 
     // The page's controls in the order they are created, which is their tab order.
     static const std::vector<PlacedControl>& Layout();
@@ -87,6 +87,8 @@ public:
 
 private:
     bool OnPageMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
+    // Where MakeControls puts each control of the table.
+    ControlHome HomeOf(const PlacedControl& placed);
     void ApplyControlsTabOrder();
     // The navigation pane's roots come with Windows 7, the newer dialog with Vista.
     bool NavigationAvailable() const;

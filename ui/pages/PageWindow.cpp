@@ -28,6 +28,23 @@ HMENU IdOf(int id) {
     return reinterpret_cast<HMENU>(static_cast<INT_PTR>(id));
 }
 
+// The plain window each kind of the table is; every one a visible child.
+struct PlainKind {
+    ControlKind kind;
+    const wchar_t* className;
+    DWORD style;
+    DWORD exStyle;
+};
+constexpr PlainKind kPlainKinds[] = {
+    {ControlKind::Label, L"STATIC", SS_NOPREFIX | SS_LEFTNOWORDWRAP, 0},
+    {ControlKind::WrappedLabel, L"STATIC", SS_NOPREFIX | SS_LEFT, 0},
+    {ControlKind::CheckBox, L"BUTTON", WS_TABSTOP | BS_AUTOCHECKBOX, 0},
+    {ControlKind::WrappedCheckBox, L"BUTTON", WS_TABSTOP | BS_AUTOCHECKBOX | BS_MULTILINE, 0},
+    {ControlKind::Button, L"BUTTON", WS_TABSTOP | BS_PUSHBUTTON, 0},
+    {ControlKind::NameEdit, L"EDIT", WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE},
+    {ControlKind::GroupBox, L"BUTTON", BS_GROUPBOX, 0},
+};
+
 }  // namespace
 
 void PageWindow::CreatePageWindow(HWND parent, int id, int tag) {
@@ -207,62 +224,54 @@ void PageWindow::OnDrop(HDROP drop) {
     }
 }
 
-HWND PageWindow::CreatePlacedControl(const PlacedControl& placed) {
-    const HINSTANCE instance = GetModuleHandleW(nullptr);
-    const RECT bounds = BoundsOf(placed, dpi_);
-    const int x = bounds.left;
-    const int y = bounds.top;
-    const int width = bounds.right - bounds.left;
-    const int height = bounds.bottom - bounds.top;
-    HWND control = nullptr;
+void PageWindow::MakeControl(int id, const ControlHome& home) {
+    const PlacedControl& placed = PlacedOf(id);
     switch (placed.kind) {
-        case ControlKind::Label:
-        case ControlKind::WrappedLabel:
-            control = CreateWindowExW(
-                0, L"STATIC", placed.caption,
-                WS_CHILD | WS_VISIBLE | SS_NOPREFIX |
-                    (placed.kind == ControlKind::Label ? SS_LEFTNOWORDWRAP : SS_LEFT),
-                x, y, width, height, window_, IdOf(placed.id), instance, nullptr);
+        case ControlKind::FolderEdit:
+            CreateFolderEdit(*home.folderEdit, placed);
+            break;
+        case ControlKind::FolderList:
+            CreateFolderList(*home.folderList, placed, *home.icons);
             break;
         case ControlKind::CheckBox:
         case ControlKind::WrappedCheckBox:
-        case ControlKind::Button:
-            control = CreateWindowExW(
-                0, L"BUTTON", placed.caption,
-                WS_CHILD | WS_VISIBLE | WS_TABSTOP |
-                    (placed.kind == ControlKind::Button
-                         ? BS_PUSHBUTTON
-                         : BS_AUTOCHECKBOX |
-                               (placed.kind == ControlKind::WrappedCheckBox ? BS_MULTILINE : 0)),
-                x, y, width, height, window_, IdOf(placed.id), instance, nullptr);
+            checkBoxes_.push_back(home.checkBox);
+            home.checkBox->Attach(CreatePlacedControl(placed), home.onClick);
             break;
-        case ControlKind::NameEdit:
-            control = CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"",
-                                      WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, x, y,
-                                      width, height, window_, IdOf(placed.id), instance, nullptr);
-            // Only typing is limited: a longer stored name is shown and saved whole.
-            SendMessageW(control, EM_SETLIMITTEXT, kCchTypedName, 0);
-            break;
-        case ControlKind::GroupBox:
-            control = CreateWindowExW(0, L"BUTTON", placed.caption, WS_CHILD | WS_VISIBLE | BS_GROUPBOX,
-                                      x, y, width, height, window_, IdOf(placed.id), instance, nullptr);
-            break;
-        case ControlKind::FolderList:
-        case ControlKind::FolderEdit:
         case ControlKind::Preview:
             break;
+        default: {
+            const HWND control = CreatePlacedControl(placed);
+            if (home.window != nullptr) {
+                *home.window = control;
+            }
+            break;
+        }
     }
-    if (control != nullptr) {
-        HwndSetTag(control, placed.tag);
-        SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
-    }
-    return control;
 }
 
-void PageWindow::CreateCheckBox(CheckBox& box, const PlacedControl& placed,
-                                CheckBox::ClickHandler onClick) {
-    checkBoxes_.push_back(&box);
-    box.Attach(CreatePlacedControl(placed), std::move(onClick));
+HWND PageWindow::CreatePlacedControl(const PlacedControl& placed) {
+    const auto plain =
+        std::find_if(std::begin(kPlainKinds), std::end(kPlainKinds),
+                     [&](const PlainKind& kind) { return kind.kind == placed.kind; });
+    if (plain == std::end(kPlainKinds)) {
+        return nullptr;
+    }
+    const RECT bounds = BoundsOf(placed, dpi_);
+    const HWND control = CreateWindowExW(
+        plain->exStyle, plain->className, placed.caption, WS_CHILD | WS_VISIBLE | plain->style,
+        bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top, window_,
+        IdOf(placed.id), GetModuleHandleW(nullptr), nullptr);
+    if (control == nullptr) {
+        return nullptr;
+    }
+    if (placed.kind == ControlKind::NameEdit) {
+        // Only typing is limited: a longer stored name is shown and saved whole.
+        SendMessageW(control, EM_SETLIMITTEXT, kCchTypedName, 0);
+    }
+    HwndSetTag(control, placed.tag);
+    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+    return control;
 }
 
 void PageWindow::OnBoxClicked(HWND box) {
@@ -298,7 +307,10 @@ void PageWindow::CreateFolderEdit(FolderEdit& edit, const PlacedControl& placed)
     }
 }
 
-HWND PageWindow::CreateRowName(HWND columnLabel, int row) const {
+HWND PageWindow::RowName(HWND columnLabel, int row) const {
+    if (row == 0) {
+        return columnLabel;
+    }
     const std::wstring name =
         HwndGetText(columnLabel) + L" (place " + DecimalText(row + 1) + L")";
     const HWND label = CreateWindowExW(0, L"STATIC", name.c_str(), WS_CHILD | SS_NOPREFIX, 0, 0, 0,
@@ -307,13 +319,13 @@ HWND PageWindow::CreateRowName(HWND columnLabel, int row) const {
     return label;
 }
 
-const PlacedControl& PageWindow::PlacedOf(const std::vector<PlacedControl>& layout, int id) {
-    const auto found = std::find_if(layout.begin(), layout.end(),
+const PlacedControl& PageWindow::PlacedOf(int id) const {
+    const auto found = std::find_if(layout_.begin(), layout_.end(),
                                     [id](const PlacedControl& placed) { return placed.id == id; });
-    return found != layout.end() ? *found : layout.front();
+    return found != layout_.end() ? *found : layout_.front();
 }
 
-void PageWindow::ApplyPageLook(const std::vector<PlacedControl>& layout) {
+void PageWindow::ApplyPageLook() {
     if (context_.font == font_ && context_.dpi == dpi_) {
         return;
     }
@@ -332,7 +344,7 @@ void PageWindow::ApplyPageLook(const std::vector<PlacedControl>& layout) {
         }
     }
     dpi_ = context_.dpi;
-    for (const PlacedControl& placed : layout) {
+    for (const PlacedControl& placed : layout_) {
         const HWND control = GetDlgItem(window_, placed.id);
         const RECT bounds = BoundsOf(placed, dpi_);
         if (placed.kind == ControlKind::FolderEdit) {

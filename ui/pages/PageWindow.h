@@ -30,8 +30,9 @@ inline constexpr UINT kFirstPageMessage = WM_APP + 16;
 // that created it.
 class PageWindow {
 public:
-    // The context is the frame's, which outlives the page.
-    explicit PageWindow(const PageContext& context) : context_(context) {}
+    // The context is the frame's, which outlives the page; layout is the page's table.
+    PageWindow(const PageContext& context, const std::vector<PlacedControl>& layout)
+        : context_(context), layout_(layout) {}
     virtual ~PageWindow() = default;
     PageWindow(const PageWindow&) = delete;
     PageWindow& operator=(const PageWindow&) = delete;
@@ -63,26 +64,31 @@ protected:
     HFONT font_ = nullptr;  // the font on the controls: the context's, as last applied
     UINT dpi_ = 96;         // the DPI the controls are placed for
 
-    // Creates one control of the table that is no folder edit, with its tag, in its place and with
-    // the page's font.
-    HWND CreatePlacedControl(const PlacedControl& placed);
-    // Creates a check box of the table; its clicks, by the user or from code, run onClick.
-    void CreateCheckBox(CheckBox& box, const PlacedControl& placed, CheckBox::ClickHandler onClick);
-    // Creates a folder edit, disabled, with its glyph and its button's tooltip; the button runs
-    // the folder picker.
-    void CreateFolderEdit(FolderEdit& edit, const PlacedControl& placed);
-    // Creates a folder list, empty, drawing the icons of `icons`.
-    void CreateFolderList(FolderList& list, const PlacedControl& placed,
-                          const FolderListIcons& icons);
-    // The hidden label of row (1 to 4) of a column: named after the column's label with the
-    // place's number (a screen reader names a control after the static text right before it; the
-    // first row has the column's label itself).
-    HWND CreateRowName(HWND columnLabel, int row) const;
+    // Where a control of the table goes once made, by its kind; a page names the one its
+    // control's kind takes.
+    struct ControlHome {
+        HWND* window = nullptr;  // a label, a name edit, a button or a group box: its handle
+        FolderEdit* folderEdit = nullptr;
+        FolderList* folderList = nullptr;
+        const FolderListIcons* icons = nullptr;  // the icons the folder list draws
+        CheckBox* checkBox = nullptr;
+        // What the check box's clicks, by the user or from code, run.
+        CheckBox::ClickHandler onClick = nullptr;
+    };
+    // Makes the control of the table with that id, with its tag, in its place and with the page's
+    // font, into its home. A folder edit is made disabled, with its glyph and its button's
+    // tooltip (the button runs the folder picker); a folder list empty. A Preview is made by its
+    // page.
+    void MakeControl(int id, const ControlHome& home);
+    // The hidden label of a row of a column, named after the column's label with the place's
+    // number (a screen reader names a control after the static text right before it); the first
+    // row has the column's label itself.
+    HWND RowName(HWND columnLabel, int row) const;
     // The entry of the table with that control id.
-    static const PlacedControl& PlacedOf(const std::vector<PlacedControl>& layout, int id);
+    const PlacedControl& PlacedOf(int id) const;
     // The context's font and glyphs on the controls made, and the table's controls placed at its
     // DPI; nothing to do when they have that font and DPI already.
-    void ApplyPageLook(const std::vector<PlacedControl>& layout);
+    void ApplyPageLook();
     // Puts the controls in this tab order (SetTabOrder), each folder edit followed by its mark
     // and button; pages ask on every load, and the order is only set when it differs from the
     // last one set.
@@ -91,11 +97,12 @@ protected:
     RECT BoundsOf(const PlacedControl& placed, UINT dpi) const;
 
 private:
-    // The folder edits made by CreateFolderEdit, in the order made; their index is their key in
+    const std::vector<PlacedControl>& layout_;
+    // The folder edits made by MakeControl, in the order made; their index is their key in
     // the probe.
     std::vector<FolderEdit*> folderEdits_;
-    std::vector<FolderList*> folderLists_;  // made by CreateFolderList
-    std::vector<CheckBox*> checkBoxes_;     // made by CreateCheckBox
+    std::vector<FolderList*> folderLists_;  // made by MakeControl
+    std::vector<CheckBox*> checkBoxes_;     // made by MakeControl
     bool made_ = false;                     // BeginMakingControls said so
     std::unique_ptr<shell::FolderProbe> probe_;
     // Per key, the last answer for what its edit held then.
@@ -118,6 +125,12 @@ private:
     // Passes a folder list's or edit's measuring, drawing and colours back to it; false for the
     // messages of other controls.
     bool PassToControl(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
+
+    // A plain window of the table's kinds.
+    HWND CreatePlacedControl(const PlacedControl& placed);
+    void CreateFolderEdit(FolderEdit& edit, const PlacedControl& placed);
+    void CreateFolderList(FolderList& list, const PlacedControl& placed,
+                          const FolderListIcons& icons);
 
     static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     SIZE TextExtent(const wchar_t* text) const;

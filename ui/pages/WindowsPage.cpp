@@ -20,27 +20,23 @@ namespace lumendock::ui {
 namespace {
 
 std::vector<PlacedControl> BuildLayout() {
-    std::vector<PlacedControl> layout;
-    auto add = [&](ControlKind kind, int id, int x, int y, int w, int h,
-                   const wchar_t* caption = L"", int tag = 0) {
-        layout.push_back({kind, id, x, y, w, h, caption, tag});
-    };
+    LayoutTable add;
     add(ControlKind::WrappedLabel, kIdLabelWin2kInfo, 8, 8, 448, 39,
         L"Windows 2000/ME/XP/Vista Dialogs have 5 buttons on the left hand Outlook-style bar "
         L"known as the PlacesBar.  This utility allows you to change them to be any folder you "
         L"wish.  You can always go back to the defaults by pressing the Defaults button.");
     add(ControlKind::Label, kIdLabelSystemFolders, 48, 61, 71, 13, L"System Folders");
-    for (int row = 0; row < 5; ++row) {
+    for (int row = 0; row < kSlotCount; ++row) {
         add(ControlKind::FolderList, kIdFolderList0 + row, 8, 77 + 24 * row, 177, 22);
     }
-    for (int row = 4; row >= 0; --row) {
+    for (int row = kSlotCount - 1; row >= 0; --row) {
         add(ControlKind::CheckBox, kIdCustomBox0 + row, 188, 80 + 24 * row, 57, 17, L"Custom", row);
     }
     add(ControlKind::Label, kIdLabelUserFolders, 272, 61, 59, 13, L"User Folders");
-    for (int row = 0; row < 5; ++row) {
+    for (int row = 0; row < kSlotCount; ++row) {
         add(ControlKind::FolderEdit, kIdWindowsFolder0 + row, 249, 78 + 24 * row, 236, 21);
     }
-    return layout;
+    return add.Take();
 }
 
 bool IsListed(int32_t number) {
@@ -63,8 +59,7 @@ WindowsPlace PlaceOf(const WindowsPage::Model::Row& row) {
 }  // namespace
 
 const std::vector<PlacedControl>& WindowsPage::Layout() {
-    static const std::vector<PlacedControl> layout = BuildLayout();
-    return layout;
+    return BuiltOnce<BuildLayout>();
 }
 
 int WindowsPage::Picture() const {
@@ -78,45 +73,21 @@ void WindowsPage::Create(HWND parent) {
         return;
     }
     // Made in the tab order loading sets (Load), along each row: setting it then moves nothing.
-    const auto make = [this](int id) {
-        const PlacedControl& placed = PlacedOf(Layout(), id);
-        switch (placed.kind) {
-            case ControlKind::FolderEdit:
-                CreateFolderEdit(rows_[placed.id - kIdWindowsFolder0].folder, placed);
-                break;
-            case ControlKind::FolderList:
-                CreateFolderList(rows_[placed.id - kIdFolderList0].folders, placed, folderIcons_);
-                break;
-            case ControlKind::CheckBox: {
-                const int row = placed.id - kIdCustomBox0;
-                CreateCheckBox(rows_[row].custom, placed,
-                               [this, row](CheckBox&) { OnCustomToggled(row); });
-                break;
-            }
-            default: {
-                const HWND label = CreatePlacedControl(placed);
-                if (placed.id == kIdLabelWin2kInfo) {
-                    info_ = label;
-                } else if (placed.id == kIdLabelSystemFolders) {
-                    systemFoldersLabel_ = label;
-                } else if (placed.id == kIdLabelUserFolders) {
-                    userFoldersLabel_ = label;
-                }
-                break;
-            }
-        }
-    };
-    make(kIdLabelWin2kInfo);
-    make(kIdLabelSystemFolders);
-    for (int row = 0; row < 5; ++row) {
-        listNames_[row] = row == 0 ? systemFoldersLabel_ : CreateRowName(systemFoldersLabel_, row);
-        make(kIdFolderList0 + row);
-        make(kIdCustomBox0 + row);
+    MakeControl(kIdLabelWin2kInfo, {.window = &info_});
+    MakeControl(kIdLabelSystemFolders, {.window = &systemFoldersLabel_});
+    for (int row = 0; row < kSlotCount; ++row) {
+        Row& controls = rows_[row];
+        listNames_[row] = RowName(systemFoldersLabel_, row);
+        MakeControl(kIdFolderList0 + row,
+                    {.folderList = &controls.folders, .icons = &folderIcons_});
+        MakeControl(kIdCustomBox0 + row,
+                    {.checkBox = &controls.custom,
+                     .onClick = [this, row](CheckBox&) { OnCustomToggled(row); }});
         if (row == 0) {
-            make(kIdLabelUserFolders);
+            MakeControl(kIdLabelUserFolders, {.window = &userFoldersLabel_});
         }
-        folderNames_[row] = row == 0 ? userFoldersLabel_ : CreateRowName(userFoldersLabel_, row);
-        make(kIdWindowsFolder0 + row);
+        folderNames_[row] = RowName(userFoldersLabel_, row);
+        MakeControl(kIdWindowsFolder0 + row, {.folderEdit = &controls.folder});
     }
 }
 
@@ -128,7 +99,7 @@ void WindowsPage::ApplyLook() {
             item->iconIndex = shell::kIconNotLookedUp;
         }
     }
-    ApplyPageLook(Layout());
+    ApplyPageLook();
 }
 
 void WindowsPage::MakeFolderIcons(UINT dpi) {
@@ -155,7 +126,7 @@ void WindowsPage::Load() {
     // Along each row from left to right, then on to the next row. The labels are no tab stops;
     // they go right before what they name, as screen readers read a label and its control.
     std::vector<HWND> order{info_};
-    for (int row = 0; row < 5; ++row) {
+    for (int row = 0; row < kSlotCount; ++row) {
         order.push_back(listNames_[row]);
         order.push_back(rows_[row].folders.Handle());
         order.push_back(rows_[row].custom.Handle());
@@ -166,7 +137,7 @@ void WindowsPage::Load() {
 
     // A place that cannot be read stops the loading; what the rows show then counts as loaded.
     auto loaded = scope_exit([this] { TakeAsLoaded(); });
-    for (int row = 0; row < 5; ++row) {
+    for (int row = 0; row < kSlotCount; ++row) {
         LoadRow(row);
     }
 }
@@ -273,7 +244,7 @@ WindowsPlace WindowsPage::PlaceOfRow(int row) const {
 
 std::vector<WindowsPlace> WindowsPage::CurrentPlaces() const {
     std::vector<WindowsPlace> places;
-    for (int row = 0; row < 5; ++row) {
+    for (int row = 0; row < kSlotCount; ++row) {
         places.push_back(PlaceOfRow(row));
     }
     return places;
@@ -318,11 +289,11 @@ void WindowsPage::SaveRow(int row) {
 }
 
 std::vector<std::wstring> WindowsPage::Save() {
-    for (int row = 0; row < 5; ++row) {
+    for (int row = 0; row < kSlotCount; ++row) {
         SaveRow(row);
     }
     // A failed place has been warned of and thrown. Now the slots hold what the rows show.
-    for (int row = 0; row < 5; ++row) {
+    for (int row = 0; row < kSlotCount; ++row) {
         model_.rows[static_cast<size_t>(row)].stored = {PlaceOfRow(row), true};
         ShowUnlistedMark(row);
     }
@@ -332,7 +303,7 @@ std::vector<std::wstring> WindowsPage::Save() {
 
 SettingsPlan WindowsPage::SavePlan() const {
     std::array<WindowsPlace, kSlotCount> places;
-    for (int row = 0; row < 5; ++row) {
+    for (int row = 0; row < kSlotCount; ++row) {
         places[static_cast<size_t>(row)] = PlaceOfRow(row);
     }
     return WindowsPlacesPlan(places);
@@ -371,9 +342,10 @@ bool WindowsPage::OnPageMessage(UINT message, WPARAM wParam, LPARAM, LRESULT& re
         case WM_COMMAND: {
             const int id = LOWORD(wParam);
             const int code = HIWORD(wParam);
-            if (id >= kIdFolderList0 && id < kIdFolderList0 + 5 && code == CBN_SELCHANGE) {
+            if (id >= kIdFolderList0 && id < kIdFolderList0 + kSlotCount && code == CBN_SELCHANGE) {
                 Guarded(*context_.dialogs, [&] { OnFolderSelected(id - kIdFolderList0); });
-            } else if (id >= kIdWindowsFolder0 && id < kIdWindowsFolder0 + 5 && code == EN_CHANGE) {
+            } else if (id >= kIdWindowsFolder0 && id < kIdWindowsFolder0 + kSlotCount &&
+                       code == EN_CHANGE) {
                 Guarded(*context_.dialogs, [&] { OnFolderTyped(id - kIdWindowsFolder0); });
             }
             result = 0;

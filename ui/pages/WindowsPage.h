@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "shell/FolderChoices.h"
+#include "store/Slot.h"
 #include "ui/controls/CheckBox.h"
 #include "ui/controls/FolderEdit.h"
 #include "ui/controls/FolderList.h"
@@ -32,10 +33,10 @@ public:
             // What the slot held at the last load, or what the last save wrote.
             StoredWindowsPlace stored;
         };
-        std::array<Row, 5> rows;
+        std::array<Row, kSlotCount> rows;
     };
 
-    explicit WindowsPage(const PageContext& context) : PageWindow(context) {}
+    explicit WindowsPage(const PageContext& context) : PageWindow(context, Layout()) {}
 
     // The page's controls: kind, id, place, caption and tag (Create makes them in tab order).
     static const std::vector<PlacedControl>& Layout();
@@ -114,14 +115,14 @@ private:
     void MakeFolderIcons(UINT dpi);
 
     Model model_;
-    std::array<Model::Row, 5> loaded_;  // the rows as last loaded or saved
-    std::array<Row, 5> rows_;
+    std::array<Model::Row, kSlotCount> loaded_;  // the rows as last loaded or saved
+    std::array<Row, kSlotCount> rows_;
     HWND info_ = nullptr;
     HWND systemFoldersLabel_ = nullptr;
     HWND userFoldersLabel_ = nullptr;
-    // What a screen reader calls each row's list and folder (see CreateRowName).
-    std::array<HWND, 5> listNames_{};
-    std::array<HWND, 5> folderNames_{};
+    // What a screen reader calls each row's list and folder (see RowName).
+    std::array<HWND, kSlotCount> listNames_{};
+    std::array<HWND, kSlotCount> folderNames_{};
     // The folders' icons, each added when first drawn; the lookup is set by Open.
     FolderListIcons folderIcons_;
     shell::SpecialFolderItems folderItems_;
