@@ -156,6 +156,8 @@ std::string Replay::Describe() const {
     return text;
 }
 
+constexpr uint64_t kWindowSliceCalls = 150;
+
 bool FullReplay() {
     const char* faults = std::getenv("LUMENDOCK_FAULTS");
     return faults != nullptr && std::string(faults) == "all";
@@ -169,10 +171,16 @@ ReplayFigures ReplayEveryCall(const Scenario& scenario) {
     RunOnce(faults, scenario, 0, {ERROR_SUCCESS, "none"}, false);
     figures.calls = RunOnce(faults, scenario, 0, {ERROR_SUCCESS, "none"}, true).calls;
     constexpr size_t kErrorCount = std::size(kInjectedErrors);
-    for (uint64_t call = 1; call <= figures.calls; ++call) {
+    // A window's replay takes a quarter of a second: in the slice, a window's scenario fails at
+    // most kWindowSliceCalls of its calls, spread evenly over all of them.
+    const uint64_t stride = FullReplay() || !scenario.window
+                                ? 1
+                                : (figures.calls + kWindowSliceCalls - 1) / kWindowSliceCalls;
+    for (uint64_t call = 1; call <= figures.calls; call += stride) {
+        const uint64_t turn = (call - 1) / stride;
         for (size_t e = 0; e < kErrorCount; ++e) {
             // The slice takes one error per call, in turn, starting one further on each call.
-            if (!FullReplay() && e != (call - 1) % kErrorCount) {
+            if (!FullReplay() && e != turn % kErrorCount) {
                 continue;
             }
             RunOnce(faults, scenario, call, kInjectedErrors[e], true);
