@@ -173,7 +173,9 @@ ReplayFigures ReplayEveryCall(const Scenario& scenario) {
     constexpr size_t kErrorCount = std::size(kInjectedErrors);
     // A window's replay takes a quarter of a second: in the slice, a window's scenario fails at
     // most kWindowSliceCalls of its calls, spread evenly over all of them.
-    const uint64_t stride = FullReplay() || !scenario.window
+    const char* faultsAsked = std::getenv("LUMENDOCK_FAULTS");
+    const bool everyCall = faultsAsked != nullptr && std::string(faultsAsked) == "calls";
+    const uint64_t stride = FullReplay() || everyCall || !scenario.window
                                 ? 1
                                 : (figures.calls + kWindowSliceCalls - 1) / kWindowSliceCalls;
     for (uint64_t call = 1; call <= figures.calls; call += stride) {

@@ -54,7 +54,7 @@ struct ReplayFigures {
 
 // The full replay (every call with every error) when LUMENDOCK_FAULTS=all, otherwise the slice
 // that `make test` runs: every call once, the errors taken in turn; a window's scenario of more
-// than 150 calls, 150 of them spread evenly.
+// than 150 calls, 150 of them spread evenly (LUMENDOCK_FAULTS=calls: every call of those too).
 bool FullReplay();
 
 ReplayFigures ReplayEveryCall(const Scenario& scenario);
