@@ -16,7 +16,7 @@ namespace lumendock {
 namespace {
 
 using Kind = RegOperation::Kind;
-using Part = NavigationRootValue::Part;
+using Content = NavigationRootValue::Content;
 
 RegBytes TextData(std::wstring_view text) {
     const std::wstring stored = std::wstring(text) + L'\0';
@@ -69,16 +69,16 @@ RootPlace PlaceOf(std::wstring_view key) {
 }
 
 RegBytes DataOf(const NavigationRootValue& value, const NavigationRoot& root) {
-    switch (value.part) {
-        case Part::Fixed:
+    switch (value.content) {
+        case Content::Fixed:
             return FixedData(value);
-        case Part::Name:
+        case Content::Name:
             return TextData(root.name);
-        case Part::Icon:
+        case Content::Icon:
             return TextData(root.icon);
-        case Part::SortOrderIndex:
+        case Content::SortOrderIndex:
             return DwordData(root.sortOrderIndex);
-        case Part::Target:
+        case Content::Target:
             return TextData(root.target);
     }
     return {};
@@ -108,10 +108,10 @@ const ValueImage* FindValue(const std::optional<KeyImage>& image, std::wstring_v
 }
 
 // The stored value as the root's shape has it: its type, and a fixed one's data.
-bool Fits(const ValueImage* value, const NavigationRootValue& spec) {
-    return value != nullptr && value->type == spec.type &&
-           (spec.type != REG_DWORD || value->data.size() == sizeof(DWORD)) &&
-           (spec.part != Part::Fixed || value->data == FixedData(spec));
+bool Fits(const ValueImage* value, const NavigationRootValue& expected) {
+    return value != nullptr && value->type == expected.type &&
+           (expected.type != REG_DWORD || value->data.size() == sizeof(DWORD)) &&
+           (expected.content != Content::Fixed || value->data == FixedData(expected));
 }
 
 // Read whole (CaptureKey), so that a key or value the registry will not read throws.
@@ -120,29 +120,29 @@ std::optional<NavigationRoot> ReadRoot(HKEY root, int slot, const std::optional<
         CaptureKey(root, NavigationRootClassKey(kClassesKey, slot));
     const std::optional<KeyImage> nameSpace = CaptureKey(root, NavigationRootNameSpaceKey(slot));
     NavigationRoot found;
-    for (const NavigationRootValue& spec : kNavigationRootClassValues) {
-        const ValueImage* value = FindValue(tree, spec.subkey, spec.name);
-        if (!Fits(value, spec)) {
+    for (const NavigationRootValue& expected : kNavigationRootClassValues) {
+        const ValueImage* value = FindValue(tree, expected.subkey, expected.name);
+        if (!Fits(value, expected)) {
             return std::nullopt;
         }
-        switch (spec.part) {
-            case Part::Fixed:
+        switch (expected.content) {
+            case Content::Fixed:
                 break;
-            case Part::Name:
+            case Content::Name:
                 found.name = RegText(value->data);
                 break;
-            case Part::Icon:
+            case Content::Icon:
                 found.icon = RegText(value->data);
                 break;
-            case Part::Target:
+            case Content::Target:
                 found.target = RegText(value->data);
                 break;
-            case Part::SortOrderIndex:
+            case Content::SortOrderIndex:
                 std::memcpy(&found.sortOrderIndex, value->data.data(), sizeof(DWORD));
                 break;
         }
     }
-    const NavigationRootValue nameSpaceName{L"", L"", REG_SZ, Part::Name};
+    const NavigationRootValue nameSpaceName{L"", L"", REG_SZ, Content::Name};
     if (!Fits(FindValue(nameSpace, L"", L""), nameSpaceName) ||
         !Fits(FindValue(panel, L"", kNavigationRootIds[static_cast<size_t>(slot)]),
               kNewStartPanelValue)) {
@@ -274,9 +274,9 @@ std::optional<NavigationRootFault> CheckNavigationRootShapes(const SettingsPlan&
             bits = op.name.empty() ? 1u << kNameSpaceBit : 0;
         } else if (slot >= 0) {
             for (int v = 0; v < kValues; ++v) {
-                const NavigationRootValue& spec = kNavigationRootClassValues[v];
-                if (SameRegistryName(at.subkey, spec.subkey) &&
-                    SameRegistryName(op.name, spec.name)) {
+                const NavigationRootValue& expected = kNavigationRootClassValues[v];
+                if (SameRegistryName(at.subkey, expected.subkey) &&
+                    SameRegistryName(op.name, expected.name)) {
                     bits = 1u << (kValues * at.place + v);
                 }
             }
@@ -316,9 +316,9 @@ std::optional<NavigationRootFault> CheckNavigationRootShapes(const SettingsPlan&
         const wchar_t* name = id;
         std::wstring key = kNewStartPanelKey;
         if (bit < kNameSpaceBit) {
-            const NavigationRootValue& spec = kNavigationRootClassValues[bit % kValues];
-            key = Below(NavigationRootClassKey(kViews[bit / kValues], slot), spec.subkey);
-            name = spec.name;
+            const NavigationRootValue& expected = kNavigationRootClassValues[bit % kValues];
+            key = Below(NavigationRootClassKey(kViews[bit / kValues], slot), expected.subkey);
+            name = expected.name;
         } else if (bit == kNameSpaceBit) {
             key = NavigationRootNameSpaceKey(slot);
             name = L"";

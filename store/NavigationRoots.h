@@ -55,34 +55,34 @@ using NavigationRoots = std::array<std::optional<NavigationRoot>, kSlotCount>;
 // A value of a root's class tree, below the class key ("" for the key itself); the plans, the
 // reader and the settings files' table all walk this one list.
 struct NavigationRootValue {
-    enum class Part { Fixed, Name, Icon, SortOrderIndex, Target };
+    enum class Content { Fixed, Name, Icon, SortOrderIndex, Target };
     const wchar_t* subkey;
     const wchar_t* name;  // "" for the key's default value
     DWORD type;
-    Part part;
+    Content content;
     DWORD number = 0;               // a fixed REG_DWORD's data
     const wchar_t* text = nullptr;  // a fixed text's data
 };
 inline constexpr NavigationRootValue kNavigationRootClassValues[] = {
-    {L"", L"", REG_SZ, NavigationRootValue::Part::Name},
-    {L"", L"System.IsPinnedToNameSpaceTree", REG_DWORD, NavigationRootValue::Part::Fixed, 1},
-    {L"", L"SortOrderIndex", REG_DWORD, NavigationRootValue::Part::SortOrderIndex},
-    {L"DefaultIcon", L"", REG_EXPAND_SZ, NavigationRootValue::Part::Icon},
-    {L"InProcServer32", L"", REG_EXPAND_SZ, NavigationRootValue::Part::Fixed, 0,
+    {L"", L"", REG_SZ, NavigationRootValue::Content::Name},
+    {L"", L"System.IsPinnedToNameSpaceTree", REG_DWORD, NavigationRootValue::Content::Fixed, 1},
+    {L"", L"SortOrderIndex", REG_DWORD, NavigationRootValue::Content::SortOrderIndex},
+    {L"DefaultIcon", L"", REG_EXPAND_SZ, NavigationRootValue::Content::Icon},
+    {L"InProcServer32", L"", REG_EXPAND_SZ, NavigationRootValue::Content::Fixed, 0,
      kShellFolderServer},
-    {L"Instance", L"CLSID", REG_SZ, NavigationRootValue::Part::Fixed, 0, kDelegateFolderClsid},
-    {L"Instance\\InitPropertyBag", L"Attributes", REG_DWORD, NavigationRootValue::Part::Fixed,
+    {L"Instance", L"CLSID", REG_SZ, NavigationRootValue::Content::Fixed, 0, kDelegateFolderClsid},
+    {L"Instance\\InitPropertyBag", L"Attributes", REG_DWORD, NavigationRootValue::Content::Fixed,
      0x11},
     {L"Instance\\InitPropertyBag", L"TargetFolderPath", REG_EXPAND_SZ,
-     NavigationRootValue::Part::Target},
-    {L"ShellFolder", L"FolderValueFlags", REG_DWORD, NavigationRootValue::Part::Fixed, 0x28},
-    {L"ShellFolder", L"Attributes", REG_DWORD, NavigationRootValue::Part::Fixed, 0xF080004D},
+     NavigationRootValue::Content::Target},
+    {L"ShellFolder", L"FolderValueFlags", REG_DWORD, NavigationRootValue::Content::Fixed, 0x28},
+    {L"ShellFolder", L"Attributes", REG_DWORD, NavigationRootValue::Content::Fixed, 0xF080004D},
 };
 
 // A root's value in NewStartPanel, named by its id: hidden from the desktop, shown in the
 // navigation pane only.
 inline constexpr NavigationRootValue kNewStartPanelValue = {L"", L"", REG_DWORD,
-                                                            NavigationRootValue::Part::Fixed, 1};
+                                                            NavigationRootValue::Content::Fixed, 1};
 
 // A fixed value's data as stored (text with its terminating NUL).
 RegBytes FixedData(const NavigationRootValue& value);

@@ -64,7 +64,7 @@ std::vector<SettingsKey> BuildNavigationRootKeys() {
                 }
                 keys.back().values.emplace_back(
                     value.name, FormOf(value.type),
-                    value.part == NavigationRootValue::Part::Fixed ? &value : nullptr);
+                    value.content == NavigationRootValue::Content::Fixed ? &value : nullptr);
             }
         }
         keys.push_back({NavigationRootNameSpaceKey(slot), SettingsKeyRole::Replaced,
